@@ -1,0 +1,33 @@
+/* Resolves one use case and tells how far its record is from the base image. */
+#include <pq_setting.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        fprintf(stderr, "usage: %s MODULE USE_CASE\n", argv[0]);
+        return 2;
+    }
+
+    const int size = getPqSettingSize();
+    unsigned char* base = malloc((size_t)size);
+    unsigned char* record = malloc((size_t)size);
+    char pqsetting[PQ_SETTING_STRING_SIZE];
+
+    /* A request that names no module receives the base image. */
+    const int failed = base == NULL || record == NULL ||
+                       getPqSetting("", pqsetting, "", (lumetra_params*)base, size) != 0 ||
+                       getPqSetting(argv[2], pqsetting, argv[1], (lumetra_params*)record, size) != 0;
+    if (failed) {
+        fprintf(stderr, "the request failed\n");
+    } else {
+        int differing = 0;
+        for (int i = 0; i < size; ++i) differing += record[i] != base[i];
+        printf("pqsetting: %s\n", pqsetting);
+        printf("record:    %d bytes, of which %d differ from the base image\n", size, differing);
+    }
+
+    free(record);
+    free(base);
+    return failed;
+}

@@ -1,0 +1,26 @@
+# Sourced by the other scripts: stops at the first failure and works from the top of the tree.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+# need PACKAGE...: installs those of the Debian packages that are missing.
+need() {
+    local package missing=() as_root=()
+    for package; do
+        [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] || missing+=("$package")
+    done
+    ((${#missing[@]})) || return 0
+    ((EUID == 0)) || as_root=(sudo)
+    echo "Installing ${missing[*]}" >&2
+    "${as_root[@]}" apt-get update -qq >&2
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+}
+
+# build PRESET [TARGET...]: builds into build/PRESET. Progress goes to stderr.
+build() {
+    local preset=$1
+    shift
+    need g++ cmake ninja-build libyaml-cpp-dev libgtest-dev libgmock-dev
+    cmake --preset "$preset" --log-level=WARNING >/dev/null
+    cmake --build "build/$preset" --target "${@:-all}" >&2
+}
