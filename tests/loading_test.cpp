@@ -1,0 +1,32 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "include/pq_setting.h"
+
+namespace {
+
+TEST(Loading, TheLibraryLoadsByItsPathAndUnloadsForGood) {
+    std::string record(3744760, '\0');
+    for (int round = 0; round < 20; ++round) {
+        void* library = dlopen(PQ_LIBRARY, RTLD_NOW);
+        ASSERT_NE(library, nullptr) << dlerror();
+        auto* request = reinterpret_cast<decltype(&getPqSetting)>(dlsym(library, "getPqSetting"));
+        ASSERT_NE(request, nullptr);
+
+        char pqsetting[PQ_SETTING_STRING_SIZE];
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(request("video", pqsetting, "m060", reinterpret_cast<lumetra_params*>(record.data()),
+                          static_cast<int>(record.size())),
+                  0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "I D002510/HDF_LOG_TAG: [getPqSetting]: getPqSetting: moduleName0:m060, "
+                  "pqsetting _pq_m060_video\n");
+
+        ASSERT_EQ(dlclose(library), 0);
+        ASSERT_EQ(dlopen(PQ_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr);
+    }
+}
+
+}  // namespace

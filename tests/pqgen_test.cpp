@@ -1,0 +1,184 @@
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "tools/pqgen/emit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pqgen::Files;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+constexpr const char* kGraph = "graph/nodes.yaml";
+constexpr const char* kValues = "values/sets.yaml";
+constexpr const char* kBase = "blocks/blk01/base.yaml";
+constexpr const char* kVariant = "blocks/blk01/tuned.yaml";
+constexpr const char* kOther = "blocks/blk01/other.yaml";
+
+/// A small sound tree, which each test changes a little.
+const Files kSoundData = {
+    {"graph/modules.yaml", "[m030, m060]"},
+    {kGraph, "top:\ntop/leaf:"},
+    {kValues, "- {nodes: [top], claims: {blk01: tuned}}"},
+    {kBase,
+     "envelope: 0x10..0x20\n"
+     "arrays: {rows: {at: 0x10, stride: 8, count: 2}, halves: {in: rows, at: 2, stride: 3, count: 2}}"},
+    {kVariant, "writes: [{at: 0x10, u8: 1}]"},
+};
+
+class Pqgen : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string name = testing::TempDir() + "pqgen.XXXXXX";
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        folder_ = name;
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    pqgen::Tuning read(Files files) {
+        files.insert(kSoundData.begin(), kSoundData.end());
+        fs::remove_all(folder_ / "data");
+        pqgen::write_files(folder_ / "data", files);
+        return pqgen::read_tuning(folder_ / "data");
+    }
+
+    std::string error_of(const Files& files) {
+        try {
+            read(files);
+        } catch (const pqgen::Error& error) {
+            return error.what();
+        }
+        return "no error";
+    }
+
+    pqgen::Bytes content_of(const Files& files) {
+        return read(files).blocks.named.at("blk01").variants.at("tuned").content;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
+    // Each case replaces one file, and the fault is on its last line.
+    const struct {
+        std::string file;
+        std::string content;
+        const char* reason;
+    } cases[] = {
+        {kVariant, "writes:\n  - {at: 0x10, u8: [1}", "malformed YAML"},
+        {kVariant, "writes:\n  - {at: 0x10, i24: 1}", "unknown field 'i24'"},
+        {kVariant, "writes: []\nwrites: []", "repeated key 'writes', first at blocks/blk01/tuned.yaml:1"},
+        {kVariant, "writes:\n  - at: 0x10\n    u8: [255,\n         256]", "256 does not fit u8"},
+        {kVariant, "writes: [{at: 0x10, i16: -32769}]", "-32769 does not fit i16"},
+        {kVariant, "writes: [{at: 0x10, u32: -1}]", "-1 does not fit u32"},
+        {kVariant, "writes: [{at: 0x10, i32: 1.5}]", "1.5 does not fit i32"},
+        {kVariant, "writes: [{at: 0x10, f32: 1e39}]", "does not fit f32"},
+        {kVariant, "writes: [{at: 0x10, u8: [1 2]}]", "'1 2' is not a number"},
+        {kVariant, "writes:\n- at: 0x10\n  u8:\n  - [1, 2]\n  - [3]",
+         "wrong shape: 1 numbers where 2 belong"},
+        {kVariant, "writes:\n- in: rows\n  at: 0\n  u8:\n    0: [1, 2]\n    1: 3", "wrong shape"},
+        {kVariant, "writes: [{in: rows, at: 6, i32: 1}]", "overruns an element of 0x8 bytes"},
+        {kVariant, "writes: [{in: rows, at: 0, u8: {1-2: 1}}]", "'1-2' is not within 0-1"},
+        {kVariant, "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [3], values: [1, 2]}}", "wrong shape"},
+        {kVariant, "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [2, 1], values: {0: 1}}}",
+         "1 rows where 2"},
+        {kVariant, "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [1], values: t}}", "cycle"},
+        {kVariant, "writes: [{at: 0x1e, i32: 1}]", "0x20 is outside blk01 (0x10..0x20)"},
+        {kVariant, "writes:\n- {at: 0x10, i32: 1}\n- {at: 0x13, u8: 1}",
+         "0x13 is written twice, here and at blocks/blk01/tuned.yaml:2"},
+        {kVariant, "writes: [{at: 0x10, u8: ghost}]", "unknown table 'ghost'"},
+        {kVariant, "writes: [{in: ghost, at: 0, u8: 1}]", "unknown array 'ghost'"},
+        {kVariant, "extends: ghost", "unknown variant 'ghost'"},
+        {kVariant, "extends: tuned", "cycle"},
+        {kVariant, "writes: [{at: 0x10, u8: 0}]", "changes no byte"},
+        {kOther, "extends: tuned", "nothing uses the variant 'other'"},
+        {kOther, "tables: {t: {shape: [1], values: 1}}", "nothing uses the table blk01/t"},
+        {"blocks/blk00/base.yaml", "envelope: 0x0..0x11",
+         "overlaps blk01 (0x10..0x20) of blocks/blk01/base.yaml:1"},
+        {"blocks/blk71/base.yaml", "envelope: 0x0..0x1", "unknown block 'blk71'"},
+        {"blocks/outside/base.yaml", "writes: [{at: 0xe, i32: 1}]", "overlaps blk01"},
+        {"blocks/outside/base.yaml", "writes: [{at: 3744759, i16: 1}]", "outside the record"},
+        {kValues, "- {nodes: [top], claims: {blk71: empty}}", "unknown block 'blk71'"},
+        {kValues, "- {nodes: [top], claims: {blk01: ghost}}", "unknown variant 'ghost' of blk01"},
+        {kValues, "- nodes: [top]\n  claims:\n    blk01:", "names no variant"},
+        {kValues, "- {nodes: [ghost], claims: {blk01: tuned}}", "unknown node 'ghost'"},
+        {kValues, "- {nodes: [top], module: m090, claims: {blk01: tuned}}", "unknown module 'm090'"},
+        {kValues, "- {nodes: [top], same_as: top/leaf}", "no claims of its own"},
+        {kValues, "- {nodes: [top], claims: {blk01: tuned}}\n- {nodes: [top], module: m060, same_as: top}",
+         "m060/top is in two value sets, here and at values/sets.yaml:1"},
+        {kGraph, "top:\ntop/Night:", "ill-formed key 'Night'"},
+        {kGraph, "top:\ntop/a_key:", "ill-formed key 'a_key'"},
+        {kGraph, "top:\ntop/auto:", "reserved"},
+        {kGraph, "top:\nghost/leaf:", "unknown node 'ghost'"},
+        {kGraph, "top: ghost/*", "unknown node 'ghost/*'"},
+        {"graph/other.yaml", "top:", "repeated key 'top', first at graph/nodes.yaml:1"},
+        {"graph/other.yaml", "leaf:\nside: [leaf, top/*]", "repeated key 'leaf'"},
+        {kGraph, "top:\ntop/leaf: top", "cycle"},
+    };
+    ASSERT_EQ(error_of({}), "no error");
+    for (const auto& c : cases) {
+        const auto line = std::count(c.content.begin(), c.content.end(), '\n') + 1;
+        EXPECT_THAT(error_of({{c.file, c.content}}),
+                    testing::AllOf(testing::StartsWith(c.file + ":" + std::to_string(line) + ": "),
+                                   HasSubstr(c.reason)));
+    }
+}
+
+TEST_F(Pqgen, NumbersArePackedLittleEndian) {
+    EXPECT_THAT(content_of({{kVariant,
+                             "writes: [{at: 0x10, i8: -1}, {at: 0x11, u16: 0x1234}, {at: 0x13, f32: -0.0},"
+                             "         {at: 0x18, f64: 1}]"}}),
+                ElementsAre(0xff, 0x34, 0x12, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0xf0, 0x3f));
+}
+
+TEST_F(Pqgen, WritesChooseElementsOfNestedArraysAndLieOverWhatTheyExtend) {
+    EXPECT_THAT(content_of({{kOther, "writes: [{in: halves, at: 0, u8: 1 x 3}]"},
+                            {kVariant,
+                             "extends: other\n"
+                             "writes: [{in: halves, at: 0, u8: {0: {1: [_, 2, 2]}, 1: [3, _, 3]}}]"}}),
+                ElementsAre(0, 0, 1, 1, 1, 1, 2, 2, 0, 0, 3, 1, 3, 3, 1, 3));
+}
+
+TEST_F(Pqgen, TablesRepeatAndExtendOneAnother) {
+    EXPECT_THAT(content_of({{kVariant,
+                             "writes: [{at: 0x10, u8: [first x 2, second]}, {at: 0x1c, i16: pair}]\n"
+                             "tables:\n"
+                             "  pair: {shape: [2], values: [1, 2]}\n"
+                             "  first: {shape: [2, 2], values: {0-1: pair}}\n"
+                             "  second: {shape: [2, 2], extends: first, values: {1: [_, 9]}}"}}),
+                ElementsAre(1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 9, 1, 0, 2, 0));
+}
+
+TEST_F(Pqgen, EqualTablesAreStoredOnce) {
+    const Files files = pqgen::emit(read({
+        {kBase, "envelope: 0x0..0x1000\nwrites: [{at: 0x0, u8: 7 x 1024}]"},
+        {kVariant,
+         "writes: [{at: 0x400, u8: 7 x 1024}, {at: 0x800, u8: 8 x 1024}, {at: 0xc00, u8: 8 x 1024}]"},
+    }));
+    EXPECT_EQ(files.at("values/value_tables.bin"), std::string(1024, 8));
+}
+
+TEST_F(Pqgen, NodesGetTheirOwnSourcesAndTheRootLoadsLast) {
+    const Files files = pqgen::emit(read({}));
+    EXPECT_THAT(files.at("values/sets/pq_setting_k402fen_base_m060_top.cpp"),
+                HasSubstr("namespace pq::morvane::tolp::k402fen::m060::top {"));
+    EXPECT_THAT(files.at("graph.cpp"),
+                testing::EndsWith("#include \"graph/pq_setting_k402fen_base_m060_top_leaf.cpp\"\n"
+                                  "#include \"graph/pq_setting_k402fen.cpp\"\n"));
+}
+
+TEST_F(Pqgen, ARerunLeavesUnchangedFilesAloneAndRemovesStaleSources) {
+    const fs::path out = folder_ / "out";
+    pqgen::write_files(out, pqgen::emit(read({})));
+    const auto long_ago = fs::last_write_time(out / "values.cpp") - std::chrono::hours(1);
+    fs::last_write_time(out / "values.cpp", long_ago);
+
+    pqgen::write_files(out, pqgen::emit(read({{kGraph, "top:"}})));
+    EXPECT_EQ(fs::last_write_time(out / "values.cpp"), long_ago);
+    EXPECT_FALSE(fs::exists(out / "graph/pq_setting_k402fen_base_m030_top_leaf.cpp"));
+}
+
+}  // namespace

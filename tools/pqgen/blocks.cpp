@@ -1,0 +1,184 @@
+#include "tools/pqgen/blocks.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+#include "core/lumetra_params.h"
+
+namespace pqgen {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The folder of the base values that belong to no block.
+constexpr std::string_view kOutside = "outside";
+
+/// A store of this size is worth a copy of its own, which can share its bytes with equal ones.
+constexpr std::size_t kLargeTable = 512;
+
+struct Folder {
+    std::string name;
+    Yaml base;
+    Arrays arrays;
+    std::optional<Range> envelope;
+    std::map<std::string, Yaml> variants;
+};
+
+std::set<std::string> folder_names(const fs::path& root) {
+    for (const fs::path& file : yaml_files(root, "blocks")) {
+        throw Error(top_of(file), "this file belongs in the folder of a block");
+    }
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root / "blocks")) {
+        if (entry.is_directory()) names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+Folder read_folder(const fs::path& root, const std::string& name, Tables& tables) {
+    const fs::path path = fs::path("blocks") / name;
+    Folder folder = {name, Yaml::load(root, path / "base.yaml"), {}, {}, {}};
+    const Yaml& base = folder.base;
+    if (name == kOutside) {
+        base.allow_fields({"arrays", "writes", "tables", "copies"});
+    } else {
+        block_number(name, base.where());
+        base.allow_fields({"arrays", "writes", "tables", "envelope"});
+        folder.envelope = Range::parse(base["envelope"]);
+    }
+    if (const auto arrays = base.find("arrays")) folder.arrays = read_arrays(*arrays);
+    if (const auto own = base.find("tables")) tables.define(name, *own);
+
+    for (const fs::path& file : yaml_files(root, path)) {
+        if (file.stem() == "base") continue;
+        const Yaml yaml = Yaml::load(root, file);
+        yaml.allow_fields({"extends", "writes", "tables"});
+        if (const auto own = yaml.find("tables")) tables.define(name, *own);
+        if (!yaml.find("writes") && !yaml.find("extends")) continue;
+        if (!folder.envelope) yaml.fail("only a block has variants");
+        folder.variants.emplace(file.stem().string(), yaml);
+    }
+    return folder;
+}
+
+/// Fails if `range`, which `folder` lays hands on, reaches into the envelope of another.
+void check_clear_of_others(const Range& range, const Location& where, const Folder& folder,
+                           const std::vector<Folder>& folders) {
+    for (const Folder& other : folders) {
+        if (&other == &folder || !other.envelope || !other.envelope->overlaps(range)) continue;
+        throw Error(where, range.text() + " overlaps " + other.name + " (" + other.envelope->text() +
+                               ") of " + other.base["envelope"].where().text());
+    }
+}
+
+void check_inside(const Store& store, const Range& range, const std::string& name) {
+    if (range.contains(store.range())) return;
+    const std::size_t stray = store.at < range.begin ? store.at : std::max(store.at, range.end);
+    throw Error(store.where, hex(stray) + " is outside " + name + " (" + range.text() + ")");
+}
+
+std::vector<Store> stores_of(const Yaml& file, const Folder& folder, Tables& tables) {
+    const auto writes = file.find("writes");
+    return writes ? read_writes(*writes, folder.name, folder.arrays, tables) : std::vector<Store>{};
+}
+
+/// Lays `store` over `content`, which begins at `origin` of the record.
+void apply(const Store& store, std::size_t origin, Bytes& content, std::vector<Range>& large_tables) {
+    std::copy(store.bytes.begin(), store.bytes.end(), &content[store.at - origin]);
+    if (store.bytes.size() >= kLargeTable) large_tables.push_back(store.range());
+}
+
+void build_base_image(const std::vector<Folder>& folders, Tables& tables, Blocks& blocks) {
+    Bytes& image = blocks.base_image;
+    image.resize(pq::kRecordSize);
+    std::vector<Store> stores;
+    const auto add = [&](Store store, const Folder& folder) {
+        check_inside(store, {0, pq::kRecordSize}, "the record");
+        check_clear_of_others(store.range(), store.where, folder, folders);
+        apply(store, 0, image, blocks.base_tables);
+        stores.push_back(std::move(store));
+    };
+
+    for (const Folder& folder : folders) {
+        for (Store& store : stores_of(folder.base, folder, tables)) add(std::move(store), folder);
+    }
+    // Copies come last, when all that they can copy is in place.
+    for (const Folder& folder : folders) {
+        const auto copies = folder.base.find("copies");
+        if (!copies) continue;
+        for (const Yaml& copy : copies->items()) {
+            copy.allow_fields({"at", "from"});
+            add({copy["at"].size(), slice(image, Range::parse(copy["from"])), copy.where()}, folder);
+        }
+    }
+    check_written_once(stores);
+}
+
+/// Appends the ancestors of the variant `name`, each once and before its heirs, and then `name` itself.
+void trace_lineage(const Folder& folder, const std::string& name, std::set<std::string> heirs,
+                   std::vector<std::string>& lineage) {
+    if (std::find(lineage.begin(), lineage.end(), name) != lineage.end()) return;
+    heirs.insert(name);
+    if (const auto parents = folder.variants.at(name).find("extends")) {
+        for (const Yaml& parent : parents->items()) {
+            if (folder.variants.count(parent.text()) == 0) {
+                parent.fail("unknown variant '" + parent.text() + "' of " + folder.name);
+            }
+            if (heirs.count(parent.text()) != 0) parent.fail("cycle: '" + parent.text() + "' extends itself");
+            trace_lineage(folder, parent.text(), heirs, lineage);
+        }
+    }
+    lineage.push_back(name);
+}
+
+Block build_block(const Folder& folder, Tables& tables, const Bytes& base_image) {
+    Block block = {*folder.envelope, {}};
+    std::map<std::string, std::vector<Store>> stores;
+    for (const auto& [name, yaml] : folder.variants) {
+        stores[name] = stores_of(yaml, folder, tables);
+        for (const Store& store : stores[name]) check_inside(store, block.envelope, folder.name);
+        check_written_once(stores[name]);
+    }
+    for (const auto& [name, yaml] : folder.variants) {
+        Variant variant = {yaml.where(), {}, slice(base_image, block.envelope), {}};
+        trace_lineage(folder, name, {}, variant.lineage);
+        for (const std::string& ancestor : variant.lineage) {
+            for (const Store& store : stores[ancestor]) {
+                apply(store, block.envelope.begin, variant.content, variant.tables);
+            }
+        }
+        block.variants.emplace(name, std::move(variant));
+    }
+    return block;
+}
+
+}  // namespace
+
+Blocks read_blocks(const fs::path& root) {
+    Tables tables;
+    std::vector<Folder> folders;
+    for (const std::string& name : folder_names(root)) folders.push_back(read_folder(root, name, tables));
+    for (const Folder& folder : folders) {
+        if (!folder.envelope) continue;
+        check_clear_of_others(*folder.envelope, folder.base["envelope"].where(), folder, folders);
+    }
+
+    Blocks blocks;
+    build_base_image(folders, tables, blocks);
+    for (const Folder& folder : folders) {
+        if (folder.envelope)
+            blocks.named.emplace(folder.name, build_block(folder, tables, blocks.base_image));
+    }
+    tables.check_all_used();
+    return blocks;
+}
+
+int block_number(const std::string& name, const Location& where) {
+    for (int number = 0; number < pq::kBlockCount; ++number) {
+        if (name == (number < 10 ? "blk0" : "blk") + std::to_string(number)) return number;
+    }
+    throw Error(where, "unknown block '" + name + "'");
+}
+
+}  // namespace pqgen

@@ -1,0 +1,37 @@
+// blocks/: the base image, and what each block can hold in its place.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/pqgen/writes.h"
+
+namespace pqgen {
+
+/// One distinct content of a block.
+struct Variant {
+    Location where;
+    std::vector<std::string> lineage;  ///< the variants whose writes make this one, itself last
+    Bytes content;                     ///< the whole envelope, base values included
+    std::vector<Range> tables;         ///< where its writes put a large table
+};
+
+struct Block {
+    Range envelope;
+    std::map<std::string, Variant> variants;
+};
+
+struct Blocks {
+    Bytes base_image;
+    std::vector<Range> base_tables;      ///< where the base image holds a large table
+    std::map<std::string, Block> named;  ///< the blocks that can be written, such as "blk19"
+};
+
+Blocks read_blocks(const std::filesystem::path& root);
+
+/// The number in a name from "blk00" to "blk70". Fails at `where` for any other name.
+int block_number(const std::string& name, const Location& where);
+
+}  // namespace pqgen

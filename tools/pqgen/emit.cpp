@@ -1,0 +1,183 @@
+#include "tools/pqgen/emit.h"
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+namespace pqgen {
+namespace {
+
+constexpr const char* kBanner = "// Written by pqgen from graph/, values/ and blocks/. Do not edit.\n";
+
+/// Copying this many unchanged bytes along costs less than starting another copy.
+constexpr std::size_t kMaxGap = 256;
+
+/// The stretches of the record to copy for `variant`: each large table whole, so that equal ones can share
+/// their bytes, and between them the changed bytes in runs.
+std::vector<Range> plan_copies(const Variant& variant, const Range& envelope, const Bytes& base_image) {
+    std::set<std::size_t> cuts = {envelope.begin, envelope.end};
+    for (const Range& table : variant.tables) cuts.insert({table.begin, table.end});
+
+    std::vector<Range> copies;
+    for (auto cut = cuts.begin(); std::next(cut) != cuts.end(); ++cut) {
+        const Range piece = {*cut, *std::next(cut)};
+        if (std::any_of(variant.tables.begin(), variant.tables.end(),
+                        [&](const Range& table) { return table.contains(piece); })) {
+            copies.push_back(piece);
+            continue;
+        }
+        for (std::size_t at = piece.begin; at < piece.end; ++at) {
+            if (variant.content[at - envelope.begin] == base_image[at]) continue;
+            const bool is_near =
+                !copies.empty() && piece.contains(copies.back()) && at - copies.back().end <= kMaxGap;
+            if (!is_near) copies.push_back({at, at});
+            copies.back().end = at + 1;
+        }
+    }
+    return copies;
+}
+
+/// The bytes that the variants copy. Each distinct run is kept once, and not at all if it is one of the base
+/// image's tables.
+class TablePool {
+public:
+    explicit TablePool(const Blocks& blocks) {
+        for (const Range& table : blocks.base_tables) {
+            addresses_.emplace(slice(blocks.base_image, table), "pq_base_image + " + hex(table.begin));
+        }
+    }
+
+    /// A C++ expression for the address of `table`.
+    const std::string& address_of(const Bytes& table) {
+        const auto [entry, is_new] = addresses_.emplace(table, "pq_value_tables + " + hex(bytes_.size()));
+        if (is_new) bytes_.append(table.begin(), table.end());
+        return entry->second;
+    }
+
+    const std::string& bytes() const { return bytes_; }
+
+private:
+    std::map<Bytes, std::string> addresses_;
+    std::string bytes_;
+};
+
+std::string writer_name(const std::string& block, const std::string& variant) {
+    return block + "_" + variant;
+}
+
+void emit_variants(const Tuning& tuning, Files& files) {
+    std::set<std::pair<std::string, std::string>> claimed;
+    for (const auto& [path, set] : tuning.value_sets) {
+        for (const Claim& claim : set.claims) {
+            if (!claim.variant.empty()) claimed.emplace(claim.block, claim.variant);
+        }
+    }
+
+    std::ostringstream header;
+    std::ostringstream source;
+    header << kBanner << "#pragma once\n\n#include \"core/node.h\"\n\nnamespace pq::variants {\n\n";
+    source << kBanner << "#include \"values/variants.h\"\n\n#include \"core/resources.h\"\n\n"
+           << "namespace pq::variants {\n";
+    TablePool pool(tuning.blocks);
+    for (const auto& [block_name, name] : claimed) {
+        const Block& block = tuning.blocks.named.at(block_name);
+        const Variant& variant = block.variants.at(name);
+        const std::size_t origin = block.envelope.begin;
+        header << "void " << writer_name(block_name, name) << "(lumetra_params* params);\n";
+        source << "\nvoid " << writer_name(block_name, name) << "(lumetra_params* params) {\n";
+        for (const Range& copy : plan_copies(variant, block.envelope, tuning.blocks.base_image)) {
+            const Bytes table = slice(variant.content, {copy.begin - origin, copy.end - origin});
+            source << "    copy_table(params, " << hex(copy.begin) << ", " << pool.address_of(table) << ", "
+                   << copy.size() << ");\n";
+        }
+        source << "}\n";
+    }
+    files["values/variants.h"] = header.str() + "\n}\n";
+    files["values/variants.cpp"] = source.str() + "\n}\n";
+    files["values/value_tables.bin"] = pool.bytes();
+}
+
+std::string join_keys(const std::string& path, const std::string& separator) {
+    std::string joined;
+    for (const char c : path) joined += c == '/' ? separator : std::string(1, c);
+    return joined;
+}
+
+std::string namespace_of(const std::string& path) {
+    return "pq::morvane::tolp::k402fen" + (path.empty() ? "" : "::" + join_keys(path, "::"));
+}
+
+std::string file_of(const std::string& path) {
+    return "pq_setting_k402fen" + (path.empty() ? "" : "_base_" + join_keys(path, "_")) + ".cpp";
+}
+
+std::string node_source(const std::string& path, const Node& node, bool has_values) {
+    std::ostringstream out;
+    out << kBanner << "#include \"core/node.h\"\n\n";
+    for (const auto& [key, child] : node.children) {
+        out << "namespace " << namespace_of(child) << " { Update update; }\n";
+    }
+    out << "\nnamespace " << namespace_of(path) << " {\n\n"
+        << (has_values ? "ImplDiff impl_diff;\n" : "void impl_diff(lumetra_params*, DoneFlags&) {}\n")
+        << "\nstatic const ChildMap child_map = make_child_map({\n";
+    for (const auto& [key, child] : node.children) {
+        out << "    {\"" << key << "\", &::" << namespace_of(child) << "::update},\n";
+    }
+    out << "});\n\n"
+        << "void update(lumetra_params* params, KeyPath& path, std::string& pqsetting, DoneFlags& flags) {\n"
+        << "    inner_update(params, path, pqsetting, flags, child_map, &impl_diff);\n"
+        << "}\n\n}\n";
+    return out.str();
+}
+
+std::string values_source(const std::string& path, const ValueSet& set) {
+    std::ostringstream out;
+    out << kBanner << "#include \"values/variants.h\"\n\nnamespace " << namespace_of(path) << " {\n\n"
+        << "void impl_diff([[maybe_unused]] lumetra_params* params, DoneFlags& flags) {\n";
+    for (const Claim& claim : set.claims) {
+        if (claim.variant.empty()) {
+            out << "    ::pq::claim(flags, " << claim.number << ");\n";
+        } else {
+            out << "    if (::pq::claim(flags, " << claim.number
+                << ")) ::pq::variants::" << writer_name(claim.block, claim.variant) << "(params);\n";
+        }
+    }
+    out << "}\n\n}\n";
+    return out.str();
+}
+
+/// Adds a source to `files` and to the end of the translation unit `unit`.
+void add_source(Files& files, const std::string& unit, const std::string& name, std::string source) {
+    files[name] = std::move(source);
+    files[unit] += "#include \"" + name + "\"\n";
+}
+
+}  // namespace
+
+Files emit(const Tuning& tuning) {
+    const Bytes& base_image = tuning.blocks.base_image;
+    Files files = {{"core/base_image.bin", std::string(base_image.begin(), base_image.end())},
+                   {"graph.cpp", kBanner},
+                   {"values.cpp", kBanner}};
+
+    // Load order: the scene nodes in the order of their file names, then the root.
+    const auto add_node = [&](const std::string& path) {
+        add_source(files, "graph.cpp", "graph/" + file_of(path),
+                   node_source(path, tuning.graph.nodes.at(path), tuning.value_sets.count(path) != 0));
+    };
+    std::map<std::string, std::string> scene_nodes;
+    for (const auto& [path, node] : tuning.graph.nodes) {
+        if (!path.empty()) scene_nodes.emplace(file_of(path), path);
+    }
+    for (const auto& [file, path] : scene_nodes) add_node(path);
+    add_node("");
+
+    for (const auto& [path, set] : tuning.value_sets) {
+        add_source(files, "values.cpp", "values/" + set.group + "/" + file_of(path),
+                   values_source(path, set));
+    }
+    emit_variants(tuning, files);
+    return files;
+}
+
+}  // namespace pqgen

@@ -1,0 +1,83 @@
+#include "tools/pqgen/numbers.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iomanip>
+#include <optional>
+#include <sstream>
+
+namespace pqgen {
+namespace {
+
+bool consists_of(std::string_view text, std::string_view characters) {
+    return !text.empty() && text.find_first_not_of(characters) == std::string_view::npos;
+}
+
+template <typename Bits, typename Float>
+Bits bits_of(Float value) {
+    Bits bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+std::optional<std::uint64_t> float_bits(const Number& number, const Type& type) {
+    if (type.width == sizeof(double)) return bits_of<std::uint64_t>(number.value);
+    if (std::isinf(number.single) || (number.single == 0 && number.value != 0)) return std::nullopt;
+    return bits_of<std::uint32_t>(number.single);
+}
+
+std::optional<std::uint64_t> integer_bits(const Number& number, const Type& type) {
+    const auto span = static_cast<double>(std::uint64_t{1} << (8 * type.width));
+    const double lowest = type.kind == Type::Kind::kSigned ? -span / 2 : 0;
+    if (number.kind != Number::Kind::kInteger || number.value < lowest || number.value >= lowest + span) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(number.value));
+}
+
+}  // namespace
+
+Number Number::parse(const std::string& text, const Location& where) {
+    if (text == "_") return {Kind::kKeep, 0, 0, where};
+
+    const std::string_view magnitude = std::string_view(text).substr(text.rfind('-', 0) == 0 ? 1 : 0);
+    const bool is_integer = magnitude.substr(0, 2) == "0x"
+                                ? consists_of(magnitude.substr(2), "0123456789abcdefABCDEF")
+                                : consists_of(magnitude, "0123456789");
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !(is_integer || consists_of(text, "0123456789+-.eE"))) {
+        throw Error(where, "'" + text + "' is not a number");
+    }
+    return {is_integer ? Kind::kInteger : Kind::kReal, value, std::strtof(text.c_str(), nullptr), where};
+}
+
+Number Number::integer(std::int64_t value, const Location& where) {
+    return {Kind::kInteger, static_cast<double>(value), static_cast<float>(value), where};
+}
+
+Number Number::real(double value, const Location& where) {
+    return {Kind::kReal, value, static_cast<float>(value), where};
+}
+
+void encode(const Number& number, const Type& type, Bytes& bytes) {
+    const auto bits = type.kind == Type::Kind::kFloat ? float_bits(number, type) : integer_bits(number, type);
+    if (!bits) {
+        std::ostringstream reason;
+        reason << (number.kind == Number::Kind::kReal ? "the float " : "") << std::setprecision(15)
+               << number.value << " does not fit " << type.name;
+        throw Error(number.where, reason.str());
+    }
+    for (std::size_t i = 0; i < type.width; ++i) bytes.push_back(static_cast<std::uint8_t>(*bits >> (8 * i)));
+}
+
+std::string hex(std::size_t value) {
+    std::ostringstream text;
+    text << "0x" << std::hex << value;
+    return text.str();
+}
+
+}  // namespace pqgen

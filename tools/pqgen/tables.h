@@ -1,0 +1,47 @@
+// Named tables, and the values that may refer to them.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "tools/pqgen/numbers.h"
+#include "tools/pqgen/yaml.h"
+
+namespace pqgen {
+
+/// The tables of all folders under blocks/. Within its folder a table goes by its name, and elsewhere by
+/// "folder/name".
+class Tables {
+public:
+    /// Takes in the `tables` field of a file in `folder`.
+    void define(const std::string& folder, const Yaml& tables);
+
+    /// The numbers of a value in `folder`: one item, a list of items, or a list of rows of equal length.
+    /// An item is a number, "_" or the name of a table, and may end in " x COUNT".
+    Numbers evaluate(const std::string& folder, const Yaml& value);
+
+    /// Fails if a table was never evaluated.
+    void check_all_used() const;
+
+private:
+    struct Table {
+        std::string folder;
+        Location where;
+        Yaml definition;
+        bool visited = false;
+        std::optional<Numbers> numbers = std::nullopt;
+    };
+
+    const Numbers& lookup(const std::string& folder, const std::string& name, const Yaml& reference);
+    Numbers build(const Table& table);
+    Numbers evaluate_row(const std::string& folder, const Yaml& row);
+    void append_item(const std::string& folder, const Yaml& item, Numbers& numbers);
+
+    std::map<std::string, Table> tables_;
+};
+
+/// Fails at `where` unless there are `expected` numbers.
+void check_count(const Numbers& numbers, std::size_t expected, const Location& where);
+
+}  // namespace pqgen

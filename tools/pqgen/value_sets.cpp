@@ -1,0 +1,91 @@
+#include "tools/pqgen/value_sets.h"
+
+#include <algorithm>
+
+#include "tools/pqgen/yaml.h"
+
+namespace pqgen {
+namespace {
+
+namespace fs = std::filesystem;
+
+Claim read_claim(const Yaml& name, const Yaml& variant, const Blocks& blocks) {
+    Claim claim = {name.text(), block_number(name.text(), name.where()), ""};
+    if (!variant.is_text()) {
+        name.fail("the claim of " + claim.block + " names no variant; write 'empty' to keep the base values");
+    }
+    if (variant.text() == "empty") return claim;
+    if (variant.text() == "pending") return claim;  // its values are not written yet
+
+    claim.variant = variant.text();
+    const auto block = blocks.named.find(claim.block);
+    if (block == blocks.named.end() || block->second.variants.count(claim.variant) == 0) {
+        variant.fail("unknown variant '" + claim.variant + "' of " + claim.block);
+    }
+    return claim;
+}
+
+std::vector<std::string> modules_of(const Yaml& entry, const Graph& graph) {
+    const auto module = entry.find("module");
+    if (!module) return graph.modules;
+    if (std::find(graph.modules.begin(), graph.modules.end(), module->text()) == graph.modules.end()) {
+        module->fail("unknown module '" + module->text() + "'");
+    }
+    return {module->text()};
+}
+
+/// "." is the module's own node.
+std::string home_path(const std::string& module, const Yaml& name, const Graph& graph) {
+    std::string path = name.text() == "." ? module : module + "/" + name.text();
+    if (graph.nodes.count(path) == 0) name.fail("unknown node '" + name.text() + "'");
+    return path;
+}
+
+void bind_nodes(const Yaml& entry, const std::string& module, ValueSet set, const Graph& graph,
+                ValueSets& sets) {
+    const auto names = entry["nodes"].items();
+    if (names.empty()) entry.fail("a value set needs a node");
+    for (const Yaml& name : names) {
+        set.where = name.where();
+        const auto [first, is_new] = sets.emplace(home_path(module, name, graph), set);
+        if (is_new) continue;
+        name.fail(first->first + " is in two value sets, here and at " + first->second.where.text());
+    }
+}
+
+}  // namespace
+
+ValueSets read_value_sets(const fs::path& root, const Graph& graph, const Blocks& blocks) {
+    ValueSets sets;
+    std::vector<std::pair<Yaml, std::string>> borrowers;
+    for (const fs::path& file : yaml_files(root, "values")) {
+        for (const Yaml& entry : Yaml::load(root, file).items()) {
+            if (entry.find("same_as")) {
+                borrowers.emplace_back(entry, file.stem().string());
+                continue;
+            }
+            entry.allow_fields({"nodes", "module", "claims"});
+            ValueSet set = {entry.where(), file.stem().string(), {}};
+            for (const auto& [block, variant] : entry["claims"].entries()) {
+                set.claims.push_back(read_claim(block, variant, blocks));
+            }
+            if (set.claims.empty()) entry.fail("a value set needs a claim");
+            for (const std::string& module : modules_of(entry, graph))
+                bind_nodes(entry, module, set, graph, sets);
+        }
+    }
+
+    const ValueSets lenders = sets;
+    for (const auto& [entry, group] : borrowers) {
+        entry.allow_fields({"nodes", "module", "same_as"});
+        const Yaml name = entry["same_as"];
+        for (const std::string& module : modules_of(entry, graph)) {
+            const auto lender = lenders.find(home_path(module, name, graph));
+            if (lender == lenders.end()) name.fail(name.text() + " has no claims of its own under " + module);
+            bind_nodes(entry, module, {entry.where(), group, lender->second.claims}, graph, sets);
+        }
+    }
+    return sets;
+}
+
+}  // namespace pqgen

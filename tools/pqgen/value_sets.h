@@ -1,0 +1,31 @@
+// values/: which blocks each node claims, and with which variants.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/pqgen/blocks.h"
+#include "tools/pqgen/graph.h"
+
+namespace pqgen {
+
+struct Claim {
+    std::string block;
+    int number;
+    std::string variant;  ///< empty for a claim that writes nothing
+};
+
+struct ValueSet {
+    Location where;
+    std::string group;          ///< the name of its file
+    std::vector<Claim> claims;  ///< in the order in which the node tests them
+};
+
+/// By home path from the root. A node without values has no entry.
+using ValueSets = std::map<std::string, ValueSet>;
+
+ValueSets read_value_sets(const std::filesystem::path& root, const Graph& graph, const Blocks& blocks);
+
+}  // namespace pqgen

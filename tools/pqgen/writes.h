@@ -1,0 +1,59 @@
+// From the `arrays` and `writes` of a file to bytes at offsets of the record.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/pqgen/numbers.h"
+#include "tools/pqgen/tables.h"
+#include "tools/pqgen/yaml.h"
+
+namespace pqgen {
+
+/// A stretch of the record. The end is not part of it.
+struct Range {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+
+    /// Reads "0x14..0xe644".
+    static Range parse(const Yaml& yaml);
+
+    std::size_t size() const { return end - begin; }
+    bool contains(const Range& other) const { return begin <= other.begin && other.end <= end; }
+    bool overlaps(const Range& other) const { return begin < other.end && other.begin < end; }
+    std::string text() const { return hex(begin) + ".." + hex(end); }
+};
+
+inline Bytes slice(const Bytes& bytes, const Range& range) {
+    return {bytes.data() + range.begin, bytes.data() + range.end};
+}
+
+/// Bytes that one line of the data puts at one place.
+struct Store {
+    std::size_t at;
+    Bytes bytes;
+    Location where;
+
+    Range range() const { return {at, at + bytes.size()}; }
+};
+
+/// Equal elements at a fixed distance, from `at` in the record or in each element of the enclosing array.
+struct Dimension {
+    std::size_t at;
+    std::size_t stride;
+    std::size_t count;
+};
+
+/// Each array with those that enclose it, outermost first.
+using Arrays = std::map<std::string, std::vector<Dimension>>;
+
+Arrays read_arrays(const Yaml& arrays);
+
+std::vector<Store> read_writes(const Yaml& writes, const std::string& folder, const Arrays& arrays,
+                               Tables& tables);
+
+/// Fails if two stores share a byte.
+void check_written_once(const std::vector<Store>& stores);
+
+}  // namespace pqgen

@@ -1,0 +1,71 @@
+// Strict reading of YAML: whatever is not of the expected form throws an Error that names its line.
+#pragma once
+
+#include <yaml-cpp/yaml.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tools/pqgen/error.h"
+
+namespace pqgen {
+
+class Yaml {
+public:
+    /// Reads `root`/`file`. Errors name it as `file`.
+    static Yaml load(const std::filesystem::path& root, const std::filesystem::path& file);
+
+    Yaml(const Yaml&) = default;
+    Yaml& operator=(const Yaml&) = delete;  // assigning a YAML::Node would change the document
+
+    const Location& where() const { return where_; }
+    [[noreturn]] void fail(const std::string& reason) const { throw Error(where_, reason); }
+
+    bool is_map() const { return node_.IsMap(); }
+    bool is_list() const { return node_.IsSequence(); }
+    bool is_text() const { return node_.IsScalar(); }
+
+    const std::string& text() const;
+    /// A whole number from 0 to the size of the record: an offset, a size or a count.
+    std::size_t size() const;
+
+    /// The items of a list. A single value is a list of one, and nothing is a list of none.
+    std::vector<Yaml> items() const;
+    /// The keys and values of a map, in the order written. No key may repeat.
+    std::vector<std::pair<Yaml, Yaml>> entries() const;
+
+    /// Fails unless this is a map with no other fields than `names`.
+    void allow_fields(const std::vector<std::string_view>& names) const;
+    std::optional<Yaml> find(std::string_view name) const;
+    Yaml operator[](std::string_view name) const;
+
+private:
+    Yaml(const YAML::Node& node, Location where) : node_(node), where_(std::move(where)) {}
+    Yaml child(const YAML::Node& node) const;
+
+    YAML::Node node_;
+    Location where_;
+};
+
+/// `text`, which is part of `source`, as Yaml::size() would read it: decimal, or hexadecimal after "0x".
+std::size_t parse_size(std::string_view text, const Yaml& source);
+
+/// The indices that a key such as "1-3, 6" names. Each must be below `count`.
+std::vector<std::size_t> parse_indices(const Yaml& key, std::size_t count);
+
+/// Whether `text` can name a file, an array or a table: a lower-case letter, then letters, digits and "_".
+bool is_name(std::string_view text);
+
+/// The *.yaml files in `root`/`folder`, as paths from `root`, sorted.
+std::vector<std::filesystem::path> yaml_files(const std::filesystem::path& root,
+                                              const std::filesystem::path& folder);
+
+/// The first line of a file, for what is wrong with it as a whole.
+Location top_of(const std::filesystem::path& file);
+
+}  // namespace pqgen
