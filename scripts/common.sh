@@ -24,3 +24,8 @@ build() {
     cmake --preset "$preset" --log-level=WARNING >/dev/null
     cmake --build "build/$preset" --target "${@:-all}" >&2
 }
+
+# run_tests PRESET
+run_tests() {
+    ctest --test-dir "build/$1" --output-on-failure --no-tests=error --parallel "$(nproc)"
+}

@@ -1,6 +1,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "include/pq_setting.h"
@@ -28,5 +30,31 @@ TEST(Loading, TheLibraryLoadsByItsPathAndUnloadsForGood) {
         ASSERT_EQ(dlopen(PQ_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr);
     }
 }
+
+#ifdef PQ_RELEASE_BUILD  // debug information and sanitizers take room of their own
+
+/// The memory that this process has written, and so cannot share.
+int private_kilobytes() {
+    std::ifstream totals("/proc/self/smaps_rollup");
+    std::string word;
+    while (totals >> word && word != "Anonymous:") continue;
+    int kilobytes = 0;
+    EXPECT_TRUE(totals >> kilobytes);
+    return kilobytes;
+}
+
+TEST(Loading, TheLibraryIsSmallAndItsDataStaysInSharedPages) {
+    EXPECT_LE(std::filesystem::file_size(PQ_LIBRARY), 8'000'000U);
+
+    const int before = private_kilobytes();
+    void* library = dlopen(PQ_LIBRARY, RTLD_NOW);
+    ASSERT_NE(library, nullptr) << dlerror();
+    const int dirtied = private_kilobytes() - before;
+    RecordProperty("dirtied_kilobytes", dirtied);
+    EXPECT_LE(dirtied, 512);
+    dlclose(library);
+}
+
+#endif
 
 }  // namespace

@@ -166,8 +166,17 @@ TEST_F(Pqgen, NodesGetTheirOwnSourcesAndTheRootLoadsLast) {
     EXPECT_THAT(files.at("values/sets/pq_setting_k402fen_base_m060_top.cpp"),
                 HasSubstr("namespace pq::morvane::tolp::k402fen::m060::top {"));
     EXPECT_THAT(files.at("graph.cpp"),
-                testing::EndsWith("#include \"graph/pq_setting_k402fen_base_m060_top_leaf.cpp\"\n"
-                                  "#include \"graph/pq_setting_k402fen.cpp\"\n"));
+                testing::ContainsRegex("m030_top_leaf.cpp.*m060_top_leaf.cpp.*/pq_setting_k402fen.cpp"));
+}
+
+// Or the build, which watches only the units, would keep the old claims and children.
+TEST_F(Pqgen, ATranslationUnitChangesWithTheSourcesThatItIncludes) {
+    const Files before = pqgen::emit(read({{kGraph, "top:\ntop/leaf:\nside:"}}));
+    const Files after =
+        pqgen::emit(read({{kGraph, "top:\ntop/leaf:\nside: top/leaf"},
+                          {kValues, "- {nodes: [top], claims: {blk01: tuned, blk02: empty}}"}}));
+    EXPECT_NE(before.at("graph.cpp"), after.at("graph.cpp"));
+    EXPECT_NE(before.at("values.cpp"), after.at("values.cpp"));
 }
 
 TEST_F(Pqgen, ARerunLeavesUnchangedFilesAloneAndRemovesStaleSources) {

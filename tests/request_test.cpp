@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <thread>
+
 #include "tests/support.h"
 
 namespace {
@@ -105,6 +107,31 @@ TEST(Request, ANullRecordGivesAnEmptyString) {
     EXPECT_THAT(take_log_text(),
                 ElementsAre("4 0x83 [getPqSetting]: getPqSetting: moduleName0:x_m030, pqsetting ",
                             "4 0xaa [getPqSetting]: getPqSetting: moduleName1:m030, pqsetting "));
+}
+
+TEST(Request, EightThreadsGetTheBytesOfOne) {
+    const char* const modules[] = {"m030", "rear_m060"};
+    const char* const use_cases[] = {"capture_stagger2exp_xothers_smoothbluesky_airawzoomface",
+                                     "preview_quad_xportrait_vividportrait",
+                                     "video_hdrvivid_stagger2exp_tripod_ispnn"};
+    std::vector<std::string> expected(6);
+    for (std::size_t i = 0; i < 6; ++i) expected[i] = resolve(modules[i % 2], use_cases[i % 3]);
+
+    const auto work = [&](std::size_t first) {
+        Caller caller;
+        std::string awb(kAwbSize, kUntouched);
+        for (std::size_t i = first; i < first + 12; ++i) {
+            const char* module = modules[i % 2];
+            const char* uc = use_cases[i % 3];
+            EXPECT_EQ(caller.request(module, uc), 0);
+            EXPECT_TRUE(caller.record() == expected[i % 6]) << uc;
+            EXPECT_EQ(getAlgoPqSetting(uc, caller.pqsetting(), module, awb.data(), kAwbSize, "awbAlgo"), 0);
+            EXPECT_TRUE(awb == expected[i % 6].substr(kAwbOffset, kAwbSize)) << uc;
+        }
+    };
+    std::thread threads[8];
+    for (std::size_t i = 0; i < 8; ++i) threads[i] = std::thread(work, i);
+    for (std::thread& thread : threads) thread.join();
 }
 
 TEST(CutSettingString, AppendsEveryPieceButAnEmptyLastOne) {

@@ -146,10 +146,18 @@ std::string values_source(const std::string& path, const ValueSet& set) {
     return out.str();
 }
 
-/// Adds a source to `files` and to the end of the translation unit `unit`.
-void add_source(Files& files, const std::string& unit, const std::string& name, std::string source) {
-    files[name] = std::move(source);
-    files[unit] += "#include \"" + name + "\"\n";
+/// FNV-1a.
+std::uint32_t digest_of(const std::string& text) {
+    std::uint32_t digest = 0x811c9dc5;
+    for (const char c : text) digest = (digest ^ static_cast<unsigned char>(c)) * 0x01000193;
+    return digest;
+}
+
+/// Adds a source to `files` and to the end of the translation unit `unit`. The build knows only the units as
+/// our output, so a digest makes the unit change whenever one of its sources does.
+void add_source(Files& files, const std::string& unit, const std::string& name, const std::string& source) {
+    files[name] = source;
+    files[unit] += "/* " + hex(digest_of(source)) + " */ #include \"" + name + "\"\n";
 }
 
 }  // namespace
