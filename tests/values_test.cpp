@@ -39,6 +39,92 @@ const Row kRows[] = {
     // blk34
     {"m060", "preview", 0x2e0b88, i32({-19, -20, 3, 32, 15}) + f32({0.006F})},
     {"m060", "video_standardvideo", 0x2e0b88, i32({-10, -20, 3, 32, 10}) + f32({1.0F})},
+    // blk03
+    {"m030", "preview_standard_xothers_smoothsunset", 0x2e0c58, i32({2, -779, -2505})},
+    {"m060", "preview_standard_realityothers_vividflower", 0x2e0c58, i32({1, 1166, 1556})},
+    {"m030", "capture_standard_xothers_smoothsunset", 0x2e0c58, i32({0, 1166, 1556})},
+    // blk26: the end of element 4's first curve and the start of its second
+    {"m030", "capture", 0x79be8, i32({100, 105})},
+    {"m030", "capture_standard_realityothers_vividflower", 0x79be4, i32({120, 110, 110})},
+    {"m060", "preview_standard_xothers_smoothnight", 0x79be8, i32({250, 200})},
+    {"m030", "preview_standard_xportrait_vividportrait", 0x79be8, i32({250, 170})},
+    {"m060", "capture_standard_xothers_vividbluesky", 0x79be8, i32({100, 200})},
+    {"m030", "video_standardvideo_standard_vivid4k", 0x79be8, i32({100, 150})},
+    {"m060", "preview_standard_xportrait_portrait", 0x79be8, i32({100, 100})},
+    {"m030", "capture_thirdparty", 0x79be8, i32({102, 130})},
+    {"m030", "capture_standard_xothers_vividpet", 0x7b128, i32({63, 63, 50, 40, 30, 20, 15})},
+    // blk27
+    {"m030", "video_hdrvivid_standard_smooth4k", 0x7ed54, i32({0, 7, 15, 23, 31})},
+    {"m060", "preview_standard_realityothers_smoothflower", 0x7e4d8, i32({0, 4, 8, 13, 17, 22})},
+    {"m030", "capture_standard_xothers_smoothpet", 0x7ed54, i32({0, 8, 16, 25, 33})},
+    {"m060", "capture_standard_xothers_vividsunset", 0x7ed54, i32({0, 4, 8, 13, 17, 21})},
+    {"m030", "capture_standard_realityothers_vividgreenplant", 0x7ed54, i32({0, 3, 6, 10, 13})},
+    {"m030", "preview_standard_xothers_vividbluesky", 0x8134c, i32({0, 11, 20, 26, 33})},
+    {"m060", "video_hdrvivid", 0x82898, i32({128, 65535, 20})},
+    // blk28
+    {"m030", "capture_standard_xothers_smoothfood", 0x8ffb0, f32({0.8F, 0.5F})},
+    {"m060", "preview_standard_xothers_smoothsunset", 0x8ffb0, f32({1.0F, 1.0F})},
+    {"m030", "video_standardvideo", 0x8b720, f32({1.0F, 1.5F, 1.6F, 1.6F})},
+    {"m060", "video_hdrvivid", 0x8b720, f32({0.05F, 0.15F, 0.2F, 0.2F})},
+    // blk29
+    {"m030", "video", 0x961e4, f32({0.7F, 0.5F})},
+    {"m060", "preview", 0x961e4, f32({0.175F, 0.125F})},
+    {"m030", "video_hdrvivid", 0xa0260, i32({64, 64, 64, 0})},
+    // blk01
+    {"m030", "video", 0x2e88a4, f32({0.0374F, 0.03685F, 0.05074F, 0.0362F})},
+    {"m060", "video_hdrvivid_stagger2exp", 0x2e88a4, f32({0.05F, 0.03685F, 0.0485F, 0.068F})},
+    // blk04
+    {"m030", "video", 0x1a5b4, i32({16, 256, 6, 10, 2, 6, 20, 26, 8, 10, 6, 1})},
+    {"m030", "video_standardvideo", 0x1a5b4, i32({16, 256, 6, 10, 8, 16, 60, 76, 73, 192, 15, 1})},
+    // blk15
+    {"m030", "video_standardvideo", 0x2f60bc, i32({1024, 0, 0})},
+    {"m060", "video_hdrvivid", 0x2f60bc, i32({771, 203, 47, 46, 964, 13, -1, 17, 1007})},
+    // blk23
+    {"m060", "capture", 0x14738, i32({16, 0, 15000})},
+    {"m030", "video_standardvideo_stagger2exp", 0x14af0, i32({45, 140, 45, 85})},
+    {"m030", "video_hdrvivid_stagger2exp", 0x14af0, i32({60, 130, 30, 90})},
+    // blk30
+    {"m030", "video", 0x86f80, i32({0, 2, 4})},
+    {"m060", "video_hdrvivid", 0x86f80, i32({0, 6, 14, 21, 28})},
+    // blk31
+    {"m030", "video_standardvideo", 0x8986c, i32({16319, 16382, 16383, 0, 31})},
+    {"m030", "video_hdrvivid", 0x8986c, i32({16310, 16382, 16383, 0, 31})},
+    {"m030", "video_hdrvivid", 0x89ccc, i32({14079, 0, 0})},
+    // blk37
+    {"m030", "capture", 0x1b92c, i32({16, 48, 5, 32, 30})},
+    {"m060", "preview", 0x1b92c, i32({16, 48, 5, 32, 30})},
+    {"m060", "preview_quad", 0x1b92c, i32({20, 50, 6, 75, 48})},
+    {"m030", "video_hdrvivid", 0x1b92c, i32({16, 52, 5, 110, 35})},
+    {"m030", "video_hdrvivid_standard_tripod_ispnn", 0x1b92c, i32({20, 50, 6, 50, 48})},
+    // blk38
+    {"m030", "preview", 0x2e4268, u8({1, 0, 0, 0}) + i32({10}) + f32({1843, 220})},
+    {"m060", "preview_stagger2exp", 0x2e4268, u8({0, 0, 0, 0}) + i32({10}) + f32({60, 190})},
+    {"m030", "video_standardvideo", 0x2e4268, u8({1, 0, 0, 0}) + i32({10}) + f32({1024, 195})},
+    // blk40
+    {"m030", "video_standardvideo", 0x2f0c98, i32({5000, 4000, 1000, 600})},
+    {"m060", "video_standardvideo_standard_video4k_ispnn", 0x2ed390, i32({8}) + f32({7, 7})},
+    // blk44
+    {"m060", "video_hdrvivid", 0x2f87a0, f32({12}) + i32({6400, 4800, 3200, 0, 0})},
+    {"m060", "video_hdrvivid_standard_tripod_ispnn", 0x2f87a0, f32({10}) + i32({7000, 4800, 3200, 10, -20})},
+    // blk46
+    {"m030", "video_standardvideo", 0x8ad48, i32({14079, 0, 1})},
+    {"m030", "video_hdrvivid", 0x8ad48, i32({14079, 0, 0})},
+    // blk47
+    {"m030", "video", 0x85b04, i32({0, 400, 802})},
+    {"m030", "video_hdrvivid", 0x85b04, i32({0, 139, 283, 427, 571})},
+    // blk48
+    {"m060", "video_standardvideo", 0x87bfc, i32({0, 139, 283, 427, 571})},
+    {"m060", "video_hdrvivid", 0x87bfc, i32({0, 400, 802})},
+    // blk59
+    {"m030", "video_standardvideo_standard_standardispnn", 0x30e7ec, i32({0})},
+    {"m030", "video_standardvideo_standard_standardispnn_ispnn", 0x30e7ec, i32({1})},
+    // blk66
+    {"m060", "preview_thirdparty", 0x1a094, i16({24, 28, 17, 222, 17, 0})},
+    {"m060", "preview", 0x1a1dc, i16({32, 40, 65, 126, 65, 0})},
+    {"m030", "video_hdrvivid", 0x1a1dc, i16({32, 40, 23, 210, 23, 0})},
+    // blk67
+    {"m030", "video_standardvideo", 0x30e7f4, i32({27, 92, 9, 497, 463, 64, 64, 454, 506})},
+    {"m030", "video_hdrvivid", 0x30e7f4, i32({34, 87, 8, 494, 466, 64, 64, 453, 507})},
 };
 
 TEST(Values, ReachTheirUseCases) {
