@@ -152,6 +152,30 @@ TEST_F(Pqgen, TablesRepeatAndExtendOneAnother) {
                 ElementsAre(1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 9, 1, 0, 2, 0));
 }
 
+TEST_F(Pqgen, FormulasFillTheirTablesAndRefuseBadParameters) {
+    const auto table = [](const std::string& shape, const std::string& formula) {
+        return Files{{kVariant, "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: " + shape +
+                                    ", formula: {name: " + formula + "}}}"}};
+    };
+    EXPECT_THAT(content_of(table("[16]", "polyline, points: {0: 9, 2: 4, 3: 0, 15: 24}")),
+                ElementsAre(9, 7, 4, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24));
+    EXPECT_THAT(content_of(table("[3, 5]", "bowl, centre: 0, corners: [100, 200, 0, 100], bend: 0.5")),
+                ElementsAre(100, 35, 18, 49, 200, 36, 9, 0, 15, 108, 0, 7, 6, 21, 100, 0));
+
+    const std::pair<const char*, const char*> faults[] = {
+        {"spline", "unknown formula 'spline'"},
+        {"polyline, points: {0: 1, 3: 1, 2: 1}", "the indices must rise from 0"},
+        {"polyline, points: {0: 1, 4: 1}", "the last index must be 3"},
+        {"bowl, centre: 1, corners: [1, 2, 3]", "expected four corners"},
+        {"lut, points: [[0, 0, 17, 1, 0, 0, 0]]", "expected a number from 0 to 16"},
+        {"lut, points: [[0, 0, 0, 1, 0, 1024, 0]]", "expected a number from 0 to 1023"},
+        {"lut, points: [[0, 0, 0, 1, 0, 0]]", "expected i, j, k, a reach and one or two triples"},
+    };
+    for (const auto& [formula, reason] : faults) {
+        EXPECT_EQ(error_of(table("[2, 2]", formula)), std::string(kVariant) + ":2: " + reason);
+    }
+}
+
 TEST_F(Pqgen, EqualTablesAreStoredOnce) {
     const Files files = pqgen::emit(read({
         {kBase, "envelope: 0x0..0x1000\nwrites: [{at: 0x0, u8: 7 x 1024}]"},

@@ -181,6 +181,29 @@ const Row kRows[] = {
     {"m060", "video_standardvideo_stagger2exp", 0x21c44, i32({16, 32})},
     {"m030", "video_hdrvivid", 0x25ec4, i32({16, 300})},
     {"m030", "video_hdrvivid_standard_standardispnn_ispnn", 0x25ec4, i32({16, 32})},
+    // blk06
+    {"m030", "", 0x271d1c, i16({5075, 2719, 4744, 2719}) + i32({120})},
+    {"m030", "video_hdrvivid", 0x271d1c, i16({5075, 2719, 4744, 2719}) + i32({0})},
+    {"m060", "video_hdrvivid", 0x271d1c, i16({4418, 2511, 4308, 2511}) + i32({0})},
+    {"m060", "preview", 0x271d1c, i16({4418, 2511, 4308, 2511}) + i32({120})},
+    {"m030", "capture", 0x2a8a20, i32({35}) + f32({-0.19F, 0, 0.07F, 0.11F})},
+    {"m030", "video", 0x2a8a20, i32({23}) + f32({-0.25F, 0, 0.1F, 0.3F})},
+    // blk43
+    {"m030", "capture", 0x17af44, i32({6116, 5910, 5682, 5442})},
+    {"m060", "video", 0x17af44, i32({6501})},
+    {"m030", "capture", 0x1b6ffc, i32({8, 68, 23})},
+    {"m030", "video", 0x1b6ffc, i32({200, 0, 0, 652})},
+    {"m060", "video", 0x1b6ffc, i32({200, 0, 0, 1428})},
+    // blk54: the last entry of slot 1, and the two pairs
+    {"m060", "video", 0xb3880, i32({0x3fffffff, 0x3fffffff})},
+    {"m030", "preview", 0xb3880, i32({1017 | 1016 << 10 | 1017 << 20, 0x3fffffff})},
+    {"m030", "video_hdrvivid", 0xb3880, i32({1013 | 1013 << 10 | 1013 << 20})},
+    {"m060", "video_standardvideo", 0xb3880, i32({1019 | 1019 << 10 | 1019 << 20})},
+    {"m060", "video_standardvideo_thirdparty", 0xb3880, i32({1018 | 1018 << 10 | 1018 << 20})},
+    {"m030", "video_standardvideo_thirdparty", 0x1005b4, i32({70, 65, 75, 70})},
+    // Entry 1 of slot 0, and its copy in the record's tail, which keeps the base image
+    {"m030", "video_standardvideo", 0xa0580, i32({64, 64})},
+    {"m030", "video_standardvideo", 0x332374, i32({73, 73})},
 };
 
 TEST(Values, ReachTheirUseCases) {

@@ -1,19 +1,165 @@
 #include "tools/pqgen/formulas.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 namespace pqgen {
 namespace {
 
-/// The 17 x 17 x 17 lookup table that changes nothing: two equal words an entry, ten bits a component.
-Numbers identity_lut(const Yaml& formula, const Shape& /*shape*/) {
-    formula.allow_fields({"name"});
-    const auto level = [](int index) { return std::min(64 * index, 1023); };
+/// No field holds a larger integer.
+constexpr std::int64_t kLargest = std::int64_t{1} << 32;
+
+Number read_number(const Yaml& yaml, std::int64_t lowest = -kLargest, std::int64_t highest = kLargest) {
+    Number number = Number::parse(yaml.text(), yaml.where());
+    if (number.kind == Number::Kind::kKeep || number.value < static_cast<double>(lowest) ||
+        number.value > static_cast<double>(highest)) {
+        yaml.fail("expected a number from " + std::to_string(lowest) + " to " + std::to_string(highest));
+    }
+    return number;
+}
+
+bool is_whole(const Number& number) {
+    return number.kind == Number::Kind::kInteger;
+}
+
+int read_whole(const Yaml& yaml, int lowest, int highest) {
+    const Number number = read_number(yaml, lowest, highest);
+    if (!is_whole(number)) yaml.fail("expected a whole number");
+    return static_cast<int>(number.value);
+}
+
+/// Halves go away from zero.
+std::int64_t rounded(double value) {
+    return static_cast<std::int64_t>(2 * value) - static_cast<std::int64_t>(value);
+}
+
+/// The table of `values`: whole numbers if all the `levels` that they were made from are, else floats.
+Numbers table_like(const Numbers& levels, const std::vector<double>& values, const Location& where) {
+    const bool whole = std::all_of(levels.begin(), levels.end(), is_whole);
+    Numbers table;
+    for (const double value : values) {
+        table.push_back(whole ? Number::integer(rounded(value), where) : Number::real(value, where));
+    }
+    return table;
+}
+
+double blend(double from, double to, double share) {
+    return from * (1 - share) + to * share;
+}
+
+double ratio(std::size_t part, std::size_t whole) {
+    return static_cast<double>(part) / static_cast<double>(whole);
+}
+
+/// Straight lines through `points`, a map from an entry's index to its value.
+Numbers polyline(const Yaml& formula, const Shape& shape) {
+    formula.allow_fields({"name", "points"});
+    Numbers levels;
+    std::vector<double> values;
+    for (const auto& [key, level] : formula["points"].entries()) {
+        const std::size_t index = key.size();
+        if (index < values.size() || (values.empty() && index != 0)) key.fail("the indices must rise from 0");
+        levels.push_back(read_number(level));
+        if (values.empty()) values.push_back(levels.back().value);
+
+        const std::size_t start = values.size() - 1;
+        for (std::size_t i = start + 1; i <= index; ++i) {
+            values.push_back(blend(values[start], levels.back().value, ratio(i - start, index - start)));
+        }
+    }
+    if (values.size() != shape.size()) {
+        formula["points"].fail("the last index must be " + std::to_string(shape.size() - 1));
+    }
+    return table_like(levels, values, formula.where());
+}
+
+/// A grid that goes from `centre` to its four `corners` with the square of the distance, bent by `bend`.
+Numbers bowl(const Yaml& formula, const Shape& shape) {
+    formula.allow_fields({"name", "centre", "corners", "bend"});
+    if (shape.rows < 2 || shape.columns < 2) formula.fail("a bowl has at least two rows and two columns");
+    Numbers levels;
+    for (const Yaml& corner : formula["corners"].items()) levels.push_back(read_number(corner));
+    if (levels.size() != 4) formula["corners"].fail("expected four corners");
+    levels.push_back(read_number(formula["centre"]));
+    const double bend = formula.find("bend") ? read_number(formula["bend"], -1, 1).value : 0;
+
+    const auto squared_distance = [&](double down, double across) {
+        const double y = (down - 0.5) * static_cast<double>(shape.rows - 1);
+        const double x = (across - 0.5) * static_cast<double>(shape.columns - 1);
+        return x * x + y * y;
+    };
+    std::vector<double> values;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const double down = ratio(i / shape.columns, shape.rows - 1);
+        const double across = ratio(i % shape.columns, shape.columns - 1);
+        const double rim = blend(blend(levels[0].value, levels[1].value, across),
+                                 blend(levels[2].value, levels[3].value, across), down);
+        const double out = squared_distance(down, across) / squared_distance(0, 0);
+        values.push_back(blend(levels.back().value, rim, out * (1 - bend * (1 - out))));
+    }
+    return table_like(levels, values, formula.where());
+}
+
+constexpr int kLutSide = 17;
+constexpr int kLutEntries = kLutSide * kLutSide * kLutSide;
+constexpr int kLutTop = 1023;
+
+/// The three components of an entry's first word, and those of its second.
+using LutEntry = std::array<double, 6>;
+using LutIndex = std::array<int, 3>;
+
+LutIndex lut_index(std::size_t entry) {
+    const int n = static_cast<int>(entry);
+    return {n % kLutSide, n / kLutSide % kLutSide, n / kLutSide / kLutSide};
+}
+
+/// Steps are counted along the edges of the tetrahedra that share a cell's diagonal, so that moving the
+/// corners of the table amounts to tetrahedral interpolation between them.
+int steps_between(const LutIndex& a, const LutIndex& b) {
+    const auto [least, most] = std::minmax({0, a[0] - b[0], a[1] - b[1], a[2] - b[2]});
+    return most - least;
+}
+
+/// Sets the entry that `point` names. Those within its reach follow, the less the further away they are.
+void move_entry(const Yaml& point, std::vector<LutEntry>& lut) {
+    const auto items = point.items();
+    if (items.size() != 7 && items.size() != 10)
+        point.fail("expected i, j, k, a reach and one or two triples");
+    const auto index = [&](std::size_t axis) { return read_whole(items[axis], 0, kLutSide - 1); };
+    const LutIndex moved = {index(0), index(1), index(2)};
+    const int reach = read_whole(items[3], 1, kLutSide - 1);
+
+    const int number = moved[0] + kLutSide * (moved[1] + kLutSide * moved[2]);
+    LutEntry shift = lut[static_cast<std::size_t>(number)];
+    for (std::size_t c = 0; c < shift.size(); ++c) {
+        shift[c] = read_whole(items[4 + c % (items.size() - 4)], 0, kLutTop) - shift[c];
+    }
+    for (std::size_t n = 0; n < lut.size(); ++n) {
+        const int pull = std::max(0, reach - steps_between(lut_index(n), moved));
+        for (std::size_t c = 0; c < shift.size(); ++c) lut[n][c] += shift[c] * pull / reach;
+    }
+}
+
+/// A 17 x 17 x 17 lookup table, two words an entry and ten bits a component: the identity, with `points`
+/// moved.
+Numbers lut(const Yaml& formula, const Shape& /*shape*/) {
+    formula.allow_fields({"name", "points"});
+    std::vector<LutEntry> entries(kLutEntries);
+    for (std::size_t n = 0; n < entries.size(); ++n) {
+        for (std::size_t c = 0; c < 6; ++c) entries[n][c] = std::min(64 * lut_index(n)[c % 3], kLutTop);
+    }
+    if (const auto points = formula.find("points")) {
+        for (const Yaml& point : points->items()) move_entry(point, entries);
+    }
+
     Numbers words;
-    for (int entry = 0; entry < 17 * 17 * 17; ++entry) {
-        const int word = level(entry % 17) | level(entry / 17 % 17) << 10 | level(entry / 289) << 20;
-        words.insert(words.end(), 2, Number::integer(word, formula.where()));
+    for (const LutEntry& entry : entries) {
+        const auto level = [&](std::size_t c) {
+            return std::clamp<std::int64_t>(rounded(entry[c]), 0, kLutTop);
+        };
+        words.push_back(Number::integer(level(0) | level(1) << 10 | level(2) << 20, formula.where()));
+        words.push_back(Number::integer(level(3) | level(4) << 10 | level(5) << 20, formula.where()));
     }
     return words;
 }
@@ -22,7 +168,9 @@ Numbers identity_lut(const Yaml& formula, const Shape& /*shape*/) {
 
 Numbers evaluate_formula(const Yaml& formula, const Shape& shape) {
     static const std::map<std::string, Numbers (*)(const Yaml&, const Shape&)> formulas = {
-        {"identity_lut", identity_lut},
+        {"bowl", bowl},
+        {"lut", lut},
+        {"polyline", polyline},
     };
     const Yaml name = formula["name"];
     const auto found = formulas.find(name.text());
