@@ -204,6 +204,22 @@ const Row kRows[] = {
     // Entry 1 of slot 0, and its copy in the record's tail, which keeps the base image
     {"m030", "video_standardvideo", 0xa0580, i32({64, 64})},
     {"m030", "video_standardvideo", 0x332374, i32({73, 73})},
+    // blk17
+    {"m030", "capture_standard_xothers_night", 0x44910, i32({0, 3, 0, 0})},
+    {"m030", "preview_standard_xothers_night", 0x44910, i32({9, 3, 1, 0})},
+    {"m030", "capture_standard_xothers_smoothnight", 0x5ce5a, i16({133, 139, 148})},
+    {"m060", "preview_standard_xothers_vividnight", 0x5ce5a, i16({143, 162, 188})},
+    {"m030", "capture_standard_xothers_smoothbluesky", 0x56bea, i16({145, 135, 138})},
+    {"m030", "capture_standard_xothers_vividbluesky", 0x56bea, i16({150, 140, 143})},
+    {"m060", "capture_standard_xothers_smoothpet", 0x46f94, u8({128, 117, 116, 116, 114})},
+    {"m060", "preview_standard_realityothers_vividothers", 0x46f94, u8({128, 128, 128, 128, 132})},
+    {"m030", "capture_standard_xothers_vividsunset", 0x54524, u8({214, 105, 68, 83})},  // the last quarter
+    {"m030", "preview_standard_xportrait_groupportrait", 0x557fc, i32({0, 20, 41, 50})},
+    {"m030", "capture_standard_xportrait_vividgroupportrait", 0x6da84, i32({125, 134, 144, 256})},
+    {"m060", "video_standardvideo_standard_vividportrait4k", 0x44910, i32({2, 3, 0, 1, 1, 1})},
+    {"m030", "video_standardvideo", 0x54fa0, i32({1, 28})},
+    {"m030", "video_hdrvivid", 0x54fa0, i32({1, 6})},
+    {"m030", "video_hdrvivid_standard_smooth4k", 0x54fa0, i32({0, 0})},
 };
 
 TEST(Values, ReachTheirUseCases) {
