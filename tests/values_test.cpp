@@ -11,11 +11,11 @@ std::string fields(std::initializer_list<T> values) {
     return {reinterpret_cast<const char*>(values.begin()), values.size() * sizeof(T)};
 }
 
-[[maybe_unused]] constexpr auto u8 = fields<std::uint8_t>;
-[[maybe_unused]] constexpr auto i16 = fields<std::int16_t>;
+constexpr auto u8 = fields<std::uint8_t>;
+constexpr auto i16 = fields<std::int16_t>;
 constexpr auto i32 = fields<std::int32_t>;
 constexpr auto f32 = fields<float>;
-[[maybe_unused]] constexpr auto f64 = fields<double>;
+constexpr auto f64 = fields<double>;
 
 struct Row {
     const char* module;  ///< "" for the base image
@@ -220,6 +220,37 @@ const Row kRows[] = {
     {"m030", "video_standardvideo", 0x54fa0, i32({1, 28})},
     {"m030", "video_hdrvivid", 0x54fa0, i32({1, 6})},
     {"m030", "video_hdrvivid_standard_smooth4k", 0x54fa0, i32({0, 0})},
+    // blk51
+    {"", "", 0x31690, f64({-0.0318300532117171}) + i32({150, 19, 50})},
+    {"m030", "capture", 0x31690, f64({0.02291761}) + i32({8000, 19})},
+    {"m060", "capture_thirdparty_greaterthan2k_mfnr", 0x31820, i32({45, 45, 55, 60, 160})},
+    {"m030", "preview", 0x31820, i32({80, 65, 65, 65, 160})},
+    {"m060", "preview_thirdparty", 0x31820, i32({80, 62, 65, 70, 160})},
+    {"m030", "video_standardvideo", 0x31688, f64({0.000207155014184, 0.0}) + i32({12800, 32, 50, 0, 0, 0})},
+    {"m060", "video_standardvideo_stagger2exp", 0x316ac, i32({36})},
+    {"m060", "video_standardvideo_stagger2exp", 0x32938, i32({8192, 128})},
+    {"m030", "video_hdrvivid", 0x32938, i32({4096, 140})},
+    {"m030", "video_hdrvivid_stagger2exp", 0x32938, i32({2000, 156})},
+    {"m060", "video_hdrvivid_standard_tripod_ispnn", 0x31650, f64({0.0002071550141838, 0.0, 0.0})},
+    // blk52
+    {"m030", "capture", 0x2f6180, i32({168, 120, 292})},
+    {"m030", "capture_thirdparty_greaterthan2k_mfnr", 0x2f6180, i32({180, 210, 240})},
+    {"m060", "preview", 0x2f7784, i32({40, 850, 5, -9000, 0})},
+    {"m030", "video_standardvideo_stagger2exp", 0x2f60e0, i32({32, 50, 256, 16, 16, 30})},
+    {"m060", "video_hdrvivid", 0x2f60e0, i32({32, 50, 256, 16, 24, 32})},
+    {"m030", "video_standardvideo_standard_video4k_ispnn", 0x2f7300, i32({28, 28, 28, 20, 15})},
+    // blk62
+    {"m060", "capture_thirdparty_greaterthan2k_mfnr", 0x2d9e6c, i32({1, 8}) + i16({16, 24})},
+    {"m030", "video_hdrvivid", 0x2d899c, i32({8192, 4000, 32, 32, 100, 3000})},
+    {"m030", "video_hdrvivid_stagger2exp_tripod_ispnn", 0x2d899c, i32({8192, 8192, 32, 32, 100, 3000})},
+    // The byte at 0x2d9d2b changes without its neighbours, and its neighbours without it.
+    {"", "", 0x2d9d26, i16({1024, 4000}) + u8({4, 1}) + i16({3840, 256})},
+    {"m030", "preview", 0x2d9d26, i16({256, 1024}) + u8({4, 4}) + i16({3840, 256})},
+    {"m030", "video_standardvideo", 0x2d9d26, i16({256, 1024}) + u8({4, 1}) + i16({3840, 256})},
+    // Bytes change from 0x2d84d3 and 0x2d84d5 on, amid bytes and a 16-bit field that keep their base values.
+    {"", "", 0x2d84d0, u8({48, 48, 48, 48, 32, 16, 8, 4, 2, 1, 0, 0, 0})},
+    {"m060", "preview", 0x2d84d0,
+     u8({48, 48, 48, 32, 32, 28, 20, 18, 8, 6, 4, 2, 0, 0, 0, 0, 0, 0, 0, 0}) + i16({2, 0})},
 };
 
 TEST(Values, ReachTheirUseCases) {

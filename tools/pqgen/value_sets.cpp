@@ -15,7 +15,6 @@ Claim read_claim(const Yaml& name, const Yaml& variant, const Blocks& blocks) {
         name.fail("the claim of " + claim.block + " names no variant; write 'empty' to keep the base values");
     }
     if (variant.text() == "empty") return claim;
-    if (variant.text() == "pending") return claim;  // its values are not written yet
 
     claim.variant = variant.text();
     const auto block = blocks.named.find(claim.block);
