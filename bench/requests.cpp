@@ -72,9 +72,9 @@ void configure(benchmark::internal::Benchmark* benchmark) {
 }
 
 // The use case of each branch that copies the most bytes.
-constexpr const char* kCapture = "capture_stagger2exp_xothers_smoothbluesky_airawzoomface";
-constexpr const char* kPreview = "preview_stagger2exp_xothers_smoothbluesky";
-constexpr const char* kVideo = "video_hdrvivid_stagger2exp_smoothportrait";
+constexpr const char* kCapture = "capture_stagger2exp_xportrait_smoothportrait_airawzoomface";
+constexpr const char* kPreview = "preview_stagger2exp_xportrait_smoothportrait";
+constexpr const char* kVideo = "video_standardvideo_stagger2exp_vividportrait";
 
 BENCHMARK_CAPTURE(whole_record, capture, kCapture)->Apply(configure);
 BENCHMARK_CAPTURE(whole_record, preview, kPreview)->Apply(configure);

@@ -11,6 +11,17 @@ Update update;  // the root node
 }
 
 namespace pq {
+namespace {
+
+/// Most of what the nodes write lies at the front of the record, up to the end of blk54. Copying that part
+/// last leaves it in the cache for them.
+void copy_base_image(lumetra_params* params) {
+    constexpr std::size_t kFront = 0x101000;
+    std::memcpy(params->bytes + kFront, pq_base_image + kFront, kRecordSize - kFront);
+    std::memcpy(params->bytes, pq_base_image, kFront);
+}
+
+}  // namespace
 
 ChildMap make_child_map(std::initializer_list<Child> children) {
     ChildMap map;
@@ -21,7 +32,7 @@ ChildMap make_child_map(std::initializer_list<Child> children) {
 void update_entry(lumetra_params* params, KeyPath& path, std::string& pqsetting, DoneFlags& flags,
                   bool skipBase) {
     if (params == nullptr) return;
-    if (!skipBase) std::memcpy(params->bytes, pq_base_image, kRecordSize);
+    if (!skipBase) copy_base_image(params);
     morvane::tolp::k402fen::update(params, path, pqsetting, flags);
 }
 

@@ -10,11 +10,13 @@ namespace {
 constexpr const char* kBanner = "// Written by pqgen from graph/, values/ and blocks/. Do not edit.\n";
 
 /// Copying this many unchanged bytes along costs less than starting another copy.
-constexpr std::size_t kMaxGap = 256;
+constexpr std::size_t kMaxGap = 512;
+
+constexpr std::size_t kCacheLine = 64;
 
 /// The stretches of the record to copy for `variant`: each large table whole, so that equal ones can share
 /// their bytes, and between them the changed bytes in runs.
-std::vector<Range> plan_copies(const Variant& variant, const Range& envelope, const Bytes& base_image) {
+std::vector<Range> stretches_to_copy(const Variant& variant, const Range& envelope, const Bytes& base_image) {
     std::set<std::size_t> cuts = {envelope.begin, envelope.end};
     for (const Range& table : variant.tables) cuts.insert({table.begin, table.end});
 
@@ -37,60 +39,90 @@ std::vector<Range> plan_copies(const Variant& variant, const Range& envelope, co
     return copies;
 }
 
+/// A place in one of the two resources.
+struct Address {
+    std::string_view resource;
+    std::size_t offset;
+};
+
 /// The bytes that the variants copy. Each distinct run is kept once, and not at all if it is one of the base
 /// image's tables.
 class TablePool {
 public:
     explicit TablePool(const Blocks& blocks) {
         for (const Range& table : blocks.base_tables) {
-            addresses_.emplace(slice(blocks.base_image, table), "pq_base_image + " + hex(table.begin));
+            addresses_.emplace(slice(blocks.base_image, table), Address{"pq_base_image", table.begin});
         }
     }
 
-    /// A C++ expression for the address of `table`.
-    const std::string& address_of(const Bytes& table) {
-        const auto [entry, is_new] = addresses_.emplace(table, "pq_value_tables + " + hex(bytes_.size()));
-        if (is_new) bytes_.append(table.begin(), table.end());
+    /// A new table is aligned like `destination`, its place in the record, which makes the copy faster.
+    Address address_of(const Bytes& table, std::size_t destination) {
+        const std::size_t offset = bytes_.size() + (destination - bytes_.size()) % kCacheLine;
+        const auto [entry, is_new] = addresses_.emplace(table, Address{"pq_value_tables", offset});
+        if (is_new) {
+            bytes_.resize(offset);
+            bytes_.append(table.begin(), table.end());
+        }
         return entry->second;
     }
 
     const std::string& bytes() const { return bytes_; }
 
 private:
-    std::map<Bytes, std::string> addresses_;
+    std::map<Bytes, Address> addresses_;
     std::string bytes_;
 };
+
+struct Copy {
+    Range to;
+    Address from;
+
+    bool continues(const Copy& last) const {
+        return to.begin == last.to.end && from.resource == last.from.resource &&
+               from.offset == last.from.offset + last.to.size();
+    }
+};
+
+/// The copies that write `variant`. Tables that are neighbours both in the record and in the pool go in one.
+std::vector<Copy> plan_copies(const Variant& variant, const Range& envelope, const Bytes& base_image,
+                              TablePool& pool) {
+    std::vector<Copy> copies;
+    for (const Range& to : stretches_to_copy(variant, envelope, base_image)) {
+        const Bytes table = slice(variant.content, {to.begin - envelope.begin, to.end - envelope.begin});
+        const Copy copy = {to, pool.address_of(table, to.begin)};
+        if (!copies.empty() && copy.continues(copies.back())) {
+            copies.back().to.end = to.end;
+        } else {
+            copies.push_back(copy);
+        }
+    }
+    return copies;
+}
 
 std::string writer_name(const std::string& block, const std::string& variant) {
     return block + "_" + variant;
 }
 
 void emit_variants(const Tuning& tuning, Files& files) {
-    std::set<std::pair<std::string, std::string>> claimed;
-    for (const auto& [path, set] : tuning.value_sets) {
-        for (const Claim& claim : set.claims) {
-            if (!claim.variant.empty()) claimed.emplace(claim.block, claim.variant);
-        }
-    }
-
     std::ostringstream header;
     std::ostringstream source;
     header << kBanner << "#pragma once\n\n#include \"core/node.h\"\n\nnamespace pq::variants {\n\n";
     source << kBanner << "#include \"values/variants.h\"\n\n#include \"core/resources.h\"\n\n"
            << "namespace pq::variants {\n";
     TablePool pool(tuning.blocks);
-    for (const auto& [block_name, name] : claimed) {
-        const Block& block = tuning.blocks.named.at(block_name);
-        const Variant& variant = block.variants.at(name);
-        const std::size_t origin = block.envelope.begin;
-        header << "void " << writer_name(block_name, name) << "(lumetra_params* params);\n";
-        source << "\nvoid " << writer_name(block_name, name) << "(lumetra_params* params) {\n";
-        for (const Range& copy : plan_copies(variant, block.envelope, tuning.blocks.base_image)) {
-            const Bytes table = slice(variant.content, {copy.begin - origin, copy.end - origin});
-            source << "    copy_table(params, " << hex(copy.begin) << ", " << pool.address_of(table) << ", "
-                   << copy.size() << ");\n";
+    for (const auto& [block_name, block] : tuning.blocks.named) {
+        for (const std::string& name : claimed_variants(tuning.value_sets, block_name)) {
+            const std::string signature =
+                "void " + writer_name(block_name, name) + "(lumetra_params* params)";
+            header << signature << ";\n";
+            source << "\n" << signature << " {\n";
+            for (const auto& [to, from] :
+                 plan_copies(block.variants.at(name), block.envelope, tuning.blocks.base_image, pool)) {
+                source << "    copy_table(params, " << hex(to.begin) << ", " << from.resource << " + "
+                       << hex(from.offset) << ", " << to.size() << ");\n";
+            }
+            source << "}\n";
         }
-        source << "}\n";
     }
     files["values/variants.h"] = header.str() + "\n}\n";
     files["values/variants.cpp"] = source.str() + "\n}\n";

@@ -124,8 +124,9 @@ int steps_between(const LutIndex& a, const LutIndex& b) {
 /// Sets the entry that `point` names. Those within its reach follow, the less the further away they are.
 void move_entry(const Yaml& point, std::vector<LutEntry>& lut) {
     const auto items = point.items();
-    if (items.size() != 7 && items.size() != 10)
+    if (items.size() != 7 && items.size() != 10) {
         point.fail("expected i, j, k, a reach and one or two triples");
+    }
     const auto index = [&](std::size_t axis) { return read_whole(items[axis], 0, kLutSide - 1); };
     const LutIndex moved = {index(0), index(1), index(2)};
     const int reach = read_whole(items[3], 1, kLutSide - 1);

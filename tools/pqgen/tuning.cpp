@@ -7,17 +7,10 @@ namespace {
 
 /// A variant that reaches no record, or leaves it as it was, is a slip: its author meant it to do something.
 void check_variants_take_effect(const Tuning& tuning) {
-    std::map<std::string, std::set<std::string>> claimed;
-    for (const auto& [path, set] : tuning.value_sets) {
-        for (const Claim& claim : set.claims) {
-            if (!claim.variant.empty()) claimed[claim.block].insert(claim.variant);
-        }
-    }
-
     for (const auto& [block_name, block] : tuning.blocks.named) {
         const Bytes base = slice(tuning.blocks.base_image, block.envelope);
         std::set<std::string> used;
-        for (const std::string& name : claimed[block_name]) {
+        for (const std::string& name : claimed_variants(tuning.value_sets, block_name)) {
             const Variant& variant = block.variants.at(name);
             if (variant.content == base) {
                 throw Error(variant.where,

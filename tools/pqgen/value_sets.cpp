@@ -87,4 +87,14 @@ ValueSets read_value_sets(const fs::path& root, const Graph& graph, const Blocks
     return sets;
 }
 
+std::set<std::string> claimed_variants(const ValueSets& sets, const std::string& block) {
+    std::set<std::string> variants;
+    for (const auto& [path, set] : sets) {
+        for (const Claim& claim : set.claims) {
+            if (claim.block == block && !claim.variant.empty()) variants.insert(claim.variant);
+        }
+    }
+    return variants;
+}
+
 }  // namespace pqgen

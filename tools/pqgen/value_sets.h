@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,8 @@ struct ValueSet {
 using ValueSets = std::map<std::string, ValueSet>;
 
 ValueSets read_value_sets(const std::filesystem::path& root, const Graph& graph, const Blocks& blocks);
+
+/// The variants of `block` that some node claims.
+std::set<std::string> claimed_variants(const ValueSets& sets, const std::string& block);
 
 }  // namespace pqgen
