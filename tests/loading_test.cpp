@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,7 @@ TEST(Loading, TheLibraryLoadsByItsPathAndUnloadsForGood) {
 
 /// The memory that this process has written, and so cannot share.
 int private_kilobytes() {
+    malloc_trim(0);  // or the library could settle unseen in heap that was freed
     std::ifstream totals("/proc/self/smaps_rollup");
     std::string word;
     while (totals >> word && word != "Anonymous:") continue;
