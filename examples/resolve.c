@@ -1,11 +1,20 @@
-/* Resolves one use case and tells how far its record is from the base image. */
+/* Resolves one use case and tells how far its record is from the base image. With a third argument, also
+ * writes the record to that file, for a look at its fields. */
 #include <pq_setting.h>
 #include <stdio.h>
 #include <stdlib.h>
 
+static int save(const char* path, const unsigned char* record, size_t size) {
+    FILE* file = fopen(path, "wb");
+    int saved = file != NULL && fwrite(record, 1, size, file) == size;
+    if (file != NULL && fclose(file) != 0) saved = 0;
+    if (!saved) fprintf(stderr, "cannot write %s\n", path);
+    return saved;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s MODULE USE_CASE\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        fprintf(stderr, "usage: %s MODULE USE_CASE [RECORD_FILE]\n", argv[0]);
         return 2;
     }
 
@@ -15,9 +24,9 @@ int main(int argc, char** argv) {
     char pqsetting[PQ_SETTING_STRING_SIZE];
 
     /* A request that names no module receives the base image. */
-    const int failed = base == NULL || record == NULL ||
-                       getPqSetting("", pqsetting, "", (lumetra_params*)base, size) != 0 ||
-                       getPqSetting(argv[2], pqsetting, argv[1], (lumetra_params*)record, size) != 0;
+    int failed = base == NULL || record == NULL ||
+                 getPqSetting("", pqsetting, "", (lumetra_params*)base, size) != 0 ||
+                 getPqSetting(argv[2], pqsetting, argv[1], (lumetra_params*)record, size) != 0;
     if (failed) {
         fprintf(stderr, "the request failed\n");
     } else {
@@ -25,6 +34,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < size; ++i) differing += record[i] != base[i];
         printf("pqsetting: %s\n", pqsetting);
         printf("record:    %d bytes, of which %d differ from the base image\n", size, differing);
+        if (argc == 4) failed = !save(argv[3], record, (size_t)size);
     }
 
     free(record);

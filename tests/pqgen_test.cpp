@@ -62,11 +62,13 @@ protected:
 };
 
 TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
-    // Each case replaces one file, and the fault is on its last line.
+    // Each case replaces one file, and the fault is on its last line unless `line` says otherwise.
     const struct {
         std::string file;
         std::string content;
         const char* reason;
+        int line = 0;
+        const char* file_at_fault = nullptr;
     } cases[] = {
         {kVariant, "writes:\n  - {at: 0x10, u8: [1}", "malformed YAML"},
         {kVariant, "writes:\n  - {at: 0x10, i24: 1}", "unknown field 'i24'"},
@@ -74,11 +76,25 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kVariant, "writes:\n  - at: 0x10\n    u8: [255,\n         256]", "256 does not fit u8"},
         {kVariant, "writes: [{at: 0x10, i16: -32769}]", "-32769 does not fit i16"},
         {kVariant, "writes: [{at: 0x10, u32: -1}]", "-1 does not fit u32"},
-        {kVariant, "writes: [{at: 0x10, i32: 1.5}]", "1.5 does not fit i32"},
+        {kVariant, "writes: [{at: 0x10, i32: 1.5}]", "'1.5' is a float, but i32 holds integers"},
+        {kVariant, "writes: [{at: 0x10, i32: 128.0}]", "write an integer without a point or exponent"},
+        {kVariant, "writes: [{at: 0x10, u16: 1e3}]", "'1e3' is a float, but u16 holds integers"},
+        {kVariant, "writes: [{at: 0x10, f32: [0,05, 0.0485]}]", "'05' begins with a 0"},
+        {kVariant, "writes: [{at: 0x10, i16: -050}]", "'-050' begins with a 0"},
+        {kVariant, "writes: [{in: rows, at: 0, u8: {01: 1}}]", "'01' begins with a 0"},
+        {kVariant, "writes: [{at: 0x11, i16: 1}]", "the i16 at 0x11 is not aligned"},
+        {kVariant, "writes: [{at: 0x14, f64: 1}]", "a field of 8 bytes lies at a multiple of 8"},
+        {kVariant, "writes: [{in: halves, at: 0, u16: 1}]", "the u16 at 0x15 is not aligned"},
         {kVariant, "writes: [{at: 0x10, f32: 1e39}]", "does not fit f32"},
         {kVariant, "writes: [{at: 0x10, u8: [1 2]}]", "'1 2' is not a number"},
         {kVariant, "writes:\n- at: 0x10\n  u8:\n  - [1, 2]\n  - [3]",
          "wrong shape: 1 numbers where 2 belong"},
+        {kVariant, "writes:\n- at: 0x10\n  u8:\n  - [1]\n  - [2, 3]\n  - [4, 5]", "1 numbers where 2 belong",
+         4},
+        {kVariant,
+         "writes: [{at: 0x10, u8: t}]\ntables:\n  t:\n    shape: [2, 3]\n    values:\n    - [1, 2, 3, 4]\n"
+         "    - [5, 6, 7]",
+         "4 numbers where 3 belong", 6},
         {kVariant, "writes:\n- in: rows\n  at: 0\n  u8:\n    0: [1, 2]\n    1: 3", "wrong shape"},
         {kVariant, "writes: [{in: rows, at: 6, i32: 1}]", "overruns an element of 0x8 bytes"},
         {kVariant, "writes: [{in: rows, at: 0, u8: {1-2: 1}}]", "'1-2' is not within 0-1"},
@@ -86,7 +102,10 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kVariant, "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [2, 1], values: {0: 1}}}",
          "1 rows where 2"},
         {kVariant, "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [1], values: t}}", "cycle"},
-        {kVariant, "writes: [{at: 0x1e, i32: 1}]", "0x20 is outside blk01 (0x10..0x20)"},
+        {kVariant,
+         "writes: [{at: 0x10, u8: t}]\ntables:\n  t: {shape: [1], extends: u}\n  u: {shape: [1], values: t}",
+         "cycle: blk01/t is made from blk01/u is made from blk01/t"},
+        {kVariant, "writes: [{at: 0x1c, i32: [1, 2]}]", "0x20 is outside blk01 (0x10..0x20)"},
         {kVariant, "writes:\n- {at: 0x10, i32: 1}\n- {at: 0x13, u8: 1}",
          "0x13 is written twice, here and at blocks/blk01/tuned.yaml:2"},
         {kVariant, "writes: [{at: 0x10, u8: ghost}]", "unknown table 'ghost'"},
@@ -94,19 +113,26 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kVariant, "extends: ghost", "unknown variant 'ghost'"},
         {kVariant, "extends: tuned", "cycle"},
         {kVariant, "writes: [{at: 0x10, u8: 0}]", "changes no byte"},
+        {kVariant, "writes: []\n---\nwrites: []", "a second YAML document"},
+        {kVariant, "# to do", "the file holds no data"},
+        {"blocks/blk02/tuned.yaml", "writes: [{at: 0x0, u8: 1}]",
+         "missing: each folder of blocks/ has a base.yaml", 1, "blocks/blk02/base.yaml"},
         {kOther, "extends: tuned", "nothing uses the variant 'other'"},
         {kOther, "tables: {t: {shape: [1], values: 1}}", "nothing uses the table blk01/t"},
         {"blocks/blk00/base.yaml", "envelope: 0x0..0x11",
          "overlaps blk01 (0x10..0x20) of blocks/blk01/base.yaml:1"},
         {"blocks/blk71/base.yaml", "envelope: 0x0..0x1", "unknown block 'blk71'"},
-        {"blocks/outside/base.yaml", "writes: [{at: 0xe, i32: 1}]", "overlaps blk01"},
-        {"blocks/outside/base.yaml", "writes: [{at: 3744759, i16: 1}]", "outside the record"},
+        {"blocks/outside/base.yaml", "writes: [{at: 0xc, i32: [1, 2]}]", "overlaps blk01"},
+        {"blocks/outside/base.yaml", "writes: [{at: 3744756, i32: [1, 2]}]", "outside the record"},
         {kValues, "- {nodes: [top], claims: {blk71: empty}}", "unknown block 'blk71'"},
         {kValues, "- {nodes: [top], claims: {blk01: ghost}}", "unknown variant 'ghost' of blk01"},
         {kValues, "- nodes: [top]\n  claims:\n    blk01:", "names no variant"},
         {kValues, "- {nodes: [ghost], claims: {blk01: tuned}}", "unknown node 'ghost'"},
         {kValues, "- {nodes: [top], module: m090, claims: {blk01: tuned}}", "unknown module 'm090'"},
         {kValues, "- {nodes: [top], same_as: top/leaf}", "no claims of its own"},
+        {kValues, "- nodes: [top]\n  claims: {blk01: tuned}\n  same_as: top/leaf",
+         "has claims of its own or shares those of another with same_as, not both"},
+        {kValues, "", "the file holds no data"},
         {kValues, "- {nodes: [top], claims: {blk01: tuned}}\n- {nodes: [top], module: m060, same_as: top}",
          "m060/top is in two value sets, here and at values/sets.yaml:1"},
         {kGraph, "top:\ntop/Night:", "ill-formed key 'Night'"},
@@ -120,18 +146,74 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
     };
     ASSERT_EQ(error_of({}), "no error");
     for (const auto& c : cases) {
-        const auto line = std::count(c.content.begin(), c.content.end(), '\n') + 1;
+        const auto line = c.line != 0 ? c.line : std::count(c.content.begin(), c.content.end(), '\n') + 1;
+        const std::string file = c.file_at_fault ? c.file_at_fault : c.file;
         EXPECT_THAT(error_of({{c.file, c.content}}),
-                    testing::AllOf(testing::StartsWith(c.file + ":" + std::to_string(line) + ": "),
+                    testing::AllOf(testing::StartsWith(file + ":" + std::to_string(line) + ": "),
                                    HasSubstr(c.reason)));
+    }
+}
+
+TEST_F(Pqgen, ParentsMayNotDisagreeUnlessAnHeirOfBothDecides) {
+    const char* first = "blocks/blk01/first.yaml";
+    const char* second = "blocks/blk01/second.yaml";
+    const std::string both = "extends: [first, second]";
+    const struct {
+        Files files;
+        const char* outcome;  ///< the error, or the first byte of the content
+    } cases[] = {
+        {{{first, "writes: [{at: 0x10, u16: 1}]"},
+          {second, "writes: [{at: 0x10, u16: 0x101}]"},
+          {kVariant, both}},
+         "blocks/blk01/tuned.yaml:1: first and second write 0x10 differently, at blocks/blk01/first.yaml:1 "
+         "and blocks/blk01/second.yaml:1: write it in tuned to choose"},
+        // Alike, or only one of them writes the place.
+        {{{first, "writes: [{at: 0x10, u16: 1}]"}, {second, "writes: [{at: 0x10, u8: 1}]"}, {kVariant, both}},
+         "\x01"},
+        // second extends first, so its write is meant to go over first's.
+        {{{first, "writes: [{at: 0x10, u8: 1}]"},
+          {second, "extends: first\nwrites: [{at: 0x10, u8: 2}]"},
+          {kVariant, both}},
+         "\x02"},
+        // Both extend other, and only second changes what other wrote.
+        {{{kOther, "writes: [{at: 0x10, u8: 1}, {at: 0x11, u8: 1}]"},
+          {first, "extends: other\nwrites: [{at: 0x11, u8: 3}]"},
+          {second, "extends: other\nwrites: [{at: 0x10, u8: 2}]"},
+          {kVariant, both}},
+         "\x02"},
+        // The variant decides, or an heir of both does.
+        {{{first, "writes: [{at: 0x10, u8: 1}]"},
+          {second, "writes: [{at: 0x10, u8: 2}]"},
+          {kVariant, both + "\nwrites: [{at: 0x10, u8: 3}]"}},
+         "\x03"},
+        {{{first, "writes: [{at: 0x10, u8: 1}]"},
+          {second, "writes: [{at: 0x10, u8: 2}]"},
+          {kOther, both + "\nwrites: [{at: 0x10, u8: 3}]"},
+          {kVariant, "extends: [other, second]"}},
+         "\x03"},
+        {{{first, "extends: second"},
+          {second, "extends: other"},
+          {kOther, "extends: first"},
+          {kVariant, "extends: first"}},
+         "blocks/blk01/other.yaml:1: cycle: first extends second at blocks/blk01/first.yaml:1, second "
+         "extends "
+         "other at blocks/blk01/second.yaml:1, other extends first at blocks/blk01/other.yaml:1"},
+    };
+    for (const auto& c : cases) {
+        const std::string outcome = error_of(c.files);
+        if (outcome != "no error") {
+            EXPECT_EQ(outcome, c.outcome);
+            continue;
+        }
+        EXPECT_EQ(content_of(c.files).at(0), static_cast<std::uint8_t>(*c.outcome)) << c.files.at(kVariant);
     }
 }
 
 TEST_F(Pqgen, NumbersArePackedLittleEndian) {
     EXPECT_THAT(content_of({{kVariant,
-                             "writes: [{at: 0x10, i8: -1}, {at: 0x11, u16: 0x1234}, {at: 0x13, f32: -0.0},"
+                             "writes: [{at: 0x10, i8: -1}, {at: 0x12, u16: 0x1234}, {at: 0x14, f32: -0.0},"
                              "         {at: 0x18, f64: 1}]"}}),
-                ElementsAre(0xff, 0x34, 0x12, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0xf0, 0x3f));
+                ElementsAre(0xff, 0, 0x34, 0x12, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0xf0, 0x3f));
 }
 
 TEST_F(Pqgen, WritesChooseElementsOfNestedArraysAndLieOverWhatTheyExtend) {
@@ -170,6 +252,9 @@ TEST_F(Pqgen, FormulasFillTheirTablesAndRefuseBadParameters) {
         {"lut, points: [[0, 0, 17, 1, 0, 0, 0]]", "expected a number from 0 to 16"},
         {"lut, points: [[0, 0, 0, 1, 0, 1024, 0]]", "expected a number from 0 to 1023"},
         {"lut, points: [[0, 0, 0, 1, 0, 0]]", "expected i, j, k, a reach and one or two triples"},
+        {"polyline, points: {0: 1, 3: 2.5}",
+         "'2.5' makes the formula give floats, but u8 holds integers: write its levels without a point or "
+         "exponent"},
     };
     for (const auto& [formula, reason] : faults) {
         EXPECT_EQ(error_of(table("[2, 2]", formula)), std::string(kVariant) + ":2: " + reason);

@@ -38,6 +38,11 @@ std::set<std::string> folder_names(const fs::path& root) {
 
 Folder read_folder(const fs::path& root, const std::string& name, Tables& tables) {
     const fs::path path = fs::path("blocks") / name;
+    if (!fs::exists(root / path / "base.yaml")) {
+        throw Error(top_of(path / "base.yaml"),
+                    "missing: each folder of blocks/ has a base.yaml" +
+                        std::string(name == kOutside ? "" : " with its envelope"));
+    }
     Folder folder = {name, Yaml::load(root, path / "base.yaml"), {}, {}, {}};
     const Yaml& base = folder.base;
     if (name == kOutside) {
@@ -109,27 +114,104 @@ void build_base_image(const std::vector<Folder>& folders, Tables& tables, Blocks
         if (!copies) continue;
         for (const Yaml& copy : copies->items()) {
             copy.allow_fields({"at", "from"});
-            add({copy["at"].size(), slice(image, Range::parse(copy["from"])), copy.where()}, folder);
+            add({copy["at"].size(), slice(image, Range::parse(copy["from"])), copy.where(), 1}, folder);
         }
     }
     check_written_once(stores);
 }
 
+/// A variant that is being traced, and the line where it names the parent that is traced next.
+struct Link {
+    std::string variant;
+    Location where;
+};
+
+/// "cycle: a extends b at FILE:LINE, b extends a at FILE:LINE", for a `chain` whose last link names its
+/// first variant again.
+std::string cycle_text(const std::vector<Link>& chain) {
+    std::string text = "cycle:";
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const std::string& next = chain[(i + 1) % chain.size()].variant;
+        text += " " + chain[i].variant + " extends " + next + " at " + chain[i].where.text() + ",";
+    }
+    text.pop_back();
+    return text;
+}
+
 /// Appends the ancestors of the variant `name`, each once and before its heirs, and then `name` itself.
-void trace_lineage(const Folder& folder, const std::string& name, std::set<std::string> heirs,
+/// `heirs` are the variants that led here.
+void trace_lineage(const Folder& folder, const std::string& name, const std::vector<Link>& heirs,
                    std::vector<std::string>& lineage) {
     if (std::find(lineage.begin(), lineage.end(), name) != lineage.end()) return;
-    heirs.insert(name);
     if (const auto parents = folder.variants.at(name).find("extends")) {
         for (const Yaml& parent : parents->items()) {
             if (folder.variants.count(parent.text()) == 0) {
                 parent.fail("unknown variant '" + parent.text() + "' of " + folder.name);
             }
-            if (heirs.count(parent.text()) != 0) parent.fail("cycle: '" + parent.text() + "' extends itself");
-            trace_lineage(folder, parent.text(), heirs, lineage);
+            std::vector<Link> chain = heirs;
+            chain.push_back({name, parent.where()});
+            const auto loop = std::find_if(chain.begin(), chain.end(),
+                                           [&](const Link& link) { return link.variant == parent.text(); });
+            if (loop != chain.end()) parent.fail(cycle_text({loop, chain.end()}));
+            trace_lineage(folder, parent.text(), chain, lineage);
         }
     }
     lineage.push_back(name);
+}
+
+using Lineages = std::map<std::string, std::vector<std::string>>;
+
+bool descends_from(const Lineages& lineages, const std::string& heir, const std::string& ancestor) {
+    const std::vector<std::string>& lineage = lineages.at(heir);
+    return std::find(lineage.begin(), lineage.end(), ancestor) != lineage.end();
+}
+
+/// A write that no later variant of the lineage overrides as an heir of its author.
+struct Exposed {
+    const std::string* variant;
+    const Store* store;
+};
+
+/// Fails if two variants that `name` extends, neither an heir of the other, leave one place with different
+/// bytes: which of them wins would hang on the order of the parents. The variant may settle it by writing
+/// the place itself.
+void check_parents_agree(const Folder& folder, const std::string& name, const Lineages& lineages,
+                         const std::map<std::string, std::vector<Store>>& stores, const Range& envelope) {
+    const std::vector<std::string>& lineage = lineages.at(name);
+    const bool is_chain = std::all_of(lineage.begin(), lineage.end(), [&](const std::string& variant) {
+        const auto parents = folder.variants.at(variant).find("extends");
+        return !parents || parents->items().size() <= 1;
+    });
+    if (is_chain) return;
+
+    std::vector<std::vector<Exposed>> exposed(envelope.size());
+    for (const std::string& variant : lineage) {
+        for (const Store& store : stores.at(variant)) {
+            for (std::size_t at = store.at; at < store.range().end; ++at) {
+                std::vector<Exposed>& here = exposed[at - envelope.begin];
+                here.erase(std::remove_if(here.begin(), here.end(),
+                                          [&](const Exposed& earlier) {
+                                              return descends_from(lineages, variant, *earlier.variant);
+                                          }),
+                           here.end());
+                here.push_back({&variant, &store});
+            }
+        }
+    }
+    for (std::size_t offset = 0; offset < exposed.size(); ++offset) {
+        const std::size_t at = envelope.begin + offset;
+        const auto byte = [at](const Exposed& write) { return write.store->bytes[at - write.store->at]; };
+        const std::vector<Exposed>& here = exposed[offset];
+        for (const Exposed& other : here) {
+            if (byte(other) == byte(here.front())) continue;
+            const Store& first = *here.front().store;
+            const std::size_t field = first.at + (at - first.at) / first.width * first.width;
+            folder.variants.at(name)["extends"].fail(
+                *here.front().variant + " and " + *other.variant + " write " + hex(field) +
+                " differently, at " + first.where.text() + " and " + other.store->where.text() +
+                ": write it in " + name + " to choose");
+        }
+    }
 }
 
 Block build_block(const Folder& folder, Tables& tables, const Bytes& base_image) {
@@ -140,9 +222,11 @@ Block build_block(const Folder& folder, Tables& tables, const Bytes& base_image)
         for (const Store& store : stores[name]) check_inside(store, block.envelope, folder.name);
         check_written_once(stores[name]);
     }
+    Lineages lineages;
+    for (const auto& [name, yaml] : folder.variants) trace_lineage(folder, name, {}, lineages[name]);
     for (const auto& [name, yaml] : folder.variants) {
-        Variant variant = {yaml.where(), {}, slice(base_image, block.envelope), {}};
-        trace_lineage(folder, name, {}, variant.lineage);
+        check_parents_agree(folder, name, lineages, stores, block.envelope);
+        Variant variant = {yaml.where(), lineages.at(name), slice(base_image, block.envelope), {}};
         for (const std::string& ancestor : variant.lineage) {
             for (const Store& store : stores[ancestor]) {
                 apply(store, block.envelope.begin, variant.content, variant.tables);

@@ -36,10 +36,17 @@ std::int64_t rounded(double value) {
 
 /// The table of `values`: whole numbers if all the `levels` that they were made from are, else floats.
 Numbers table_like(const Numbers& levels, const std::vector<double>& values, const Location& where) {
-    const bool whole = std::all_of(levels.begin(), levels.end(), is_whole);
+    const auto first_float = std::find_if_not(levels.begin(), levels.end(), is_whole);
     Numbers table;
     for (const double value : values) {
-        table.push_back(whole ? Number::integer(rounded(value), where) : Number::real(value, where));
+        if (first_float == levels.end()) {
+            table.push_back(Number::integer(rounded(value), where));
+            continue;
+        }
+        Number number = Number::real(value, first_float->where);
+        number.text = first_float->text;
+        number.by_formula = true;
+        table.push_back(number);
     }
     return table;
 }

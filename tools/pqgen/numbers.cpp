@@ -1,5 +1,6 @@
 #include "tools/pqgen/numbers.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -40,7 +41,7 @@ std::optional<std::uint64_t> integer_bits(const Number& number, const Type& type
 }  // namespace
 
 Number Number::parse(const std::string& text, const Location& where) {
-    if (text == "_") return {Kind::kKeep, 0, 0, where};
+    if (text == "_") return {Kind::kKeep, 0, 0, where, text, false};
 
     const std::string_view magnitude = std::string_view(text).substr(text.rfind('-', 0) == 0 ? 1 : 0);
     const bool is_integer = magnitude.substr(0, 2) == "0x"
@@ -52,19 +53,45 @@ Number Number::parse(const std::string& text, const Location& where) {
     if (errno != 0 || *end != '\0' || !(is_integer || consists_of(text, "0123456789+-.eE"))) {
         throw Error(where, "'" + text + "' is not a number");
     }
-    return {is_integer ? Kind::kInteger : Kind::kReal, value, std::strtof(text.c_str(), nullptr), where};
+    check_no_leading_zero(text, where);
+    return {is_integer ? Kind::kInteger : Kind::kReal,
+            value,
+            std::strtof(text.c_str(), nullptr),
+            where,
+            text,
+            false};
 }
 
 Number Number::integer(std::int64_t value, const Location& where) {
-    return {Kind::kInteger, static_cast<double>(value), static_cast<float>(value), where};
+    return {Kind::kInteger, static_cast<double>(value), static_cast<float>(value), where, "", false};
 }
 
 Number Number::real(double value, const Location& where) {
-    return {Kind::kReal, value, static_cast<float>(value), where};
+    return {Kind::kReal, value, static_cast<float>(value), where, "", false};
+}
+
+void check_no_leading_zero(std::string_view text, const Location& where) {
+    const std::string_view magnitude = text.substr(text.rfind('-', 0) == 0 ? 1 : 0);
+    if (magnitude.size() < 2 || magnitude[0] != '0' ||
+        std::isdigit(static_cast<unsigned char>(magnitude[1])) == 0) {
+        return;
+    }
+    throw Error(where, "'" + std::string(text) +
+                           "' begins with a 0: if a decimal comma split a number, write a point; "
+                           "else leave the 0 out");
 }
 
 void encode(const Number& number, const Type& type, Bytes& bytes) {
     const auto bits = type.kind == Type::Kind::kFloat ? float_bits(number, type) : integer_bits(number, type);
+    if (!bits && number.kind == Number::Kind::kReal && type.kind != Type::Kind::kFloat) {
+        const std::string holds = ", but " + std::string(type.name) + " holds integers: write ";
+        throw Error(
+            number.where,
+            "'" + number.text + "'" +
+                (number.by_formula
+                     ? " makes the formula give floats" + holds + "its levels without a point or exponent"
+                     : " is a float" + holds + "an integer without a point or exponent"));
+    }
     if (!bits) {
         std::ostringstream reason;
         reason << (number.kind == Number::Kind::kReal ? "the float " : "") << std::setprecision(15)

@@ -25,6 +25,17 @@ void overlay(Numbers& table, std::size_t first, const Numbers& numbers) {
     }
 }
 
+/// The length of most rows, or at a tie that of the first of them: the odd row out is the slip.
+std::size_t usual_length(const std::vector<Numbers>& rows) {
+    std::map<std::size_t, std::size_t> counts;
+    for (const Numbers& row : rows) ++counts[row.size()];
+    std::size_t usual = rows.front().size();
+    for (const auto& [length, count] : counts) {
+        if (count > counts[usual]) usual = length;
+    }
+    return usual;
+}
+
 }  // namespace
 
 void check_count(const Numbers& numbers, std::size_t expected, const Location& where) {
@@ -49,18 +60,22 @@ void Tables::check_all_used() const {
     }
 }
 
-Numbers Tables::evaluate(const std::string& folder, const Yaml& value) {
-    const auto rows = value.items();
-    if (std::none_of(rows.begin(), rows.end(), [](const Yaml& row) { return row.is_list(); })) {
+Numbers Tables::evaluate(const std::string& folder, const Yaml& value, std::size_t columns) {
+    const auto items = value.items();
+    if (std::none_of(items.begin(), items.end(), [](const Yaml& item) { return item.is_list(); })) {
         return evaluate_row(folder, value);
     }
+    std::vector<Numbers> rows;
+    rows.reserve(items.size());
+    for (const Yaml& yaml : items) rows.push_back(evaluate_row(folder, yaml));
+    const bool known =
+        std::any_of(rows.begin(), rows.end(), [&](const Numbers& row) { return row.size() == columns; });
+    if (columns < 2 || !known) columns = usual_length(rows);
+
     Numbers numbers;
-    std::size_t columns = 0;
-    for (const Yaml& yaml : rows) {
-        const Numbers row = evaluate_row(folder, yaml);
-        if (columns == 0) columns = row.size();
-        check_count(row, columns, yaml.where());
-        numbers.insert(numbers.end(), row.begin(), row.end());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        check_count(rows[i], columns, items[i].where());
+        numbers.insert(numbers.end(), rows[i].begin(), rows[i].end());
     }
     return numbers;
 }
@@ -92,9 +107,16 @@ const Numbers& Tables::lookup(const std::string& folder, const std::string& name
     if (found == tables_.end()) reference.fail("unknown table '" + name + "'");
     Table& table = found->second;
     if (!table.numbers) {
-        if (table.visited) reference.fail("cycle: the table '" + name + "' is made from itself");
+        if (table.visited) {
+            std::string chain;
+            const auto loop = std::find(building_.begin(), building_.end(), found->first);
+            for (auto step = loop; step != building_.end(); ++step) chain += *step + " is made from ";
+            reference.fail("cycle: " + chain + found->first);
+        }
         table.visited = true;
+        building_.push_back(found->first);
         table.numbers = build(table);
+        building_.pop_back();
     }
     return *table.numbers;
 }
@@ -115,7 +137,7 @@ Numbers Tables::build(const Table& table) {
 
     const Yaml values = yaml["values"];
     if (!values.is_map()) {
-        const Numbers all = evaluate(table.folder, values);
+        const Numbers all = evaluate(table.folder, values, shape.columns);
         check_count(all, shape.size(), values.where());
         overlay(numbers, 0, all);
         return numbers;

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/pqgen/numbers.h"
 #include "tools/pqgen/yaml.h"
@@ -18,8 +19,9 @@ public:
     void define(const std::string& folder, const Yaml& tables);
 
     /// The numbers of a value in `folder`: one item, a list of items, or a list of rows of equal length.
+    /// A row of another length than `columns` (if some row has that many), or else than most, is refused.
     /// An item is a number, "_" or the name of a table, and may end in " x COUNT".
-    Numbers evaluate(const std::string& folder, const Yaml& value);
+    Numbers evaluate(const std::string& folder, const Yaml& value, std::size_t columns = 0);
 
     /// Fails if a table was never evaluated.
     void check_all_used() const;
@@ -39,6 +41,7 @@ private:
     void append_item(const std::string& folder, const Yaml& item, Numbers& numbers);
 
     std::map<std::string, Table> tables_;
+    std::vector<std::string> building_;  ///< the tables whose numbers are being made, outermost first
 };
 
 /// Fails at `where` unless there are `expected` numbers.

@@ -59,7 +59,12 @@ ValueSets read_value_sets(const fs::path& root, const Graph& graph, const Blocks
     std::vector<std::pair<Yaml, std::string>> borrowers;
     for (const fs::path& file : yaml_files(root, "values")) {
         for (const Yaml& entry : Yaml::load(root, file).items()) {
-            if (entry.find("same_as")) {
+            if (const auto lender = entry.find("same_as")) {
+                if (entry.find("claims")) {
+                    lender->fail(
+                        "a value set has claims of its own or shares those of another with same_as, "
+                        "not both");
+                }
                 borrowers.emplace_back(entry, file.stem().string());
                 continue;
             }

@@ -78,10 +78,19 @@ private:
             value.fail("wrong shape: " + field.text() + " overruns an element of " +
                        hex(dimensions_.back().stride) + " bytes");
         }
+        for (const std::size_t origin : origins) check_aligned(origin + at_);
         for (const Store& run : encode_runs(numbers, value.where())) {
             for (const std::size_t origin : origins)
-                stores.push_back({origin + run.at, run.bytes, run.where});
+                stores.push_back({origin + run.at, run.bytes, run.where, type_.width});
         }
+    }
+
+    /// A field lies at a multiple of its width, as the record is read in whole fields.
+    void check_aligned(std::size_t at) const {
+        if (at % type_.width == 0) return;
+        yaml_["at"].fail("the " + std::string(type_.name) + " at " + hex(at) +
+                         " is not aligned: a field of " + std::to_string(type_.width) +
+                         " bytes lies at a multiple of " + std::to_string(type_.width));
     }
 
     /// One store for each stretch between "_", at its offset in the element.
@@ -90,7 +99,7 @@ private:
         for (std::size_t i = 0; i < numbers.size(); ++i) {
             if (numbers[i].kind == Number::Kind::kKeep) continue;
             const std::size_t at = at_ + i * type_.width;
-            if (runs.empty() || runs.back().range().end != at) runs.push_back({at, {}, where});
+            if (runs.empty() || runs.back().range().end != at) runs.push_back({at, {}, where, type_.width});
             encode(numbers[i], type_, runs.back().bytes);
         }
         return runs;

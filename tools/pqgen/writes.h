@@ -29,11 +29,12 @@ inline Bytes slice(const Bytes& bytes, const Range& range) {
     return {bytes.data() + range.begin, bytes.data() + range.end};
 }
 
-/// Bytes that one line of the data puts at one place.
+/// Bytes that one line of the data puts at one place: fields of `width` bytes.
 struct Store {
     std::size_t at;
     Bytes bytes;
     Location where;
+    std::size_t width = 1;
 
     Range range() const { return {at, at + bytes.size()}; }
 };

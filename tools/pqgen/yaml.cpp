@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/lumetra_params.h"
+#include "tools/pqgen/numbers.h"
 
 namespace pqgen {
 
@@ -12,6 +13,7 @@ namespace fs = std::filesystem;
 
 Yaml Yaml::load(const fs::path& root, const fs::path& file) {
     const Location top = top_of(file);
+    if (!fs::exists(root / file)) throw Error(top, "missing: there is no such file");
     std::vector<YAML::Node> documents;
     try {
         documents = YAML::LoadAllFromFile((root / file).string());
@@ -20,7 +22,13 @@ Yaml Yaml::load(const fs::path& root, const fs::path& file) {
     } catch (const YAML::Exception& error) {
         throw Error({top.file, error.mark.line + 1}, "malformed YAML: " + error.msg);
     }
-    if (documents.size() != 1) throw Error(top, "expected exactly one YAML document");
+    if (documents.empty() || (documents.size() == 1 && documents[0].IsNull())) {
+        throw Error(top, "the file holds no data: fill it or remove it");
+    }
+    if (documents.size() != 1) {
+        throw Error({top.file, std::max(documents[1].Mark().line, 0) + 1},
+                    "a second YAML document: a data file holds one, without '---' in it");
+    }
     return Yaml(documents[0], top).child(documents[0]);
 }
 
@@ -90,6 +98,7 @@ std::size_t parse_size(std::string_view text, const Yaml& source) {
     if (result.ec != std::errc() || result.ptr != end || size > pq::kRecordSize) {
         source.fail("'" + std::string(text) + "' is not a whole number from 0 to the size of the record");
     }
+    if (!is_hex) check_no_leading_zero(text, source.where());
     return size;
 }
 
