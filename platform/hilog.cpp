@@ -2,18 +2,51 @@
 #include "platform/hilog.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
+
+namespace {
+
+constexpr int kLevelError = 6;
+constexpr std::size_t kTextSize = 1024;
+/// The longest escape of one byte: "\xNN".
+constexpr std::size_t kLongestEscape = 4;
+
+/// Copies `text` to `out`, a buffer of kLongestEscape bytes for each byte of `text` and one for the
+/// terminator, with each backslash doubled, a newline as "\n" and the other control characters as "\xNN".
+/// So no argument can end the line or pass for a line of its own, and the line reads back unambiguously.
+void escape(const char* text, char* out) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    for (; *text != '\0'; ++text) {
+        const auto byte = static_cast<unsigned char>(*text);
+        if (byte == '\\' || byte == '\n') {
+            *out++ = '\\';
+            *out++ = byte == '\n' ? 'n' : '\\';
+        } else if (byte < 0x20 || byte == 0x7f) {
+            *out++ = '\\';
+            *out++ = 'x';
+            *out++ = kDigits[byte >> 4];
+            *out++ = kDigits[byte & 0xf];
+        } else {
+            *out++ = *text;
+        }
+    }
+    *out = '\0';
+}
+
+}  // namespace
 
 int HiLogPrintDictNew(int /*type*/, int level, unsigned int domain, const char* tag,
                       std::uint32_t /*library_id*/, std::uint32_t /*format_offset*/, const char* format,
                       ...) {
-    constexpr int kLevelError = 6;
-    char text[1024];
+    char text[kTextSize];
     std::va_list arguments;
     va_start(arguments, format);
     const int length = std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
     if (length < 0) return -1;
+    char escaped[kLongestEscape * (kTextSize - 1) + 1];
+    escape(text, escaped);
     // One call, so that the lines of several threads do not mix.
-    return std::fprintf(stderr, "%c %07X/%s: %s\n", level >= kLevelError ? 'E' : 'I', domain, tag, text);
+    return std::fprintf(stderr, "%c %07X/%s: %s\n", level >= kLevelError ? 'E' : 'I', domain, tag, escaped);
 }
