@@ -32,7 +32,10 @@ function(pq_add_tuning_library target)
         "${core}/PqSettingPlatform.cpp")
     add_dependencies(${target} ${target}_data)
     set_target_properties(${target} PROPERTIES
-        PREFIX "" OUTPUT_NAME "${arg_NAME}" LINK_DEPENDS "${core}/exports.map")
+        PREFIX "" OUTPUT_NAME "${arg_NAME}" LINK_DEPENDS "${core}/exports.map" BUILD_WITH_INSTALL_RPATH ON)
+    if(NOT PQ_SYSTEM_PLATFORM)
+        set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    endif()
     target_include_directories(${target}
         PUBLIC "${PROJECT_SOURCE_DIR}/include" PRIVATE "${PROJECT_SOURCE_DIR}" "${out}")
     target_compile_definitions(${target} PRIVATE PQ_GENERATED_DIR="${out}")
