@@ -12,6 +12,11 @@
 namespace pqgen {
 namespace {
 
+/// The number without its minus sign.
+std::string_view magnitude_of(std::string_view text) {
+    return text.substr(text.rfind('-', 0) == 0 ? 1 : 0);
+}
+
 bool consists_of(std::string_view text, std::string_view characters) {
     return !text.empty() && text.find_first_not_of(characters) == std::string_view::npos;
 }
@@ -43,7 +48,7 @@ std::optional<std::uint64_t> integer_bits(const Number& number, const Type& type
 Number Number::parse(const std::string& text, const Location& where) {
     if (text == "_") return {Kind::kKeep, 0, 0, where, text, false};
 
-    const std::string_view magnitude = std::string_view(text).substr(text.rfind('-', 0) == 0 ? 1 : 0);
+    const std::string_view magnitude = magnitude_of(text);
     const bool is_integer = magnitude.substr(0, 2) == "0x"
                                 ? consists_of(magnitude.substr(2), "0123456789abcdefABCDEF")
                                 : consists_of(magnitude, "0123456789");
@@ -71,7 +76,7 @@ Number Number::real(double value, const Location& where) {
 }
 
 void check_no_leading_zero(std::string_view text, const Location& where) {
-    const std::string_view magnitude = text.substr(text.rfind('-', 0) == 0 ? 1 : 0);
+    const std::string_view magnitude = magnitude_of(text);
     if (magnitude.size() < 2 || magnitude[0] != '0' ||
         std::isdigit(static_cast<unsigned char>(magnitude[1])) == 0) {
         return;
@@ -84,13 +89,10 @@ void check_no_leading_zero(std::string_view text, const Location& where) {
 void encode(const Number& number, const Type& type, Bytes& bytes) {
     const auto bits = type.kind == Type::Kind::kFloat ? float_bits(number, type) : integer_bits(number, type);
     if (!bits && number.kind == Number::Kind::kReal && type.kind != Type::Kind::kFloat) {
-        const std::string holds = ", but " + std::string(type.name) + " holds integers: write ";
-        throw Error(
-            number.where,
-            "'" + number.text + "'" +
-                (number.by_formula
-                     ? " makes the formula give floats" + holds + "its levels without a point or exponent"
-                     : " is a float" + holds + "an integer without a point or exponent"));
+        const std::string fault = number.by_formula ? "makes the formula give floats" : "is a float";
+        const std::string fix = number.by_formula ? "its levels" : "an integer";
+        throw Error(number.where, "'" + number.text + "' " + fault + ", but " + std::string(type.name) +
+                                      " holds integers: write " + fix + " without a point or exponent");
     }
     if (!bits) {
         std::ostringstream reason;
