@@ -69,6 +69,7 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         const char* reason;
         int line = 0;
         const char* file_at_fault = nullptr;
+        Files also = {};  ///< more files that the slip needs
     } cases[] = {
         {kVariant, "writes:\n  - {at: 0x10, u8: [1}", "malformed YAML"},
         {kVariant, "writes:\n  - {at: 0x10, i24: 1}", "unknown field 'i24'"},
@@ -96,7 +97,23 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
          "    - [5, 6, 7]",
          "4 numbers where 3 belong", 6},
         {kVariant, "writes:\n- in: rows\n  at: 0\n  u8:\n    0: [1, 2]\n    1: 3", "wrong shape"},
-        {kVariant, "writes: [{in: rows, at: 6, i32: 1}]", "overruns an element of 0x8 bytes"},
+        {kVariant, "writes: [{in: rows, at: 4, i32: [1, 2]}]",
+         "wrong shape: 2 i32 from 0x4 reach 0xc, past the end of an element of 'rows', which is 0x8 bytes "
+         "long"},
+        {kVariant, "writes:\n- in: rows\n  at: 0x10\n  u8: 1",
+         "0x10 lies past the end of an element of 'rows', which is 0x8 bytes long: with 'in', 'at' counts "
+         "from the "
+         "start of each element",
+         3},
+        // A map chooses at each level below the first that it chooses at.
+        {kVariant, "writes: [{in: halves, at: 0, u8: {1: 5}}]",
+         "'1' chooses elements of 'rows', but not which 'halves' in them: give a map for each level, such as "
+         "{1: "
+         "{0-1: ...}}"},
+        {kVariant, "writes:\n- in: halves\n  at: 0\n  u8:\n    0: {1: 5}\n    1: [5, 6]",
+         "'1' chooses elements of 'rows'"},
+        {kVariant, "writes: [{in: rows, at: 0, u8: {1: {0: 5}}}]",
+         "a map too many: the elements of 'rows' hold no array to choose in"},
         {kVariant, "writes: [{in: rows, at: 0, u8: {1-2: 1}}]", "'1-2' is not within 0-1"},
         {kVariant, "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [3], values: [1, 2]}}", "wrong shape"},
         {kVariant, "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [2, 1], values: {0: 1}}}",
@@ -111,6 +128,18 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kVariant, "writes: [{at: 0x10, u8: ghost}]", "unknown table 'ghost'"},
         {kVariant, "writes: [{in: ghost, at: 0, u8: 1}]", "unknown array 'ghost'"},
         {kVariant, "extends: ghost", "unknown variant 'ghost'"},
+        {kVariant, "extends:", "'extends' names no variant: name the one to start from, or remove the line"},
+        {kVariant, "extends: []", "'extends' names no variant"},
+        {kVariant, "extends: ~", "'extends' names no variant"},
+        {kVariant, "extends: \"\"", "'extends' holds an empty name"},
+        {kVariant,
+         "extends:\n  - other\n  -",
+         "'extends' holds an empty name",
+         2,
+         nullptr,
+         {{kOther, "writes: [{at: 0x11, u8: 1}]"}}},
+        {kVariant, "extends: [other, [first]]", "'extends' names a variant, or a list of variants"},
+        {kVariant, "extends: {other: 1}", "'extends' names a variant, or a list of variants"},
         {kVariant, "extends: tuned", "cycle"},
         {kVariant, "writes: [{at: 0x10, u8: 0}]", "changes no byte"},
         {kVariant, "writes: []\n---\nwrites: []", "a second YAML document"},
@@ -124,6 +153,46 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {"blocks/blk71/base.yaml", "envelope: 0x0..0x1", "unknown block 'blk71'"},
         {"blocks/outside/base.yaml", "writes: [{at: 0xc, i32: [1, 2]}]", "overlaps blk01"},
         {"blocks/outside/base.yaml", "writes: [{at: 3744756, i32: [1, 2]}]", "outside the record"},
+        // A copy moves whole fields, each to a multiple of its width.
+        {"blocks/outside/base.yaml", "writes: [{at: 0x0, u32: 1}]\ncopies: [{at: 0x22, from: 0x0..0x4}]",
+         "the copy moves the 4-byte field at 0x0 (blocks/outside/base.yaml:1) to 0x22, which is not a "
+         "multiple of 4"},
+        {"blocks/outside/base.yaml", "writes: [{at: 0x0, f64: 1}]\ncopies: [{at: 0x24, from: 0x0..0x8}]",
+         "the copy moves the 8-byte field at 0x0"},
+        {"blocks/outside/base.yaml", "writes: [{at: 0x0, u32: 1}]\ncopies: [{at: 0x24, from: 0x0..0x2}]",
+         "the copy takes only part of the 4-byte field at 0x0"},
+        {"blocks/outside/base.yaml", "writes: [{at: 0x0, u16: [1, 2]}]\ncopies: [{at: 0x24, from: 0x3..0x8}]",
+         "the copy takes only part of the 2-byte field at 0x2"},
+        {"blocks/outside/base.yaml",
+         "writes: [{at: 0x0, u16: 1}]\ncopies:\n  - {at: 0x24, from: 0x0..0x2}\n  - {at: 0x31, from: "
+         "0x24..0x26}",
+         "the copy moves the 2-byte field at 0x24 (blocks/outside/base.yaml:3) to 0x31"},
+        // Arrays: their order, and their elements against what holds them.
+        {kBase,
+         "envelope: 0x10..0x20\narrays:\n  halves: {in: rows, at: 2, stride: 3, count: 2}\n  rows: {at: "
+         "0x10, "
+         "stride: 8, count: 2}",
+         "the array 'rows' is defined at line 4: define an array above the arrays that lie in it", 3},
+        {kBase,
+         "envelope: 0x10..0x20\narrays:\n  rows: {at: 0x10, stride: 8, count: 2}\n  halves: {in: rows, at: "
+         "2, stride: 3, count: 3}",
+         "the array 'halves' overruns what holds it: 3 elements of 0x3 bytes from 0x2 end at 0xb, past the "
+         "0x8 bytes "
+         "of an element of 'rows'"},
+        {kBase,
+         "envelope: 0x10..0x20\narrays:\n  rows: {at: 0x10, stride: 8, count: 3}",
+         "the array 'rows' of 3 elements reaches outside blk01 (0x10..0x20): its element 2 lies at "
+         "0x20..0x28, "
+         "where blocks/blk01/other.yaml:1 writes",
+         3,
+         nullptr,
+         {{kOther, "writes: [{in: rows, at: 4, u8: 1}]"}}},
+        {kOther,
+         "writes: [{in: rows, at: 0, u8: 1}]",
+         "0xc is outside blk01 (0x10..0x20), in element 0 of the array 'rows' (blocks/blk01/base.yaml:2)",
+         1,
+         nullptr,
+         {{kBase, "envelope: 0x10..0x20\narrays: {rows: {at: 0xc, stride: 8, count: 2}}"}}},
         {kValues, "- {nodes: [top], claims: {blk71: empty}}", "unknown block 'blk71'"},
         {kValues, "- {nodes: [top], claims: {blk01: ghost}}", "unknown variant 'ghost' of blk01"},
         {kValues, "- nodes: [top]\n  claims:\n    blk01:", "names no variant"},
@@ -148,7 +217,9 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
     for (const auto& c : cases) {
         const auto line = c.line != 0 ? c.line : std::count(c.content.begin(), c.content.end(), '\n') + 1;
         const std::string file = c.file_at_fault ? c.file_at_fault : c.file;
-        EXPECT_THAT(error_of({{c.file, c.content}}),
+        Files files = c.also;
+        files[c.file] = c.content;
+        EXPECT_THAT(error_of(files),
                     testing::AllOf(testing::StartsWith(file + ":" + std::to_string(line) + ": "),
                                    HasSubstr(c.reason)));
     }
@@ -191,6 +262,28 @@ TEST_F(Pqgen, ParentsMayNotDisagreeUnlessAnHeirOfBothDecides) {
           {kOther, both + "\nwrites: [{at: 0x10, u8: 3}]"},
           {kVariant, "extends: [other, second]"}},
          "\x03"},
+        // second descends from other by way of first, so it goes over other's write.
+        {{{kOther, "writes: [{at: 0x10, u8: 1}]"},
+          {first, "extends: other"},
+          {second, "extends: first\nwrites: [{at: 0x10, u8: 2}]"},
+          {kVariant, "extends: [other, second]"}},
+         "\x02"},
+        // A grandparent disagrees with a parent.
+        {{{kOther, "writes: [{at: 0x10, u8: 1}]"},
+          {first, "extends: other"},
+          {second, "writes: [{at: 0x10, u8: 2}]"},
+          {kVariant, both}},
+         "blocks/blk01/tuned.yaml:1: other and second write 0x10 differently, at blocks/blk01/other.yaml:1 "
+         "and "
+         "blocks/blk01/second.yaml:1: write it in tuned to choose"},
+        // The conflict lies in tuned, which extends both; other only inherits it.
+        {{{first, "writes: [{at: 0x10, u8: 1}]"},
+          {second, "writes: [{at: 0x10, u8: 2}]"},
+          {kOther, "extends: tuned"},
+          {kVariant, both}},
+         "blocks/blk01/tuned.yaml:1: first and second write 0x10 differently, at blocks/blk01/first.yaml:1 "
+         "and "
+         "blocks/blk01/second.yaml:1: write it in tuned to choose"},
         {{{first, "extends: second"},
           {second, "extends: other"},
           {kOther, "extends: first"},
@@ -220,7 +313,7 @@ TEST_F(Pqgen, WritesChooseElementsOfNestedArraysAndLieOverWhatTheyExtend) {
     EXPECT_THAT(content_of({{kOther, "writes: [{in: halves, at: 0, u8: 1 x 3}]"},
                             {kVariant,
                              "extends: other\n"
-                             "writes: [{in: halves, at: 0, u8: {0: {1: [_, 2, 2]}, 1: [3, _, 3]}}]"}}),
+                             "writes: [{in: halves, at: 0, u8: {0: {1: [_, 2, 2]}, 1: {0-1: [3, _, 3]}}}]"}}),
                 ElementsAre(0, 0, 1, 1, 1, 1, 2, 2, 0, 0, 3, 1, 3, 3, 1, 3));
 }
 

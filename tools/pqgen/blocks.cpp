@@ -77,10 +77,27 @@ void check_clear_of_others(const Range& range, const Location& where, const Fold
     }
 }
 
+/// Fails if `store` reaches outside `range`, which is where `name` may be written. A store in an element
+/// that lies wholly outside is blamed on the array, whose count or stride is the likelier slip.
 void check_inside(const Store& store, const Range& range, const std::string& name) {
     if (range.contains(store.range())) return;
     const std::size_t stray = store.at < range.begin ? store.at : std::max(store.at, range.end);
-    throw Error(store.where, hex(stray) + " is outside " + name + " (" + range.text() + ")");
+    const std::string outside = name + " (" + range.text() + ")";
+    if (const Dimension* array = store.array) {
+        const std::size_t index = (store.at - array->at) / array->stride;
+        const Range element = {array->at + index * array->stride, array->at + (index + 1) * array->stride};
+        const std::string element_text =
+            "element " + std::to_string(index) + " of the array '" + array->name + "'";
+        if (!element.overlaps(range)) {
+            throw Error(array->where, "the array '" + array->name + "' of " + std::to_string(array->count) +
+                                          " elements reaches outside " + outside + ": its element " +
+                                          std::to_string(index) + " lies at " + element.text() + ", where " +
+                                          store.where.text() + " writes");
+        }
+        throw Error(store.where, hex(stray) + " is outside " + outside + ", in " + element_text + " (" +
+                                     array->where.text() + ")");
+    }
+    throw Error(store.where, hex(stray) + " is outside " + outside);
 }
 
 std::vector<Store> stores_of(const Yaml& file, const Folder& folder, Tables& tables) {
@@ -94,10 +111,59 @@ void apply(const Store& store, std::size_t origin, Bytes& content, std::vector<R
     if (store.bytes.size() >= kLargeTable) large_tables.push_back(store.range());
 }
 
+/// The width of each field of the base image, at its first byte, so that a copy can be held to moving its
+/// fields whole and to offsets that are multiples of their widths.
+class FieldWidths {
+public:
+    void add(const Store& store) {
+        for (std::size_t at = store.at; at < store.range().end; at += store.width)
+            widths_[at] = static_cast<std::uint8_t>(store.width);
+    }
+
+    /// Fails at `copy` unless moving `from` to `to` keeps each field in it whole and aligned.
+    void check_copy(const Range& from, std::size_t to, const Yaml& copy,
+                    const std::vector<Store>& stores) const {
+        constexpr std::size_t kWidest = 8;
+        for (std::size_t at = from.begin < kWidest ? 0 : from.begin - kWidest; at < from.end; ++at) {
+            const std::size_t width = widths_[at];
+            if (width < 2 || !from.overlaps({at, at + width})) continue;
+            const std::string field = "the " + std::to_string(width) + "-byte field at " + hex(at) + " (" +
+                                      author(at, stores).text() + ")";
+            if (!from.contains({at, at + width})) {
+                copy.fail("the copy takes only part of " + field + ": begin and end 'from' between fields");
+            }
+            const std::size_t moved = to + (at - from.begin);
+            if (moved % width != 0) {
+                copy.fail("the copy moves " + field + " to " + hex(moved) + ", which is not a multiple of " +
+                          std::to_string(width) +
+                          ": a copy moves every byte by one distance, so choose 'at' "
+                          "to keep its fields aligned");
+            }
+        }
+    }
+
+    void copy(const Range& from, std::size_t to) {
+        const std::vector<std::uint8_t> moved(&widths_[from.begin], &widths_[from.end]);
+        std::copy(moved.begin(), moved.end(), &widths_[to]);
+    }
+
+private:
+    static const Location& author(std::size_t at, const std::vector<Store>& stores) {
+        return std::find_if(stores.rbegin(), stores.rend(),
+                            [at](const Store& store) {
+                                return store.range().contains({at, at + 1});
+                            })
+            ->where;
+    }
+
+    std::vector<std::uint8_t> widths_ = std::vector<std::uint8_t>(pq::kRecordSize);
+};
+
 void build_base_image(const std::vector<Folder>& folders, Tables& tables, Blocks& blocks) {
     Bytes& image = blocks.base_image;
     image.resize(pq::kRecordSize);
     std::vector<Store> stores;
+    FieldWidths fields;
     const auto add = [&](Store store, const Folder& folder) {
         check_inside(store, {0, pq::kRecordSize}, "the record");
         check_clear_of_others(store.range(), store.where, folder, folders);
@@ -106,7 +172,10 @@ void build_base_image(const std::vector<Folder>& folders, Tables& tables, Blocks
     };
 
     for (const Folder& folder : folders) {
-        for (Store& store : stores_of(folder.base, folder, tables)) add(std::move(store), folder);
+        for (Store& store : stores_of(folder.base, folder, tables)) {
+            add(std::move(store), folder);
+            fields.add(stores.back());
+        }
     }
     // Copies come last, when all that they can copy is in place.
     for (const Folder& folder : folders) {
@@ -114,7 +183,11 @@ void build_base_image(const std::vector<Folder>& folders, Tables& tables, Blocks
         if (!copies) continue;
         for (const Yaml& copy : copies->items()) {
             copy.allow_fields({"at", "from"});
-            add({copy["at"].size(), slice(image, Range::parse(copy["from"])), copy.where(), 1}, folder);
+            const Range from = Range::parse(copy["from"]);
+            const std::size_t to = copy["at"].size();
+            fields.check_copy(from, to, copy, stores);
+            add({to, slice(image, from), copy.where(), 1}, folder);
+            fields.copy(from, to);
         }
     }
     check_written_once(stores);
@@ -138,23 +211,40 @@ std::string cycle_text(const std::vector<Link>& chain) {
     return text;
 }
 
+/// The variants that `variant` names in `extends`, in order; none without the field.
+std::vector<Yaml> parents_of(const Yaml& variant) {
+    const auto parents = variant.find("extends");
+    if (!parents) return {};
+    if (parents->is_map())
+        parents->fail("'extends' names a variant, or a list of variants, such as [common]");
+    const std::vector<Yaml> names = parents->items();
+    if (names.empty()) {
+        parents->fail("'extends' names no variant: name the one to start from, or remove the line");
+    }
+    for (const Yaml& name : names) {
+        if (!name.is_list() && !name.is_map() && (!name.is_text() || name.text().empty())) {
+            name.fail("'extends' holds an empty name: write the name of a variant, or remove it");
+        }
+        if (!name.is_text()) name.fail("'extends' names a variant, or a list of variants, such as [common]");
+    }
+    return names;
+}
+
 /// Appends the ancestors of the variant `name`, each once and before its heirs, and then `name` itself.
 /// `heirs` are the variants that led here.
 void trace_lineage(const Folder& folder, const std::string& name, const std::vector<Link>& heirs,
                    std::vector<std::string>& lineage) {
     if (std::find(lineage.begin(), lineage.end(), name) != lineage.end()) return;
-    if (const auto parents = folder.variants.at(name).find("extends")) {
-        for (const Yaml& parent : parents->items()) {
-            if (folder.variants.count(parent.text()) == 0) {
-                parent.fail("unknown variant '" + parent.text() + "' of " + folder.name);
-            }
-            std::vector<Link> chain = heirs;
-            chain.push_back({name, parent.where()});
-            const auto loop = std::find_if(chain.begin(), chain.end(),
-                                           [&](const Link& link) { return link.variant == parent.text(); });
-            if (loop != chain.end()) parent.fail(cycle_text({loop, chain.end()}));
-            trace_lineage(folder, parent.text(), chain, lineage);
+    for (const Yaml& parent : parents_of(folder.variants.at(name))) {
+        if (folder.variants.count(parent.text()) == 0) {
+            parent.fail("unknown variant '" + parent.text() + "' of " + folder.name);
         }
+        std::vector<Link> chain = heirs;
+        chain.push_back({name, parent.where()});
+        const auto loop = std::find_if(chain.begin(), chain.end(),
+                                       [&](const Link& link) { return link.variant == parent.text(); });
+        if (loop != chain.end()) parent.fail(cycle_text({loop, chain.end()}));
+        trace_lineage(folder, parent.text(), chain, lineage);
     }
     lineage.push_back(name);
 }
@@ -174,13 +264,13 @@ struct Exposed {
 
 /// Fails if two variants that `name` extends, neither an heir of the other, leave one place with different
 /// bytes: which of them wins would hang on the order of the parents. The variant may settle it by writing
-/// the place itself.
+/// the place itself. Where one of its parents already extends both, the fault is that parent's, and its own
+/// check reports it: a variant is told to choose only between the lines that meet in it.
 void check_parents_agree(const Folder& folder, const std::string& name, const Lineages& lineages,
                          const std::map<std::string, std::vector<Store>>& stores, const Range& envelope) {
     const std::vector<std::string>& lineage = lineages.at(name);
     const bool is_chain = std::all_of(lineage.begin(), lineage.end(), [&](const std::string& variant) {
-        const auto parents = folder.variants.at(variant).find("extends");
-        return !parents || parents->items().size() <= 1;
+        return parents_of(folder.variants.at(variant)).size() <= 1;
     });
     if (is_chain) return;
 
@@ -198,18 +288,27 @@ void check_parents_agree(const Folder& folder, const std::string& name, const Li
             }
         }
     }
+    const std::vector<Yaml> parents = parents_of(folder.variants.at(name));
+    const auto meet_above = [&](const Exposed& a, const Exposed& b) {
+        return std::any_of(parents.begin(), parents.end(), [&](const Yaml& parent) {
+            return descends_from(lineages, parent.text(), *a.variant) &&
+                   descends_from(lineages, parent.text(), *b.variant);
+        });
+    };
     for (std::size_t offset = 0; offset < exposed.size(); ++offset) {
         const std::size_t at = envelope.begin + offset;
         const auto byte = [at](const Exposed& write) { return write.store->bytes[at - write.store->at]; };
         const std::vector<Exposed>& here = exposed[offset];
-        for (const Exposed& other : here) {
-            if (byte(other) == byte(here.front())) continue;
-            const Store& first = *here.front().store;
-            const std::size_t field = first.at + (at - first.at) / first.width * first.width;
-            folder.variants.at(name)["extends"].fail(
-                *here.front().variant + " and " + *other.variant + " write " + hex(field) +
-                " differently, at " + first.where.text() + " and " + other.store->where.text() +
-                ": write it in " + name + " to choose");
+        for (std::size_t i = 0; i < here.size(); ++i) {
+            for (std::size_t j = i + 1; j < here.size(); ++j) {
+                if (byte(here[i]) == byte(here[j]) || meet_above(here[i], here[j])) continue;
+                const Store& first = *here[i].store;
+                const std::size_t field = first.at + (at - first.at) / first.width * first.width;
+                folder.variants.at(name)["extends"].fail(
+                    *here[i].variant + " and " + *here[j].variant + " write " + hex(field) +
+                    " differently, at " + first.where.text() + " and " + here[j].store->where.text() +
+                    ": write it in " + name + " to choose");
+            }
         }
     }
 }

@@ -8,13 +8,17 @@
 namespace pqgen {
 namespace {
 
-/// The dimensions of the array that the `in` field of `yaml` names; none without the field.
-std::vector<Dimension> enclosing_array(const Yaml& yaml, const Arrays& arrays) {
-    const auto name = yaml.find("in");
-    if (!name) return {};
-    const auto found = arrays.find(name->text());
-    if (found == arrays.end()) name->fail("unknown array '" + name->text() + "'");
+const std::vector<Dimension>& enclosing_array(const Yaml& name, const Arrays& arrays) {
+    const auto found = arrays.find(name.text());
+    if (found == arrays.end()) name.fail("unknown array '" + name.text() + "'");
     return found->second;
+}
+
+/// The dimensions of the array that the `in` field of `write` names; none without the field.
+const std::vector<Dimension>& dimensions_of(const Yaml& write, const Arrays& arrays) {
+    static const std::vector<Dimension> kNone;
+    const auto name = write.find("in");
+    return name ? enclosing_array(*name, arrays) : kNone;
 }
 
 const Type& type_of(const Yaml& write) {
@@ -37,35 +41,51 @@ public:
           folder_(folder),
           tables_(tables),
           type_(type_of(yaml)),
-          dimensions_(enclosing_array(yaml, arrays)),
+          dimensions_(dimensions_of(yaml, arrays)),
           at_(yaml["at"].size()) {}
 
-    void append_to(std::vector<Store>& stores) { select(yaml_[type_.name], 0, {0}, stores); }
+    void append_to(std::vector<Store>& stores) { select(yaml_[type_.name], 0, {0}, nullptr, stores); }
 
 private:
     /// `origins` are the elements chosen in the first `depth` dimensions. A map chooses in the next one,
-    /// and a plain value goes to all of its elements.
+    /// and a plain value goes to all of its elements; but once a map has chosen, every level below needs one
+    /// too, or a value meant for one element would reach all of them. `chooser` is the key of that map.
     void select(const Yaml& value, std::size_t depth, const std::vector<std::size_t>& origins,
-                std::vector<Store>& stores) {
-        if (depth == dimensions_.size()) return place(value, origins, stores);
+                const Yaml* chooser, std::vector<Store>& stores) {
+        if (depth == dimensions_.size()) {
+            if (value.is_map()) {
+                value.fail("a map too many: the elements of '" + dimensions_.back().name +
+                           "' hold no array to choose in, so give their values as a list");
+            }
+            return place(value, origins, stores);
+        }
 
         const Dimension& array = dimensions_[depth];
-        const auto descend = [&](const Yaml& inner, const std::vector<std::size_t>& indices) {
+        const auto descend = [&](const Yaml& inner, const std::vector<std::size_t>& indices,
+                                 const Yaml* key) {
             std::vector<std::size_t> elements;
             for (const std::size_t origin : origins) {
                 for (const std::size_t index : indices) {
                     elements.push_back(origin + array.at + index * array.stride);
                 }
             }
-            select(inner, depth + 1, elements, stores);
+            select(inner, depth + 1, elements, key, stores);
         };
         if (value.is_map()) {
-            for (const auto& [key, inner] : value.entries()) descend(inner, parse_indices(key, array.count));
+            for (const auto& [key, inner] : value.entries()) {
+                descend(inner, parse_indices(key, array.count), &key);
+            }
             return;
+        }
+        if (chooser != nullptr) {
+            chooser->fail("'" + chooser->text() + "' chooses elements of '" + dimensions_[depth - 1].name +
+                          "', but not which '" + array.name +
+                          "' in them: give a map for each level, such as {" + chooser->text() + ": {0-" +
+                          std::to_string(array.count - 1) + ": ...}}");
         }
         std::vector<std::size_t> all(array.count);
         std::iota(all.begin(), all.end(), 0);
-        descend(value, all);
+        descend(value, all, nullptr);
     }
 
     void place(const Yaml& value, const std::vector<std::size_t>& origins, std::vector<Store>& stores) {
@@ -73,15 +93,29 @@ private:
         if (length_ == 0) length_ = numbers.size();
         check_count(numbers, length_, value.where());
 
-        const Range field = {at_, at_ + length_ * type_.width};
-        if (!dimensions_.empty() && field.end > dimensions_.back().stride) {
-            value.fail("wrong shape: " + field.text() + " overruns an element of " +
-                       hex(dimensions_.back().stride) + " bytes");
-        }
+        check_within_element(value);
         for (const std::size_t origin : origins) check_aligned(origin + at_);
+        const Dimension* array = dimensions_.empty() ? nullptr : &dimensions_.front();
         for (const Store& run : encode_runs(numbers, value.where())) {
             for (const std::size_t origin : origins)
-                stores.push_back({origin + run.at, run.bytes, run.where, type_.width});
+                stores.push_back({origin + run.at, run.bytes, run.where, type_.width, array});
+        }
+    }
+
+    /// With `in`, the fields lie in each element, and `at` counts from its start.
+    void check_within_element(const Yaml& value) const {
+        if (dimensions_.empty()) return;
+        const Dimension& array = dimensions_.back();
+        const std::string element =
+            "an element of '" + array.name + "', which is " + hex(array.stride) + " bytes long";
+        if (at_ >= array.stride) {
+            yaml_["at"].fail(hex(at_) + " lies past the end of " + element +
+                             ": with 'in', 'at' counts from the start of each element");
+        }
+        const std::size_t end = at_ + length_ * type_.width;
+        if (end > array.stride) {
+            value.fail("wrong shape: " + std::to_string(length_) + " " + std::string(type_.name) + " from " +
+                       hex(at_) + " reach " + hex(end) + ", past the end of " + element);
         }
     }
 
@@ -109,7 +143,7 @@ private:
     const std::string& folder_;
     Tables& tables_;
     const Type& type_;
-    std::vector<Dimension> dimensions_;
+    const std::vector<Dimension>& dimensions_;
     std::size_t at_;
     std::size_t length_ = 0;  // of the first value: all others must match it, which exposes a lost number
 };
@@ -126,14 +160,36 @@ Range Range::parse(const Yaml& yaml) {
 }
 
 Arrays read_arrays(const Yaml& arrays) {
+    const auto entries = arrays.entries();
     Arrays result;
-    for (const auto& [name, yaml] : arrays.entries()) {
+    for (const auto& [name, yaml] : entries) {
         yaml.allow_fields({"in", "at", "stride", "count"});
-        std::vector<Dimension> dimensions = enclosing_array(yaml, result);
-        const Dimension array = {yaml["at"].size(), yaml["stride"].size(), yaml["count"].size()};
-        const std::size_t room = dimensions.empty() ? pq::kRecordSize : dimensions.back().stride;
-        if (array.stride == 0 || array.count == 0 || array.at + (array.count - 1) * array.stride >= room) {
-            yaml.fail("the array '" + name.text() + "' is empty or overruns what holds it");
+        std::vector<Dimension> dimensions;
+        if (const auto outer = yaml.find("in")) {
+            const auto below = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) {
+                return entry.first.text() == outer->text();
+            });
+            if (result.count(outer->text()) == 0 && below != entries.end()) {
+                outer->fail("the array '" + outer->text() + "' is defined at line " +
+                            std::to_string(below->first.where().line) +
+                            ": define an array above the arrays that lie in it");
+            }
+            dimensions = enclosing_array(*outer, result);
+        }
+        const Dimension array = {name.text(), name.where(), yaml["at"].size(), yaml["stride"].size(),
+                                 yaml["count"].size()};
+        const bool is_inner = !dimensions.empty();
+        const std::size_t room = is_inner ? dimensions.back().stride : pq::kRecordSize;
+        if (array.stride == 0 || array.count == 0) {
+            yaml.fail("the array '" + name.text() + "' is empty: its stride and count are at least 1");
+        }
+        const std::size_t end = array.at + array.count * array.stride;
+        if (end > room) {
+            yaml.fail(
+                "the array '" + name.text() + "' overruns what holds it: " + std::to_string(array.count) +
+                " elements of " + hex(array.stride) + " bytes from " + hex(array.at) + " end at " + hex(end) +
+                ", past the " + hex(room) + " bytes of " +
+                (is_inner ? "an element of '" + dimensions.back().name + "'" : std::string("the record")));
         }
         dimensions.push_back(array);
         result.emplace(name.text(), dimensions);

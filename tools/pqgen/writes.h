@@ -29,21 +29,24 @@ inline Bytes slice(const Bytes& bytes, const Range& range) {
     return {bytes.data() + range.begin, bytes.data() + range.end};
 }
 
+/// Equal elements at a fixed distance, from `at` in the record or in each element of the enclosing array.
+struct Dimension {
+    std::string name;
+    Location where;
+    std::size_t at;
+    std::size_t stride;
+    std::size_t count;
+};
+
 /// Bytes that one line of the data puts at one place: fields of `width` bytes.
 struct Store {
     std::size_t at;
     Bytes bytes;
     Location where;
     std::size_t width = 1;
+    const Dimension* array = nullptr;  ///< with `in`: the outermost array, to blame for a stray element
 
     Range range() const { return {at, at + bytes.size()}; }
-};
-
-/// Equal elements at a fixed distance, from `at` in the record or in each element of the enclosing array.
-struct Dimension {
-    std::size_t at;
-    std::size_t stride;
-    std::size_t count;
 };
 
 /// Each array with those that enclose it, outermost first.
