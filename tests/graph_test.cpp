@@ -1,10 +1,15 @@
 // The whole graph: pqgen's reading of the data against what the built library returns.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "tests/support.h"
 #include "tools/pqgen/tuning.h"
+#include "tools/pqgen/yaml.h"
 
 namespace {
 
@@ -38,28 +43,53 @@ void expect_blocks(const pqgen::Blocks& blocks, const Decisions& decisions, pqge
     }
 }
 
-TEST(Graph, HasItsNodesKeysAndValues) {
-    const pqgen::Tuning tuning = pqgen::read_tuning(PQ_SOURCE_DIR);
-    std::size_t registrations = 0;
+/// The counts that tests/graph_counts.yaml holds, but for the key paths, in the order that it gives them.
+std::vector<std::pair<std::string, std::size_t>> count_graph(const pqgen::Tuning& tuning) {
+    std::size_t children = 0;
     std::size_t leaves = 0;
     std::set<std::string> keys;
     for (const auto& [path, node] : tuning.graph.nodes) {
-        registrations += node.children.size();
+        children += node.children.size();
         if (node.children.empty()) ++leaves;
         for (const auto& [key, child] : node.children) keys.insert(key);
     }
-    EXPECT_EQ(tuning.graph.nodes.size(), 359U);
-    EXPECT_EQ(registrations, 1650U);
-    EXPECT_EQ(leaves, 134U);
-    EXPECT_EQ(keys.size(), 90U);
-    EXPECT_EQ(tuning.value_sets.size(), 201U);
+    return {{"nodes", tuning.graph.nodes.size()},
+            {"children", children},
+            {"leaves", leaves},
+            {"distinct_keys", keys.size()},
+            {"nodes_with_values", tuning.value_sets.size()}};
+}
 
-    const std::map<std::string, std::size_t> key_paths = {
-        {"", 13543}, {"m030", 6771}, {"m060/capture", 6114}, {"m060/preview", 504}, {"m060/video", 152}};
-    for (const auto& [node, count] : key_paths) {
+/// A tuner who adds a scene or a value set updates the file, so a count that no longer holds names its line.
+void expect_count(const pqgen::Yaml& held, const std::string& what, std::size_t found) {
+    const std::string& text = held.text();
+    std::size_t count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        held.fail(what + " is '" + text + "', not a whole number; the graph now has " +
+                  std::to_string(found));
+    }
+    if (count == found) return;
+    ADD_FAILURE() << held.where().text() << ": " << what << " is " << count << ", but the graph now has "
+                  << found;
+}
+
+TEST(Graph, HasItsNodesKeysAndValues) {
+    const pqgen::Tuning tuning = pqgen::read_tuning(PQ_SOURCE_DIR);
+    const pqgen::Yaml held = pqgen::Yaml::load(PQ_SOURCE_DIR, "tests/graph_counts.yaml");
+    const auto counts = count_graph(tuning);
+    std::vector<std::string_view> fields = {"key_paths"};
+    for (const auto& [name, found] : counts) fields.push_back(name);
+    held.allow_fields(fields);
+
+    for (const auto& [name, found] : counts) expect_count(held[name], name, found);
+    for (const auto& [name, count] : held["key_paths"].entries()) {
+        const bool is_root = name.text() == "root";
+        const std::string node = is_root ? "" : name.text();
+        if (tuning.graph.nodes.count(node) == 0) name.fail("'" + node + "' is no node of the graph");
         std::vector<Walk> walks;
         collect_walks(tuning, node, {}, walks);
-        EXPECT_EQ(walks.size(), count) << node;
+        expect_count(count, "key paths from " + (is_root ? "the root" : node), walks.size());
     }
 }
 
