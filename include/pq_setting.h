@@ -10,8 +10,9 @@
  * Do not unload the library, nor let the process exit, while a call is running: either destroys the tables
  * that the call reads.
  *
- * From C, this header declares getPqSetting, getPqSettingSize and getPqSettingString. The rest passes
- * standard library types, so its callers must use the C++ library that this one was built with.
+ * From C, this header declares getPqSetting, getPqSettingSize and getPqSettingString. The rest needs C++11
+ * or later and passes standard library types, so its callers must use the C++ library that this one was
+ * built with.
  */
 #ifndef PQ_SETTING_H
 #define PQ_SETTING_H
@@ -88,7 +89,7 @@ using ChildMap = std::map<std::string, std::function<Update>>;
 /* Copies one algorithm's block: (destination, its size in bytes, record). Returns 0 on success. */
 using AlgoCopier = std::function<unsigned int(void*, unsigned int, lumetra_params*)>;
 
-}  // namespace pq
+} /* namespace pq */
 
 extern "C" {
 

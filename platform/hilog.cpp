@@ -8,27 +8,30 @@
 namespace {
 
 constexpr int kLevelError = 6;
+/// The tag and the text are each cut at one byte less than this.
 constexpr std::size_t kTextSize = 1024;
 /// The longest escape of one byte: "\xNN".
 constexpr std::size_t kLongestEscape = 4;
 
-/// Copies `text` to `out`, a buffer of kLongestEscape bytes for each byte of `text` and one for the
-/// terminator, with each backslash doubled, a newline as "\n" and the other control characters as "\xNN".
-/// So no argument can end the line or pass for a line of its own, and the line reads back unambiguously.
+/// Copies at most kTextSize - 1 bytes of `text` to `out`, a buffer of kLongestEscape bytes for each of them
+/// and one for the terminator, with each backslash doubled, a newline as "\n" and every other byte outside
+/// printable ASCII (0x20 to 0x7e) as "\xNN". So the line holds no byte that a reader of UTF-8 or of Latin-1
+/// takes for a line break (as U+2028 or 0x85), no argument can pass for a line of its own, and the line reads
+/// back unambiguously.
 void escape(const char* text, char* out) {
     constexpr char kDigits[] = "0123456789abcdef";
-    for (; *text != '\0'; ++text) {
-        const auto byte = static_cast<unsigned char>(*text);
+    for (std::size_t i = 0; i < kTextSize - 1 && text[i] != '\0'; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
         if (byte == '\\' || byte == '\n') {
             *out++ = '\\';
             *out++ = byte == '\n' ? 'n' : '\\';
-        } else if (byte < 0x20 || byte == 0x7f) {
+        } else if (byte < 0x20 || byte > 0x7e) {
             *out++ = '\\';
             *out++ = 'x';
             *out++ = kDigits[byte >> 4];
             *out++ = kDigits[byte & 0xf];
         } else {
-            *out++ = *text;
+            *out++ = text[i];
         }
     }
     *out = '\0';
@@ -45,8 +48,11 @@ int HiLogPrintDictNew(int /*type*/, int level, unsigned int domain, const char* 
     const int length = std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
     if (length < 0) return -1;
+    char escaped_tag[kLongestEscape * (kTextSize - 1) + 1];
     char escaped[kLongestEscape * (kTextSize - 1) + 1];
+    escape(tag, escaped_tag);
     escape(text, escaped);
     // One call, so that the lines of several threads do not mix.
-    return std::fprintf(stderr, "%c %07X/%s: %s\n", level >= kLevelError ? 'E' : 'I', domain, tag, escaped);
+    return std::fprintf(stderr, "%c %07X/%s: %s\n", level >= kLevelError ? 'E' : 'I', domain, escaped_tag,
+                        escaped);
 }
