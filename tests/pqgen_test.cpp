@@ -168,6 +168,8 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
          "0x24..0x26}",
          "the copy moves the 2-byte field at 0x24 (blocks/outside/base.yaml:3) to 0x31"},
         // Arrays: their order, and their elements against what holds them.
+        {kBase, "envelope: 0x10..0x20\narrays: {rows: {in: rows, at: 0x10, stride: 8, count: 2}}",
+         "the array 'rows' cannot lie in itself"},
         {kBase,
          "envelope: 0x10..0x20\narrays:\n  halves: {in: rows, at: 2, stride: 3, count: 2}\n  rows: {at: "
          "0x10, "
@@ -196,6 +198,9 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kValues, "- {nodes: [top], claims: {blk71: empty}}", "unknown block 'blk71'"},
         {kValues, "- {nodes: [top], claims: {blk01: ghost}}", "unknown variant 'ghost' of blk01"},
         {kValues, "- nodes: [top]\n  claims:\n    blk01:", "names no variant"},
+        {kValues, "- {nodes: [top], claims: {blk01: [tuned]}}",
+         "the claim of blk01 names one variant, not a list"},
+        {kValues, "- {nodes: [top], module: [m030], claims: {blk01: tuned}}", "'module' names one module"},
         {kValues, "- {nodes: [ghost], claims: {blk01: tuned}}", "unknown node 'ghost'"},
         {kValues, "- {nodes: [top], module: m090, claims: {blk01: tuned}}", "unknown module 'm090'"},
         {kValues, "- {nodes: [top], same_as: top/leaf}", "no claims of its own"},

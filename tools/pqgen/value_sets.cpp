@@ -11,6 +11,9 @@ namespace fs = std::filesystem;
 
 Claim read_claim(const Yaml& name, const Yaml& variant, const Blocks& blocks) {
     Claim claim = {name.text(), block_number(name.text(), name.where()), ""};
+    if (variant.is_list() || variant.is_map()) {
+        variant.fail("the claim of " + claim.block + " names one variant, not a list or a map");
+    }
     if (!variant.is_text()) {
         name.fail("the claim of " + claim.block + " names no variant; write 'empty' to keep the base values");
     }
@@ -27,6 +30,7 @@ Claim read_claim(const Yaml& name, const Yaml& variant, const Blocks& blocks) {
 std::vector<std::string> modules_of(const Yaml& entry, const Graph& graph) {
     const auto module = entry.find("module");
     if (!module) return graph.modules;
+    if (!module->is_text()) module->fail("'module' names one module; leave it out for a set that is for all");
     if (std::find(graph.modules.begin(), graph.modules.end(), module->text()) == graph.modules.end()) {
         module->fail("unknown module '" + module->text() + "'");
     }

@@ -154,7 +154,12 @@ Range Range::parse(const Yaml& yaml) {
     const std::string_view text = yaml.text();
     const std::size_t dots = text.find("..");
     if (dots == std::string_view::npos) yaml.fail("expected a range such as 0x10..0x20");
-    const Range range = {parse_size(text.substr(0, dots), yaml), parse_size(text.substr(dots + 2), yaml)};
+    const auto trimmed = [](std::string_view part) {
+        part.remove_prefix(std::min(part.find_first_not_of(' '), part.size()));
+        return part.substr(0, part.find_last_not_of(' ') + 1);
+    };
+    const Range range = {parse_size(trimmed(text.substr(0, dots)), yaml),
+                         parse_size(trimmed(text.substr(dots + 2)), yaml)};
     if (range.begin >= range.end) yaml.fail("the range " + range.text() + " is empty");
     return range;
 }
@@ -169,6 +174,8 @@ Arrays read_arrays(const Yaml& arrays) {
             const auto below = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) {
                 return entry.first.text() == outer->text();
             });
+            if (outer->text() == name.text())
+                outer->fail("the array '" + name.text() + "' cannot lie in itself");
             if (result.count(outer->text()) == 0 && below != entries.end()) {
                 outer->fail("the array '" + outer->text() + "' is defined at line " +
                             std::to_string(below->first.where().line) +
