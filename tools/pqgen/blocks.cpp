@@ -217,7 +217,7 @@ std::vector<Yaml> parents_of(const Yaml& variant) {
     if (!parents) return {};
     if (parents->is_map())
         parents->fail("'extends' names a variant, or a list of variants, such as [common]");
-    const std::vector<Yaml> names = parents->items();
+    std::vector<Yaml> names = parents->items();
     if (names.empty()) {
         parents->fail("'extends' names no variant: name the one to start from, or remove the line");
     }
