@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "tools/pqgen/emit.h"
 
@@ -17,6 +18,17 @@ constexpr const char* kValues = "values/sets.yaml";
 constexpr const char* kBase = "blocks/blk01/base.yaml";
 constexpr const char* kVariant = "blocks/blk01/tuned.yaml";
 constexpr const char* kOther = "blocks/blk01/other.yaml";
+
+/// A file that replaces one of the sound tree, or without `content` is missing from it, and how the check
+/// refuses it: at `file_at_fault` (or else `file`), at `line` (or else the last line of `content`).
+struct Slip {
+    std::string file;
+    std::optional<std::string> content;
+    const char* reason;
+    int line = 0;
+    const char* file_at_fault = nullptr;
+    Files also = {};  ///< more files that the slip needs
+};
 
 /// A small sound tree, which each test changes a little.
 const Files kSoundData = {
@@ -38,20 +50,37 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    pqgen::Tuning read(Files files) {
+    pqgen::Tuning read(Files files, const fs::path& missing = {}) {
         files.insert(kSoundData.begin(), kSoundData.end());
+        files.erase(missing);
         fs::remove_all(folder_ / "data");
         pqgen::write_files(folder_ / "data", files);
         return pqgen::read_tuning(folder_ / "data");
     }
 
-    std::string error_of(const Files& files) {
+    std::string error_of(const Files& files, const fs::path& missing = {}) {
         try {
-            read(files);
+            read(files, missing);
         } catch (const pqgen::Error& error) {
             return error.what();
         }
         return "no error";
+    }
+
+    template <typename Slips>
+    void expect_refused(const Slips& slips) {
+        ASSERT_EQ(error_of({}), "no error");
+        for (const Slip& slip : slips) {
+            const std::string content = slip.content.value_or("");
+            const auto line =
+                slip.line != 0 ? slip.line : std::count(content.begin(), content.end(), '\n') + 1;
+            const std::string file = slip.file_at_fault ? slip.file_at_fault : slip.file;
+            Files files = slip.also;
+            if (slip.content) files[slip.file] = content;
+            const std::string error = error_of(files, slip.content ? fs::path() : fs::path(slip.file));
+            EXPECT_THAT(error, testing::AllOf(testing::StartsWith(file + ":" + std::to_string(line) + ": "),
+                                              HasSubstr(slip.reason)));
+        }
     }
 
     pqgen::Bytes content_of(const Files& files) {
@@ -63,14 +92,7 @@ protected:
 
 TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
     // Each case replaces one file, and the fault is on its last line unless `line` says otherwise.
-    const struct {
-        std::string file;
-        std::string content;
-        const char* reason;
-        int line = 0;
-        const char* file_at_fault = nullptr;
-        Files also = {};  ///< more files that the slip needs
-    } cases[] = {
+    const Slip cases[] = {
         {kVariant, "writes:\n  - {at: 0x10, u8: [1}", "malformed YAML"},
         {kVariant, "writes:\n  - {at: 0x10, i24: 1}", "unknown field 'i24'"},
         {kVariant, "writes: []\nwrites: []", "repeated key 'writes', first at blocks/blk01/tuned.yaml:1"},
@@ -114,7 +136,8 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
          "'1' chooses elements of 'rows'"},
         {kVariant, "writes: [{in: rows, at: 0, u8: {1: {0: 5}}}]",
          "a map too many: the elements of 'rows' hold no array to choose in"},
-        {kVariant, "writes: [{in: rows, at: 0, u8: {1-2: 1}}]", "'1-2' is not within 0-1"},
+        {kVariant, "writes: [{in: rows, at: 0, u8: {1-2: 1}}]",
+         "'2' is too large: an index of 'rows' is a whole number from 0 to 1"},
         {kVariant, "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [3], values: [1, 2]}}", "wrong shape"},
         {kVariant, "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [2, 1], values: {0: 1}}}",
          "1 rows where 2"},
@@ -132,12 +155,7 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kVariant, "extends: []", "'extends' names no variant"},
         {kVariant, "extends: ~", "'extends' names no variant"},
         {kVariant, "extends: \"\"", "'extends' holds an empty name"},
-        {kVariant,
-         "extends:\n  - other\n  -",
-         "'extends' holds an empty name",
-         2,
-         nullptr,
-         {{kOther, "writes: [{at: 0x11, u8: 1}]"}}},
+        {kVariant, "extends:\n  - other\n  -", "an empty item in this list", 2},
         {kVariant, "extends: [other, [first]]", "'extends' names a variant, or a list of variants"},
         {kVariant, "extends: {other: 1}", "'extends' names a variant, or a list of variants"},
         {kVariant, "extends: tuned", "cycle"},
@@ -217,16 +235,100 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {"graph/other.yaml", "top:", "repeated key 'top', first at graph/nodes.yaml:1"},
         {"graph/other.yaml", "leaf:\nside: [leaf, top/*]", "repeated key 'leaf'"},
         {kGraph, "top:\ntop/leaf: top", "cycle"},
+        {"graph/modules.yaml", std::nullopt, "missing: there is no such file"},
     };
-    ASSERT_EQ(error_of({}), "no error");
-    for (const auto& c : cases) {
-        const auto line = c.line != 0 ? c.line : std::count(c.content.begin(), c.content.end(), '\n') + 1;
-        const std::string file = c.file_at_fault ? c.file_at_fault : c.file;
-        Files files = c.also;
-        files[c.file] = c.content;
-        EXPECT_THAT(error_of(files),
-                    testing::AllOf(testing::StartsWith(file + ":" + std::to_string(line) + ": "),
-                                   HasSubstr(c.reason)));
+    expect_refused(cases);
+}
+
+TEST_F(Pqgen, SlipsInNumbersAndSyntaxAreRefusedAtTheirOwnLineWithTheirCause) {
+    const std::string table = "writes: [{at: 0x10, u8: t}]\ntables:\n  t: ";
+    const std::string floats = "writes: [{at: 0x10, f32: t}]\ntables:\n  t: ";
+    const Slip cases[] = {
+        // Hexadecimal in a float type, as written, from a table or from a formula's level.
+        {kVariant, "writes: [{at: 0x10, f32: 0x3f800000}]",
+         "'0x3f800000' is hexadecimal, but f32 holds floats: write the float"},
+        {kVariant, "writes: [{at: 0x10, f64: -0X10}]", "'-0X10' is hexadecimal, but f64 holds floats"},
+        {kVariant, floats + "{shape: [2], values: [1.5, 0x10]}",
+         "'0x10' is hexadecimal, but f32 holds floats: write the float, such as 1.5, and not its bits; "
+         "the f32 write at blocks/blk01/tuned.yaml:1 uses the table 't'"},
+        {kVariant, floats + "{shape: [4], formula: {name: polyline, points: {0: 1, 3: 0x10}}}",
+         "'0x10' is hexadecimal, but f32 holds floats"},
+        // The rows of a table have its columns, even where none has.
+        {kVariant, table + "\n    shape: [2, 3]\n    values:\n    - [1, 2]\n    - [3, 4]\n    - [5, 6]",
+         "2 numbers where 3 belong, as the shape at blocks/blk01/tuned.yaml:4 gives 3 columns", 6},
+        // A plus sign, wherever a number stands.
+        {kVariant, "writes: [{at: 0x10, u8: +5}]", "'+5' has a plus sign: write the number without it"},
+        {kVariant, "writes: [{at: 0x10, f32: +05}]", "'+05' has a plus sign"},
+        {kVariant, "writes: [{at: +0x10, u8: 5}]", "'+0x10' has a plus sign"},
+        {kVariant, "writes: [{at: 0x10, u8: 1 x +2}]", "'+2' has a plus sign"},
+        {kVariant, "writes: [{in: rows, at: 0, u8: {+1: 1}}]", "'+1' has a plus sign"},
+        // Ranges, indices, counts and sizes, each named with its range.
+        {kVariant, "writes: [{in: rows, at: 0, u8: {1-0: 1}}]", "'1-0' is reversed: write 0-1"},
+        {kBase, "envelope: 0x20..0x10", "the range 0x20..0x10 is reversed: write 0x10..0x20"},
+        {kVariant, "writes: [{in: rows, at: 0, u8: {-1: 1}}]",
+         "'-1' is negative: an index of 'rows' is a whole number from 0 to 1"},
+        {kVariant, "writes: [{at: 0x10, u8: 1 x 1.5}]",
+         "'1.5' is not a whole number: a repeat count is a whole number from 1 to 3744760"},
+        {kVariant, "writes: [{at: 0x10, u8: 1 x 0}]", "'0' is too small: a repeat count"},
+        {kVariant, table + "{shape: [-2], values: [1, 2]}", "'-2' is negative: a table's length"},
+        {kVariant, table + "{shape: [2, 1], values: {0: 1, 2: 1}}",
+         "'2' is too large: a row's index is a whole number from 0 to 1"},
+        {kVariant, table + "{shape: [4], formula: {name: polyline, points: {0: 1, 1.5: 2, 3: 3}}}",
+         "'1.5' is not a whole number: an index of the polyline"},
+        {kBase, "envelope: 0x10..0x20\narrays: {rows: {at: 0x10, stride: -8, count: 2}}",
+         "'-8' is negative: a stride"},
+        // Floats beyond their type.
+        {kVariant, "writes: [{at: 0x10, f64: 1e400}]",
+         "1e400 does not fit f64, whose largest magnitude is about"},
+        {kVariant, "writes: [{at: 0x10, f64: -1e-400}]", "-1e-400 does not fit f64: it is nearer to 0 than"},
+        {kVariant, "writes: [{at: 0x10, f32: 1e-50}]", "1e-50 does not fit f32: it is nearer to 0 than"},
+        // A number that a table or formula gives and the write's type cannot hold.
+        {kVariant, table + "{shape: [3, 3], formula: {name: bowl, centre: 300, corners: [16, 32, 32, 16]}}",
+         "the bowl's centre 300 does not fit u8 (0 to 255); "
+         "the u8 write at blocks/blk01/tuned.yaml:1 uses the table 't'"},
+        {kVariant, table + "{shape: [1], values: 300}", "300 does not fit u8 (0 to 255); the u8 write at"},
+        {kVariant, "writes: [{at: 0x10, u16: t}]\ntables: {t: {shape: [4913, 2], formula: {name: lut}}}",
+         "the table 't' gives 65536 at row 17, column 0, which does not fit u16 (0 to 65535): "
+         "a lut's words are u32",
+         1},
+        {kVariant, "writes: [{at: 0x10, u32: 18446744073709551616}]",
+         "18446744073709551616 does not fit u32 (0 to 4294967295)"},
+        // The parser gives up below the slip, or reads the text otherwise than it looks.
+        {kVariant, "writes:\n  - {at: 0x10, u8: [1, 2]\n  - {at: 0x12, u8: 1}",
+         "the '{' of this line is not closed", 2},
+        {kVariant, "writes:\n  - {at: 0x10, u8: '1}\n  - {at: 0x12, u8: 1}",
+         "the quote ' of this line is not closed", 2},
+        {kVariant, "writes:\n  - {at: 0x10, u8: 1}\n  {at: 0x12, u8: 1}",
+         "malformed YAML at or above line 3"},
+        {kVariant, "writes:\n  - at 0x10\n    u8: 1", "malformed YAML at or above line 3"},
+        {kVariant, "# one\rwrites: [{at: 0x10, u8: 1}]\r", "a carriage return alone"},
+        {kVariant, "writes:\n\t- {at: 0x10, u8: 1}", "a tab in the indentation"},
+        {kVariant, "writes: [{at: 0x10, u8: [10, 32,, 96]}]", "an empty item in this list"},
+        {kVariant, "writes: [{in: rows, at: 0, u8: {0, 1: 1}}]",
+         "'0' has no value: between '{' and '}' a ','"},
+        {kVariant, "writes:\n- in: rows\n  at: 0\n  u8:\n    0: [1, 2, 3]\n    1: [4, 5]",
+         "2 numbers where 3 belong, as in the value at blocks/blk01/tuned.yaml:5"},
+        {kGraph, "top:\n  top/leaf:", "an indented line: the lines of graph/ are not indented"},
+        {kGraph, "top:\ntop/leaf:\nside: top/leaf\n  side/inner:", "an indented line"},
+    };
+    expect_refused(cases);
+}
+
+TEST_F(Pqgen, NumbersAndFilesBuildAsTheTunerMeant) {
+    const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
+        // Subnormals, in both float types.
+        {"writes: [{at: 0x10, f64: 1e-320}]", {0xe8, 0x07, 0, 0, 0, 0, 0, 0}},
+        {"writes: [{at: 0x10, f32: 1e-40}]", {0xc2, 0x16, 0x01, 0}},
+        {"writes: [{at: 0x10, f32: 1e+0}]", {0, 0, 0x80, 0x3f}},
+        {"writes: [{at: 0x10, u8: 0X1f}]", {0x1f}},
+        {"writes:\n- in: rows\n  at: 0\n  u8: {'0 ,  1 - 1': 7}", {7}},
+        {"writes:\r\n  - {at: 0x10, u8: [5,\r\n          6]}\r\n", {5, 6}},
+    };
+    for (const auto& [content, bytes] : cases) {
+        const pqgen::Bytes start = content_of({{kVariant, content}});
+        EXPECT_THAT(pqgen::Bytes(start.begin(), start.begin() + static_cast<std::ptrdiff_t>(bytes.size())),
+                    testing::ElementsAreArray(bytes))
+            << content;
     }
 }
 
@@ -352,7 +454,7 @@ TEST_F(Pqgen, FormulasFillTheirTablesAndRefuseBadParameters) {
         {"lut, points: [[0, 0, 0, 1, 0, 0]]", "expected i, j, k, a reach and one or two triples"},
         {"polyline, points: {0: 1, 3: 2.5}",
          "'2.5' makes the formula give floats, but u8 holds integers: write its levels without a point or "
-         "exponent"},
+         "exponent; the u8 write at blocks/blk01/tuned.yaml:1 uses the table 't'"},
     };
     for (const auto& [formula, reason] : faults) {
         EXPECT_EQ(error_of(table("[2, 2]", formula)), std::string(kVariant) + ":2: " + reason);

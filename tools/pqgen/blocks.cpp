@@ -127,15 +127,17 @@ public:
         for (std::size_t at = from.begin < kWidest ? 0 : from.begin - kWidest; at < from.end; ++at) {
             const std::size_t width = widths_[at];
             if (width < 2 || !from.overlaps({at, at + width})) continue;
-            const std::string field = "the " + std::to_string(width) + "-byte field at " + hex(at) + " (" +
-                                      author(at, stores).text() + ")";
+            const auto field = [&] {
+                return "the " + std::to_string(width) + "-byte field at " + hex(at) + " (" +
+                       author(at, stores).text() + ")";
+            };
             if (!from.contains({at, at + width})) {
-                copy.fail("the copy takes only part of " + field + ": begin and end 'from' between fields");
+                copy.fail("the copy takes only part of " + field() + ": begin and end 'from' between fields");
             }
             const std::size_t moved = to + (at - from.begin);
             if (moved % width != 0) {
-                copy.fail("the copy moves " + field + " to " + hex(moved) + ", which is not a multiple of " +
-                          std::to_string(width) +
+                copy.fail("the copy moves " + field() + " to " + hex(moved) +
+                          ", which is not a multiple of " + std::to_string(width) +
                           ": a copy moves every byte by one distance, so choose 'at' "
                           "to keep its fields aligned");
             }

@@ -16,8 +16,10 @@ struct Location {
 
 /// Bad data. The message reads like a compiler's: "file:line: reason".
 struct Error : std::runtime_error {
-    Error(const Location& where, const std::string& reason)
-        : std::runtime_error(where.text() + ": " + reason) {}
+    Error(const Location& place, const std::string& reason)
+        : std::runtime_error(place.text() + ": " + reason), where(place) {}
+
+    Location where;
 };
 
 }  // namespace pqgen

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
 
 namespace pqgen {
 namespace {
@@ -35,18 +36,14 @@ std::int64_t rounded(double value) {
 }
 
 /// The table of `values`: whole numbers if all the `levels` that they were made from are, else floats.
-Numbers table_like(const Numbers& levels, const std::vector<double>& values, const Location& where) {
-    const auto first_float = std::find_if_not(levels.begin(), levels.end(), is_whole);
+Numbers table_like(std::vector<Level> levels, const std::vector<double>& values, const Location& where) {
+    const bool is_whole_table =
+        std::all_of(levels.begin(), levels.end(), [](const Level& level) { return is_whole(level.number); });
+    const auto made = std::make_shared<const Making>(Making{std::move(levels), ""});
     Numbers table;
     for (const double value : values) {
-        if (first_float == levels.end()) {
-            table.push_back(Number::integer(rounded(value), where));
-            continue;
-        }
-        Number number = Number::real(value, first_float->where);
-        number.text = first_float->text;
-        number.by_formula = true;
-        table.push_back(number);
+        table.push_back(is_whole_table ? Number::integer(rounded(value), where) : Number::real(value, where));
+        table.back().made = made;
     }
     return table;
 }
@@ -62,33 +59,42 @@ double ratio(std::size_t part, std::size_t whole) {
 /// Straight lines through `points`, a map from an entry's index to its value.
 Numbers polyline(const Yaml& formula, const Shape& shape) {
     formula.allow_fields({"name", "points"});
-    Numbers levels;
+    std::vector<Level> levels;
     std::vector<double> values;
     for (const auto& [key, level] : formula["points"].entries()) {
-        const std::size_t index = key.size();
+        const std::size_t index = key.size("an index of the polyline");
         if (index < values.size() || (values.empty() && index != 0)) key.fail("the indices must rise from 0");
-        levels.push_back(read_number(level));
-        if (values.empty()) values.push_back(levels.back().value);
+        levels.push_back(
+            {"the polyline's level " + level.text() + " at index " + key.text(), read_number(level)});
+        const double to = levels.back().number.value;
+        if (values.empty()) values.push_back(to);
 
         const std::size_t start = values.size() - 1;
         for (std::size_t i = start + 1; i <= index; ++i) {
-            values.push_back(blend(values[start], levels.back().value, ratio(i - start, index - start)));
+            values.push_back(blend(values[start], to, ratio(i - start, index - start)));
         }
     }
     if (values.size() != shape.size()) {
         formula["points"].fail("the last index must be " + std::to_string(shape.size() - 1));
     }
-    return table_like(levels, values, formula.where());
+    return table_like(std::move(levels), values, formula.where());
 }
 
 /// A grid that goes from `centre` to its four `corners` with the square of the distance, bent by `bend`.
 Numbers bowl(const Yaml& formula, const Shape& shape) {
     formula.allow_fields({"name", "centre", "corners", "bend"});
     if (shape.rows < 2 || shape.columns < 2) formula.fail("a bowl has at least two rows and two columns");
-    Numbers levels;
-    for (const Yaml& corner : formula["corners"].items()) levels.push_back(read_number(corner));
-    if (levels.size() != 4) formula["corners"].fail("expected four corners");
-    levels.push_back(read_number(formula["centre"]));
+    constexpr const char* kCorners[] = {"top-left", "top-right", "bottom-left", "bottom-right"};
+    std::vector<Level> levels;
+    const auto corners = formula["corners"].items();
+    if (corners.size() != 4) formula["corners"].fail("expected four corners");
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        levels.push_back({"the bowl's " + std::string(kCorners[i]) + " corner " + corners[i].text(),
+                          read_number(corners[i])});
+    }
+    const Yaml centre = formula["centre"];
+    levels.push_back({"the bowl's centre " + centre.text(), read_number(centre)});
+    const auto level = [&](std::size_t i) { return levels[i].number.value; };
     const double bend = formula.find("bend") ? read_number(formula["bend"], -1, 1).value : 0;
 
     const auto squared_distance = [&](double down, double across) {
@@ -100,12 +106,11 @@ Numbers bowl(const Yaml& formula, const Shape& shape) {
     for (std::size_t i = 0; i < shape.size(); ++i) {
         const double down = ratio(i / shape.columns, shape.rows - 1);
         const double across = ratio(i % shape.columns, shape.columns - 1);
-        const double rim = blend(blend(levels[0].value, levels[1].value, across),
-                                 blend(levels[2].value, levels[3].value, across), down);
+        const double rim = blend(blend(level(0), level(1), across), blend(level(2), level(3), across), down);
         const double out = squared_distance(down, across) / squared_distance(0, 0);
-        values.push_back(blend(levels.back().value, rim, out * (1 - bend * (1 - out))));
+        values.push_back(blend(level(4), rim, out * (1 - bend * (1 - out))));
     }
-    return table_like(levels, values, formula.where());
+    return table_like(std::move(levels), values, formula.where());
 }
 
 constexpr int kLutSide = 17;
@@ -161,13 +166,16 @@ Numbers lut(const Yaml& formula, const Shape& /*shape*/) {
         for (const Yaml& point : points->items()) move_entry(point, entries);
     }
 
+    const auto made = std::make_shared<const Making>(Making{{}, "a lut's words are u32"});
     Numbers words;
     for (const LutEntry& entry : entries) {
         const auto level = [&](std::size_t c) {
             return std::clamp<std::int64_t>(rounded(entry[c]), 0, kLutTop);
         };
         words.push_back(Number::integer(level(0) | level(1) << 10 | level(2) << 20, formula.where()));
+        words.back().made = made;
         words.push_back(Number::integer(level(3) | level(4) << 10 | level(5) << 20, formula.where()));
+        words.back().made = made;
     }
     return words;
 }

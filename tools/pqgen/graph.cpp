@@ -1,6 +1,7 @@
 #include "tools/pqgen/graph.h"
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 
 #include "pq_setting.h"
@@ -60,7 +61,10 @@ std::vector<std::string> match(const Graph& graph, const std::string& module, co
             path.compare(0, stem, wanted, 0, stem) == 0 && path.find('/', stem) == std::string::npos;
         if (wanted.back() == '*' ? begins_alike : path == wanted) paths.push_back(path);
     }
-    if (paths.empty()) pattern.fail("unknown node '" + pattern.text() + "'");
+    if (paths.empty()) {
+        const bool is_list = pattern.text().find(',') != std::string::npos;
+        pattern.fail("unknown node '" + pattern.text() + "'" + (is_list ? ": write a list in [ and ]" : ""));
+    }
     return paths;
 }
 
@@ -91,6 +95,33 @@ void check_walks(const Graph& graph, const std::string& path, const std::string&
     entered.erase(path);
 }
 
+/// YAML reads an indented line as part of the line above it.
+constexpr const char* kIndented =
+    "an indented line: the lines of graph/ are not indented, and each begins with its node's home path";
+
+/// Whether line `number` of `file` is indented, and no item of a list.
+bool is_indented(const fs::path& file, int number) {
+    std::ifstream in(file);
+    std::string line;
+    for (int i = 0; i < number; ++i) std::getline(in, line);
+    const std::size_t first = line.find_first_not_of(' ');
+    return first != 0 && first != std::string::npos && line[first] != '-' && line[first] != '#';
+}
+
+/// The lines of a file of nodes: each a home path, and the children that it shares.
+std::vector<std::pair<Yaml, Yaml>> read_lines(const fs::path& root, const fs::path& file) {
+    try {
+        auto lines = Yaml::load(root, file).entries();
+        for (const auto& [name, shared] : lines) {
+            if (shared.is_map()) shared.fail(kIndented);
+        }
+        return lines;
+    } catch (const Error& error) {
+        if (!is_indented(root / file, error.where.line)) throw;
+        throw Error(error.where, kIndented);
+    }
+}
+
 }  // namespace
 
 Graph read_graph(const fs::path& root) {
@@ -98,7 +129,7 @@ Graph read_graph(const fs::path& root) {
     std::vector<std::pair<Yaml, Yaml>> lines;
     for (const fs::path& file : yaml_files(root, "graph")) {
         if (file == modules_file) continue;
-        for (const auto& line : Yaml::load(root, file).entries()) lines.push_back(line);
+        for (const auto& line : read_lines(root, file)) lines.push_back(line);
     }
 
     Graph graph;

@@ -1,13 +1,13 @@
 #include "tools/pqgen/numbers.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
-#include <optional>
 #include <sstream>
+#include <utility>
 
 namespace pqgen {
 namespace {
@@ -28,51 +28,177 @@ Bits bits_of(Float value) {
     return bits;
 }
 
-std::optional<std::uint64_t> float_bits(const Number& number, const Type& type) {
-    if (type.width == sizeof(double)) return bits_of<std::uint64_t>(number.value);
-    if (std::isinf(number.single) || (number.single == 0 && number.value != 0)) return std::nullopt;
-    return bits_of<std::uint32_t>(number.single);
+/// Whether the digits before any exponent are all zeros, as in "-0.0e5".
+bool reads_as_zero(std::string_view text) {
+    return text.substr(0, text.find_first_of("eE")).find_first_of("123456789") == std::string_view::npos;
 }
 
-std::optional<std::uint64_t> integer_bits(const Number& number, const Type& type) {
-    const auto span = static_cast<double>(std::uint64_t{1} << (8 * type.width));
-    const double lowest = type.kind == Type::Kind::kSigned ? -span / 2 : 0;
-    if (number.kind != Number::Kind::kInteger || number.value < lowest || number.value >= lowest + span) {
-        return std::nullopt;
+/// The ways in which a number may not suit a type. kUnderflow is a float nearer to 0 than the type can hold.
+enum class Misfit { kNone, kFloatInInteger, kHexadecimalFloat, kOutOfRange, kUnderflow };
+
+bool has_hexadecimal_level(const Number& number) {
+    return number.made && std::any_of(number.made->levels.begin(), number.made->levels.end(),
+                                      [](const Level& level) { return is_hexadecimal(level.number.text); });
+}
+
+Misfit misfit_of(const Number& number, const Type& type) {
+    if (type.kind != Type::Kind::kFloat) {
+        if (number.kind == Number::Kind::kReal) return Misfit::kFloatInInteger;
+        const auto span = static_cast<double>(std::uint64_t{1} << (8 * type.width));
+        const double lowest = type.kind == Type::Kind::kSigned ? -span / 2 : 0;
+        return number.value < lowest || number.value >= lowest + span ? Misfit::kOutOfRange : Misfit::kNone;
     }
-    return static_cast<std::uint64_t>(static_cast<std::int64_t>(number.value));
+    if (is_hexadecimal(number.text) || has_hexadecimal_level(number)) return Misfit::kHexadecimalFloat;
+    const bool is_zero = number.text.empty() ? number.value == 0 : reads_as_zero(number.text);
+    const double rounded = type.width == sizeof(double) ? number.value : number.single;
+    if (std::isinf(rounded)) return Misfit::kOutOfRange;
+    return rounded == 0 && !is_zero ? Misfit::kUnderflow : Misfit::kNone;
+}
+
+std::uint64_t bits_for(const Number& number, const Type& type) {
+    if (type.kind != Type::Kind::kFloat) {
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(number.value));
+    }
+    return type.width == sizeof(double) ? bits_of<std::uint64_t>(number.value)
+                                        : bits_of<std::uint32_t>(number.single);
+}
+
+/// The number as written, or else as a formula made it; quoted where it reads as a word of the message.
+std::string shown(const Number& number, Misfit misfit) {
+    if (misfit == Misfit::kFloatInInteger || misfit == Misfit::kHexadecimalFloat)
+        return "'" + number.text + "'";
+    if (!number.text.empty()) return number.text;
+    std::ostringstream text;
+    text << std::setprecision(15) << number.value;
+    return text.str();
+}
+
+/// Such as "-128 to 127".
+std::string range_of(const Type& type) {
+    const std::uint64_t half = std::uint64_t{1} << (8 * type.width - 1);
+    if (type.kind == Type::Kind::kUnsigned) return "0 to " + std::to_string(2 * half - 1);
+    return "-" + std::to_string(half) + " to " + std::to_string(half - 1);
+}
+
+/// What is wrong with a number of `type`, after the number in a message.
+std::string reason(Misfit misfit, const Type& type) {
+    const std::string name(type.name);
+    const bool is_double = type.width == sizeof(double);
+    switch (misfit) {
+        case Misfit::kOutOfRange:
+            if (type.kind == Type::Kind::kFloat) {
+                return " does not fit " + name + ", whose largest magnitude is about " +
+                       (is_double ? "1.8e308" : "3.4e38");
+            }
+            return " does not fit " + name + " (" + range_of(type) + ")";
+        case Misfit::kUnderflow:
+            return " does not fit " + name + ": it is nearer to 0 than the smallest " + name + ", about " +
+                   (is_double ? "4.9e-324" : "1.4e-45") + "; write 0, or a number further from 0";
+        case Misfit::kHexadecimalFloat:
+            return " is hexadecimal, but " + name +
+                   " holds floats: write the float, such as 1.5, and not its bits";
+        case Misfit::kFloatInInteger:
+            return " is a float, but " + name +
+                   " holds integers: write an integer without a point or exponent";
+        case Misfit::kNone:
+            break;
+    }
+    return "";
+}
+
+/// For a number that a value takes from a table: the write that gives the type.
+std::string user_of(const Number& number, const Type& type, const Location& user) {
+    if (!number.use) return "";
+    return "; the " + std::string(type.name) + " write at " + user.text() + " uses the table '" +
+           number.use->name + "'";
+}
+
+/// Fails at the level of the formula that made `number` which does not fit `type` either, or else, as no
+/// line holds the number, at the write.
+[[noreturn]] void refuse_made(const Number& number, const Type& type, Misfit misfit, const Location& user) {
+    const auto& levels = number.made->levels;
+    const auto first_float = std::find_if(levels.begin(), levels.end(), [](const Level& level) {
+        return level.number.kind == Number::Kind::kReal;
+    });
+    if (misfit == Misfit::kFloatInInteger && first_float != levels.end()) {
+        throw Error(first_float->number.where,
+                    "'" + first_float->number.text + "' makes the formula give floats, but " +
+                        std::string(type.name) +
+                        " holds integers: write its levels without a point or exponent" +
+                        user_of(number, type, user));
+    }
+    for (const Level& level : levels) {
+        const Misfit own = misfit_of(level.number, type);
+        if (own == Misfit::kNone) continue;
+        const std::string what =
+            own == Misfit::kOutOfRange || own == Misfit::kUnderflow ? level.name : shown(level.number, own);
+        throw Error(level.number.where, what + reason(own, type) + user_of(number, type, user));
+    }
+    std::string subject = shown(number, misfit);
+    if (number.use) {
+        const std::size_t columns = number.use->columns;
+        subject = "the table '" + number.use->name + "' gives " + subject + " at " +
+                  (columns == 1 ? "entry " + std::to_string(number.entry)
+                                : "row " + std::to_string(number.entry / columns) + ", column " +
+                                      std::to_string(number.entry % columns)) +
+                  ", which";
+    }
+    const std::string note = number.made->note.empty() ? "" : ": " + number.made->note;
+    throw Error(user, subject + reason(misfit, type) + note);
+}
+
+Number number_of(Number::Kind kind, double value, float single, const Location& where, std::string text) {
+    Number number;
+    number.kind = kind;
+    number.value = value;
+    number.single = single;
+    number.where = where;
+    number.text = std::move(text);
+    return number;
+}
+
+/// A likely cause of a text that is not a number, or nothing.
+std::string hint_for(std::string_view text) {
+    if (text.find(']') != std::string_view::npos) return ": is a '[' missing?";
+    if (consists_of(text, "0123456789.-_ ") && text.find(' ') != std::string_view::npos) {
+        return ": is a ',' missing?";
+    }
+    if (text.find(',') != std::string_view::npos)
+        return ": a number has no ',', and its decimals follow a point";
+    if (text.find('x') != std::string_view::npos && consists_of(text, "0123456789.-x") &&
+        !is_hexadecimal(text)) {
+        return ": write a repeat as in '64 x 10'";
+    }
+    return "";
 }
 
 }  // namespace
 
 Number Number::parse(const std::string& text, const Location& where) {
-    if (text == "_") return {Kind::kKeep, 0, 0, where, text, false};
+    if (text == "_") return number_of(Kind::kKeep, 0, 0, where, text);
+    check_no_plus_sign(text, where);
 
     const std::string_view magnitude = magnitude_of(text);
-    const bool is_integer = magnitude.substr(0, 2) == "0x"
-                                ? consists_of(magnitude.substr(2), "0123456789abcdefABCDEF")
-                                : consists_of(magnitude, "0123456789");
+    const bool is_integer = is_hexadecimal(text) ? consists_of(magnitude.substr(2), "0123456789abcdefABCDEF")
+                                                 : consists_of(magnitude, "0123456789");
     char* end = nullptr;
-    errno = 0;
+    // Beyond a double, strtod gives infinity or 0, which encode() refuses for the type at hand. Its errno is
+    // no guide, as it is set for subnormals too, which the types hold.
     const double value = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !(is_integer || consists_of(text, "0123456789+-.eE"))) {
-        throw Error(where, "'" + text + "' is not a number");
+    if (*end != '\0' || !(is_integer || consists_of(text, "0123456789+-.eE"))) {
+        throw Error(where, "'" + text + "' is not a number" + hint_for(text));
     }
     check_no_leading_zero(text, where);
-    return {is_integer ? Kind::kInteger : Kind::kReal,
-            value,
-            std::strtof(text.c_str(), nullptr),
-            where,
-            text,
-            false};
+    return number_of(is_integer ? Kind::kInteger : Kind::kReal, value, std::strtof(text.c_str(), nullptr),
+                     where, text);
 }
 
 Number Number::integer(std::int64_t value, const Location& where) {
-    return {Kind::kInteger, static_cast<double>(value), static_cast<float>(value), where, "", false};
+    return number_of(Kind::kInteger, static_cast<double>(value), static_cast<float>(value), where, "");
 }
 
 Number Number::real(double value, const Location& where) {
-    return {Kind::kReal, value, static_cast<float>(value), where, "", false};
+    return number_of(Kind::kReal, value, static_cast<float>(value), where, "");
 }
 
 void check_no_leading_zero(std::string_view text, const Location& where) {
@@ -86,21 +212,24 @@ void check_no_leading_zero(std::string_view text, const Location& where) {
                            "else leave the 0 out");
 }
 
-void encode(const Number& number, const Type& type, Bytes& bytes) {
-    const auto bits = type.kind == Type::Kind::kFloat ? float_bits(number, type) : integer_bits(number, type);
-    if (!bits && number.kind == Number::Kind::kReal && type.kind != Type::Kind::kFloat) {
-        const std::string fault = number.by_formula ? "makes the formula give floats" : "is a float";
-        const std::string fix = number.by_formula ? "its levels" : "an integer";
-        throw Error(number.where, "'" + number.text + "' " + fault + ", but " + std::string(type.name) +
-                                      " holds integers: write " + fix + " without a point or exponent");
+void check_no_plus_sign(std::string_view text, const Location& where) {
+    if (text.substr(0, 1) != "+") return;
+    throw Error(where, "'" + std::string(text) + "' has a plus sign: write the number without it");
+}
+
+bool is_hexadecimal(std::string_view text) {
+    const std::string_view prefix = magnitude_of(text).substr(0, 2);
+    return prefix == "0x" || prefix == "0X";
+}
+
+void encode(const Number& number, const Type& type, const Location& user, Bytes& bytes) {
+    const Misfit misfit = misfit_of(number, type);
+    if (misfit != Misfit::kNone && number.made) refuse_made(number, type, misfit, user);
+    if (misfit != Misfit::kNone) {
+        throw Error(number.where, shown(number, misfit) + reason(misfit, type) + user_of(number, type, user));
     }
-    if (!bits) {
-        std::ostringstream reason;
-        reason << (number.kind == Number::Kind::kReal ? "the float " : "") << std::setprecision(15)
-               << number.value << " does not fit " << type.name;
-        throw Error(number.where, reason.str());
-    }
-    for (std::size_t i = 0; i < type.width; ++i) bytes.push_back(static_cast<std::uint8_t>(*bits >> (8 * i)));
+    const std::uint64_t bits = bits_for(number, type);
+    for (std::size_t i = 0; i < type.width; ++i) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
 }
 
 std::string hex(std::size_t value) {

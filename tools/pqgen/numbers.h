@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,9 @@ namespace pqgen {
 
 using Bytes = std::vector<std::uint8_t>;
 
+struct Making;
+struct TableUse;
+
 /// A number has no type until it is written, so one table can serve fields of several widths.
 struct Number {
     enum class Kind { kKeep, kInteger, kReal };
@@ -20,10 +24,10 @@ struct Number {
     double value = 0;
     float single = 0;  ///< rounded from the text, as going by way of `value` would round twice
     Location where;
-    /// As written. A formula's float is marked `by_formula`, and its `text` and `where` are those of the
-    /// first float level, which is what to change for a whole number.
-    std::string text;
-    bool by_formula = false;
+    std::string text;                     ///< as written; empty for a number that a formula made
+    std::shared_ptr<const Making> made;   ///< the formula that made it, if one did
+    std::shared_ptr<const TableUse> use;  ///< the table that the value names, if it took the number from one
+    std::size_t entry = 0;                ///< the number's place in that table
 
     static Number parse(const std::string& text, const Location& where);
     static Number integer(std::int64_t value, const Location& where);
@@ -31,6 +35,24 @@ struct Number {
 };
 
 using Numbers = std::vector<Number>;
+
+/// A level of a formula as written, such as "the bowl's centre".
+struct Level {
+    std::string name;
+    Number number;
+};
+
+/// How a formula made its numbers: what to name when one of them does not fit the type of a write.
+struct Making {
+    std::vector<Level> levels;
+    std::string note;  ///< why its numbers need a wide type, for a formula whose numbers no level bounds
+};
+
+/// A table that a value names, as it names it.
+struct TableUse {
+    std::string name;
+    std::size_t columns;
+};
 
 struct Type {
     enum class Kind { kUnsigned, kSigned, kFloat };
@@ -50,8 +72,16 @@ inline constexpr Type kTypes[] = {
 /// comma, which splits "0,05" into 0 and 05 and shifts every later number.
 void check_no_leading_zero(std::string_view text, const Location& where);
 
-/// Appends `number` as a little-endian `type`, or fails if it does not fit.
-void encode(const Number& number, const Type& type, Bytes& bytes);
+/// Fails at `where` if `text` begins with "+": a number is written without one, so that "+05" cannot pass
+/// for 5 where "05" is refused.
+void check_no_plus_sign(std::string_view text, const Location& where);
+
+/// Whether `text` is a hexadecimal number, such as "0x80" or "-0X1F".
+bool is_hexadecimal(std::string_view text);
+
+/// Appends `number` as a little-endian `type`, or fails if it does not fit. `user` is the value of the write
+/// that gives the type.
+void encode(const Number& number, const Type& type, const Location& user, Bytes& bytes);
 
 /// Such as "0x741bc".
 std::string hex(std::size_t value);

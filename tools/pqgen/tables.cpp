@@ -11,8 +11,9 @@ namespace {
 Shape read_shape(const Yaml& yaml) {
     const auto sizes = yaml.items();
     if (sizes.empty() || sizes.size() > 2) yaml.fail("a shape is [length] or [rows, columns]");
-    const Shape shape =
-        sizes.size() == 1 ? Shape{sizes[0].size(), 1} : Shape{sizes[0].size(), sizes[1].size()};
+    const Shape shape = sizes.size() == 1 ? Shape{sizes[0].size("a table's length", 1), 1}
+                                          : Shape{sizes[0].size("a table's number of rows", 1),
+                                                  sizes[1].size("a table's number of columns", 1)};
     if (shape.size() == 0 || shape.size() > pq::kRecordSize)
         yaml.fail("no table of this shape fits the record");
     return shape;
@@ -25,7 +26,8 @@ void overlay(Numbers& table, std::size_t first, const Numbers& numbers) {
     }
 }
 
-/// The length of most rows, or at a tie that of the first of them: the odd row out is the slip.
+/// The length of most rows: the odd row out is the slip. At a tie, that of the first row if it is one of the
+/// most common lengths, and else the shortest of them.
 std::size_t usual_length(const std::vector<Numbers>& rows) {
     std::map<std::size_t, std::size_t> counts;
     for (const Numbers& row : rows) ++counts[row.size()];
@@ -36,12 +38,18 @@ std::size_t usual_length(const std::vector<Numbers>& rows) {
     return usual;
 }
 
+/// The end of a message about a row of the table of `shape`.
+std::string as_the_shape_gives(const Yaml& shape, std::size_t columns) {
+    return ", as the shape at " + shape.where().text() + " gives " + std::to_string(columns) +
+           (columns == 1 ? " column" : " columns");
+}
+
 }  // namespace
 
-void check_count(const Numbers& numbers, std::size_t expected, const Location& where) {
+void check_count(const Numbers& numbers, std::size_t expected, const Location& where, std::string_view why) {
     if (numbers.size() == expected) return;
     throw Error(where, "wrong shape: " + std::to_string(numbers.size()) + " numbers where " +
-                           std::to_string(expected) + " belong");
+                           std::to_string(expected) + " belong" + std::string(why));
 }
 
 void Tables::define(const std::string& folder, const Yaml& tables) {
@@ -60,7 +68,8 @@ void Tables::check_all_used() const {
     }
 }
 
-Numbers Tables::evaluate(const std::string& folder, const Yaml& value, std::size_t columns) {
+Numbers Tables::evaluate(const std::string& folder, const Yaml& value, std::size_t columns,
+                         std::string_view why) {
     const auto items = value.items();
     if (std::none_of(items.begin(), items.end(), [](const Yaml& item) { return item.is_list(); })) {
         return evaluate_row(folder, value);
@@ -68,13 +77,11 @@ Numbers Tables::evaluate(const std::string& folder, const Yaml& value, std::size
     std::vector<Numbers> rows;
     rows.reserve(items.size());
     for (const Yaml& yaml : items) rows.push_back(evaluate_row(folder, yaml));
-    const bool known =
-        std::any_of(rows.begin(), rows.end(), [&](const Numbers& row) { return row.size() == columns; });
-    if (columns < 2 || !known) columns = usual_length(rows);
+    const std::size_t length = columns != 0 ? columns : usual_length(rows);
 
     Numbers numbers;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        check_count(rows[i], columns, items[i].where());
+        check_count(rows[i], length, items[i].where(), why);
         numbers.insert(numbers.end(), rows[i].begin(), rows[i].end());
     }
     return numbers;
@@ -88,23 +95,41 @@ Numbers Tables::evaluate_row(const std::string& folder, const Yaml& row) {
 }
 
 void Tables::append_item(const std::string& folder, const Yaml& item, Numbers& numbers) {
-    constexpr std::string_view kTimes = " x ";
     const std::string& text = item.text();
-    const std::size_t times = text.find(kTimes);
-    const std::string term = text.substr(0, times);
+    // The position of the "x" of "64 x 10", if any.
+    const std::size_t times = (" " + text + " ").find(" x ");
+    const std::string term(trimmed(std::string_view(text).substr(0, times)));
+    if (term.empty()) item.fail("'" + text + "': nothing stands before the 'x' to repeat");
     const std::size_t count =
-        times == std::string::npos ? 1 : parse_size(text.substr(times + kTimes.size()), item);
+        times == std::string::npos
+            ? 1
+            : parse_size(trimmed(std::string_view(text).substr(times + 1)), item, "a repeat count", 1);
 
-    const Numbers once =
-        is_name(term.substr(0, 1)) ? lookup(folder, term, item) : Numbers{Number::parse(term, item.where())};
+    Numbers once;
+    if (is_name(term.substr(0, 1))) {
+        const Table& table = lookup(folder, term, item);
+        once = *table.numbers;
+        const auto use = std::make_shared<const TableUse>(TableUse{term, table.columns});
+        for (std::size_t i = 0; i < once.size(); ++i) {
+            once[i].use = use;
+            once[i].entry = i;
+        }
+    } else {
+        once.push_back(Number::parse(term, item.where()));
+    }
     if (numbers.size() + count * once.size() > pq::kRecordSize)
         item.fail("more numbers than the record holds");
     for (std::size_t i = 0; i < count; ++i) numbers.insert(numbers.end(), once.begin(), once.end());
 }
 
-const Numbers& Tables::lookup(const std::string& folder, const std::string& name, const Yaml& reference) {
+const Tables::Table& Tables::lookup(const std::string& folder, const std::string& name,
+                                    const Yaml& reference) {
     const auto found = tables_.find(name.find('/') == std::string::npos ? folder + "/" + name : name);
-    if (found == tables_.end()) reference.fail("unknown table '" + name + "'");
+    if (found == tables_.end()) {
+        const bool has_space = name.find(' ') != std::string::npos;
+        reference.fail("unknown table '" + name + "'" +
+                       (has_space ? ": a repeat is written as in 'sky x 2'" : ""));
+    }
     Table& table = found->second;
     if (!table.numbers) {
         if (table.visited) {
@@ -118,26 +143,28 @@ const Numbers& Tables::lookup(const std::string& folder, const std::string& name
         table.numbers = build(table);
         building_.pop_back();
     }
-    return *table.numbers;
+    return table;
 }
 
-Numbers Tables::build(const Table& table) {
+Numbers Tables::build(Table& table) {
     const Yaml& yaml = table.definition;
     yaml.allow_fields({"shape", "extends", "formula", "values"});
     const Shape shape = read_shape(yaml["shape"]);
+    table.columns = shape.columns;
     const auto parent = yaml.find("extends");
     const auto formula = yaml.find("formula");
     if (parent && formula) parent->fail("a table starts from another table or from a formula, not from both");
 
     Numbers numbers(shape.size());
-    if (parent) numbers = lookup(table.folder, parent->text(), *parent);
+    if (parent) numbers = *lookup(table.folder, parent->text(), *parent).numbers;
     if (formula) numbers = evaluate_formula(*formula, shape);
     check_count(numbers, shape.size(), table.where);
     if (formula && !yaml.find("values")) return numbers;
 
     const Yaml values = yaml["values"];
     if (!values.is_map()) {
-        const Numbers all = evaluate(table.folder, values, shape.columns);
+        const Numbers all =
+            evaluate(table.folder, values, shape.columns, as_the_shape_gives(yaml["shape"], shape.columns));
         check_count(all, shape.size(), values.where());
         overlay(numbers, 0, all);
         return numbers;
@@ -146,8 +173,8 @@ Numbers Tables::build(const Table& table) {
     std::map<std::size_t, Location> given;
     for (const auto& [key, value] : values.entries()) {
         const Numbers row = evaluate(table.folder, value);
-        check_count(row, shape.columns, key.where());
-        for (const std::size_t index : parse_indices(key, shape.rows)) {
+        check_count(row, shape.columns, key.where(), as_the_shape_gives(yaml["shape"], shape.columns));
+        for (const std::size_t index : parse_indices(key, shape.rows, "a row's index")) {
             const auto [first, is_new] = given.emplace(index, key.where());
             if (!is_new) {
                 key.fail("row " + std::to_string(index) + " is written twice, here and at " +

@@ -18,10 +18,12 @@ public:
     /// Takes in the `tables` field of a file in `folder`.
     void define(const std::string& folder, const Yaml& tables);
 
-    /// The numbers of a value in `folder`: one item, a list of items, or a list of rows of equal length.
-    /// A row of another length than `columns` (if some row has that many), or else than most, is refused.
-    /// An item is a number, "_" or the name of a table, and may end in " x COUNT".
-    Numbers evaluate(const std::string& folder, const Yaml& value, std::size_t columns = 0);
+    /// The numbers of a value in `folder`: one item, a list of items, or a list of rows. The rows of a
+    /// table's value have its `columns`, and those of a write's one length: a row of another is refused, and
+    /// `why` ends the message. An item is a number, "_" or the name of a table, and may end in " x COUNT".
+    /// A number that comes from a table is marked with it.
+    Numbers evaluate(const std::string& folder, const Yaml& value, std::size_t columns = 0,
+                     std::string_view why = "");
 
     /// Fails if a table was never evaluated.
     void check_all_used() const;
@@ -33,10 +35,12 @@ private:
         Yaml definition;
         bool visited = false;
         std::optional<Numbers> numbers = std::nullopt;
+        std::size_t columns = 1;
     };
 
-    const Numbers& lookup(const std::string& folder, const std::string& name, const Yaml& reference);
-    Numbers build(const Table& table);
+    /// The table, with its numbers.
+    const Table& lookup(const std::string& folder, const std::string& name, const Yaml& reference);
+    Numbers build(Table& table);
     Numbers evaluate_row(const std::string& folder, const Yaml& row);
     void append_item(const std::string& folder, const Yaml& item, Numbers& numbers);
 
@@ -44,7 +48,9 @@ private:
     std::vector<std::string> building_;  ///< the tables whose numbers are being made, outermost first
 };
 
-/// Fails at `where` unless there are `expected` numbers.
-void check_count(const Numbers& numbers, std::size_t expected, const Location& where);
+/// Fails at `where` unless there are `expected` numbers. `why` ends the message, as in ", as in the value at
+/// FILE:LINE".
+void check_count(const Numbers& numbers, std::size_t expected, const Location& where,
+                 std::string_view why = "");
 
 }  // namespace pqgen

@@ -73,7 +73,7 @@ private:
         };
         if (value.is_map()) {
             for (const auto& [key, inner] : value.entries()) {
-                descend(inner, parse_indices(key, array.count), &key);
+                descend(inner, parse_indices(key, array.count, "an index of '" + array.name + "'"), &key);
             }
             return;
         }
@@ -90,8 +90,11 @@ private:
 
     void place(const Yaml& value, const std::vector<std::size_t>& origins, std::vector<Store>& stores) {
         const Numbers numbers = tables_.evaluate(folder_, value);
-        if (length_ == 0) length_ = numbers.size();
-        check_count(numbers, length_, value.where());
+        if (length_ == 0) {
+            length_ = numbers.size();
+            first_ = value.where();
+        }
+        check_count(numbers, length_, value.where(), ", as in the value at " + first_.text());
 
         check_within_element(value);
         for (const std::size_t origin : origins) check_aligned(origin + at_);
@@ -134,7 +137,7 @@ private:
             if (numbers[i].kind == Number::Kind::kKeep) continue;
             const std::size_t at = at_ + i * type_.width;
             if (runs.empty() || runs.back().range().end != at) runs.push_back({at, {}, where, type_.width});
-            encode(numbers[i], type_, runs.back().bytes);
+            encode(numbers[i], type_, where, runs.back().bytes);
         }
         return runs;
     }
@@ -146,6 +149,7 @@ private:
     const std::vector<Dimension>& dimensions_;
     std::size_t at_;
     std::size_t length_ = 0;  // of the first value: all others must match it, which exposes a lost number
+    Location first_;          // where the first value stands
 };
 
 }  // namespace
@@ -154,13 +158,13 @@ Range Range::parse(const Yaml& yaml) {
     const std::string_view text = yaml.text();
     const std::size_t dots = text.find("..");
     if (dots == std::string_view::npos) yaml.fail("expected a range such as 0x10..0x20");
-    const auto trimmed = [](std::string_view part) {
-        part.remove_prefix(std::min(part.find_first_not_of(' '), part.size()));
-        return part.substr(0, part.find_last_not_of(' ') + 1);
-    };
     const Range range = {parse_size(trimmed(text.substr(0, dots)), yaml),
                          parse_size(trimmed(text.substr(dots + 2)), yaml)};
-    if (range.begin >= range.end) yaml.fail("the range " + range.text() + " is empty");
+    if (range.begin > range.end) {
+        yaml.fail("the range " + range.text() + " is reversed: write " +
+                  Range{range.end, range.begin}.text());
+    }
+    if (range.begin == range.end) yaml.fail("the range " + range.text() + " is empty");
     return range;
 }
 
@@ -183,13 +187,11 @@ Arrays read_arrays(const Yaml& arrays) {
             }
             dimensions = enclosing_array(*outer, result);
         }
-        const Dimension array = {name.text(), name.where(), yaml["at"].size(), yaml["stride"].size(),
-                                 yaml["count"].size()};
+        const Dimension array = {name.text(), name.where(), yaml["at"].size(),
+                                 yaml["stride"].size("a stride", 1),
+                                 yaml["count"].size("an array's count", 1)};
         const bool is_inner = !dimensions.empty();
         const std::size_t room = is_inner ? dimensions.back().stride : pq::kRecordSize;
-        if (array.stride == 0 || array.count == 0) {
-            yaml.fail("the array '" + name.text() + "' is empty: its stride and count are at least 1");
-        }
         const std::size_t end = array.at + array.count * array.stride;
         if (end > room) {
             yaml.fail(

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/lumetra_params.h"
 #include "tools/pqgen/error.h"
 
 namespace pqgen {
@@ -31,8 +32,10 @@ public:
     bool is_text() const { return node_.IsScalar(); }
 
     const std::string& text() const;
-    /// A whole number from 0 to the size of the record: an offset, a size or a count.
-    std::size_t size() const;
+    /// A whole number from `lowest` to `highest`, such as an offset, a size or a count. `what` names it in a
+    /// message.
+    std::size_t size(std::string_view what = "an offset", std::size_t lowest = 0,
+                     std::size_t highest = pq::kRecordSize) const;
 
     /// The items of a list. A single value is a list of one, and nothing is a list of none.
     std::vector<Yaml> items() const;
@@ -53,10 +56,15 @@ private:
 };
 
 /// `text`, which is part of `source`, as Yaml::size() would read it: decimal, or hexadecimal after "0x".
-std::size_t parse_size(std::string_view text, const Yaml& source);
+std::size_t parse_size(std::string_view text, const Yaml& source, std::string_view what = "an offset",
+                       std::size_t lowest = 0, std::size_t highest = pq::kRecordSize);
 
-/// The indices that a key such as "1-3, 6" names. Each must be below `count`.
-std::vector<std::size_t> parse_indices(const Yaml& key, std::size_t count);
+/// The indices that a key such as "1-3, 6" names. Each must be below `count`. `what` names one in a message.
+std::vector<std::size_t> parse_indices(const Yaml& key, std::size_t count,
+                                       std::string_view what = "an element's index");
+
+/// `text` without the spaces around it.
+std::string_view trimmed(std::string_view text);
 
 /// Whether `text` can name a file, an array or a table: a lower-case letter, then letters, digits and "_".
 bool is_name(std::string_view text);
