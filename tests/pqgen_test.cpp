@@ -298,6 +298,7 @@ TEST_F(Pqgen, SlipsInNumbersAndSyntaxAreRefusedAtTheirOwnLineWithTheirCause) {
          "the '{' of this line is not closed", 2},
         {kVariant, "writes:\n  - {at: 0x10, u8: '1}\n  - {at: 0x12, u8: 1}",
          "the quote ' of this line is not closed", 2},
+        {kVariant, "writes:\n  - at: 0x10, u8: 1}", "this '}' closes no bracket: is its '{' missing"},
         {kVariant, "writes:\n  - {at: 0x10, u8: 1}\n  {at: 0x12, u8: 1}",
          "malformed YAML at or above line 3"},
         {kVariant, "writes:\n  - at 0x10\n    u8: 1", "malformed YAML at or above line 3"},

@@ -82,7 +82,11 @@ std::optional<std::pair<int, std::string>> unbalanced_bracket(const std::string&
         if (c == '\n') ++line;
         if (c == '[' || c == '{') open.push_back({c, line});
         if (c != ']' && c != '}') continue;
-        if (open.empty()) return std::pair(line, "this '" + std::string(1, c) + "' closes no bracket");
+        if (open.empty()) {
+            return std::pair(line, "this '" + std::string(1, c) + "' closes no bracket: is its '" +
+                                       std::string(1, c == ']' ? '[' : '{') +
+                                       "' missing at or above this line?");
+        }
         if (open.back().open != (c == ']' ? '[' : '{')) {
             return std::pair(line, "the '" + std::string(1, open.back().open) + "' of line " +
                                        std::to_string(open.back().line) + " is not closed before this '" +
