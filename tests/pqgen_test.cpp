@@ -309,6 +309,10 @@ TEST_F(Pqgen, SlipsInNumbersAndSyntaxAreRefusedAtTheirOwnLineWithTheirCause) {
          "'0' has no value: between '{' and '}' a ','"},
         {kVariant, "writes:\n- in: rows\n  at: 0\n  u8:\n    0: [1, 2, 3]\n    1: [4, 5]",
          "2 numbers where 3 belong, as in the value at blocks/blk01/tuned.yaml:5"},
+        // The odd value out is the slip, even the first.
+        {kVariant,
+         "writes:\n- in: halves\n  at: 0\n  u8:\n    0:\n      0: [1]\n      1: [2, 3]\n    1: {0-1: [4, 5]}",
+         "1 numbers where 2 belong, as in the value at blocks/blk01/tuned.yaml:7", 6},
         {kGraph, "top:\n  top/leaf:", "an indented line: the lines of graph/ are not indented"},
         {kGraph, "top:\ntop/leaf:\nside: top/leaf\n  side/inner:", "an indented line"},
     };

@@ -1,6 +1,7 @@
 #include "tools/pqgen/writes.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 
 #include "core/lumetra_params.h"
@@ -44,20 +45,49 @@ public:
           dimensions_(dimensions_of(yaml, arrays)),
           at_(yaml["at"].size()) {}
 
-    void append_to(std::vector<Store>& stores) { select(yaml_[type_.name], 0, {0}, nullptr, stores); }
+    void append_to(std::vector<Store>& stores) {
+        select(yaml_[type_.name], 0, {0}, nullptr);
+        const Placement& usual = usual_placement();
+        length_ = usual.numbers.size();
+        for (const Placement& placement : placements_) {
+            check_count(placement.numbers, length_, placement.value.where(),
+                        ", as in the value at " + usual.value.where().text());
+            place(placement, stores);
+        }
+    }
 
 private:
+    /// A value and the elements that it goes to.
+    struct Placement {
+        Yaml value;
+        std::vector<std::size_t> origins;
+        Numbers numbers;
+    };
+
+    /// The first value of the length that most values have: all must have it, and the odd one out is the
+    /// slip, a number lost or one too many.
+    const Placement& usual_placement() const {
+        std::map<std::size_t, std::size_t> counts;
+        for (const Placement& placement : placements_) ++counts[placement.numbers.size()];
+        std::size_t most = 0;
+        for (const auto& [length, count] : counts) most = std::max(most, count);
+        return *std::find_if(placements_.begin(), placements_.end(), [&](const Placement& placement) {
+            return counts[placement.numbers.size()] == most;
+        });
+    }
+
     /// `origins` are the elements chosen in the first `depth` dimensions. A map chooses in the next one,
     /// and a plain value goes to all of its elements; but once a map has chosen, every level below needs one
     /// too, or a value meant for one element would reach all of them. `chooser` is the key of that map.
     void select(const Yaml& value, std::size_t depth, const std::vector<std::size_t>& origins,
-                const Yaml* chooser, std::vector<Store>& stores) {
+                const Yaml* chooser) {
         if (depth == dimensions_.size()) {
             if (value.is_map()) {
                 value.fail("a map too many: the elements of '" + dimensions_.back().name +
                            "' hold no array to choose in, so give their values as a list");
             }
-            return place(value, origins, stores);
+            placements_.push_back({value, origins, tables_.evaluate(folder_, value)});
+            return;
         }
 
         const Dimension& array = dimensions_[depth];
@@ -69,7 +99,7 @@ private:
                     elements.push_back(origin + array.at + index * array.stride);
                 }
             }
-            select(inner, depth + 1, elements, key, stores);
+            select(inner, depth + 1, elements, key);
         };
         if (value.is_map()) {
             for (const auto& [key, inner] : value.entries()) {
@@ -88,19 +118,12 @@ private:
         descend(value, all, nullptr);
     }
 
-    void place(const Yaml& value, const std::vector<std::size_t>& origins, std::vector<Store>& stores) {
-        const Numbers numbers = tables_.evaluate(folder_, value);
-        if (length_ == 0) {
-            length_ = numbers.size();
-            first_ = value.where();
-        }
-        check_count(numbers, length_, value.where(), ", as in the value at " + first_.text());
-
-        check_within_element(value);
-        for (const std::size_t origin : origins) check_aligned(origin + at_);
+    void place(const Placement& placement, std::vector<Store>& stores) const {
+        check_within_element(placement.value);
+        for (const std::size_t origin : placement.origins) check_aligned(origin + at_);
         const Dimension* array = dimensions_.empty() ? nullptr : &dimensions_.front();
-        for (const Store& run : encode_runs(numbers, value.where())) {
-            for (const std::size_t origin : origins)
+        for (const Store& run : encode_runs(placement.numbers, placement.value.where())) {
+            for (const std::size_t origin : placement.origins)
                 stores.push_back({origin + run.at, run.bytes, run.where, type_.width, array});
         }
     }
@@ -148,8 +171,8 @@ private:
     const Type& type_;
     const std::vector<Dimension>& dimensions_;
     std::size_t at_;
-    std::size_t length_ = 0;  // of the first value: all others must match it, which exposes a lost number
-    Location first_;          // where the first value stands
+    std::vector<Placement> placements_;
+    std::size_t length_ = 0;  ///< of every value
 };
 
 }  // namespace
