@@ -309,6 +309,15 @@ TEST_F(Pqgen, SlipsInNumbersAndSyntaxAreRefusedAtTheirOwnLineWithTheirCause) {
          "'0' has no value: between '{' and '}' a ','"},
         {kVariant, "writes:\n- in: rows\n  at: 0\n  u8:\n    0: [1, 2, 3]\n    1: [4, 5]",
          "2 numbers where 3 belong, as in the value at blocks/blk01/tuned.yaml:5"},
+        // A table that extends another has its shape, and gives what differs.
+        {kVariant,
+         table + "{shape: [3, 2], extends: u, values: {0: [1, 1]}}\n  u: {shape: [2, 3], values: [[1, 2, 3], "
+                 "[4, 5, 6]]}",
+         "the table 'u' has the shape [2, 3] (blocks/blk01/tuned.yaml:4), and a table that extends it has "
+         "the same",
+         3},
+        {kVariant, table + "{shape: [1], extends: u}\n  u: {shape: [1], values: 1}",
+         "a table that extends 'u' gives the values that differ: for the same numbers, name 'u' itself", 3},
         // The odd value out is the slip, even the first.
         {kVariant,
          "writes:\n- in: halves\n  at: 0\n  u8:\n    0:\n      0: [1]\n      1: [2, 3]\n    1: {0-1: [4, 5]}",

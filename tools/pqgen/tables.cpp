@@ -150,13 +150,28 @@ Numbers Tables::build(Table& table) {
     const Yaml& yaml = table.definition;
     yaml.allow_fields({"shape", "extends", "formula", "values"});
     const Shape shape = read_shape(yaml["shape"]);
+    table.rows = shape.rows;
     table.columns = shape.columns;
     const auto parent = yaml.find("extends");
     const auto formula = yaml.find("formula");
     if (parent && formula) parent->fail("a table starts from another table or from a formula, not from both");
 
     Numbers numbers(shape.size());
-    if (parent) numbers = *lookup(table.folder, parent->text(), *parent).numbers;
+    if (parent) {
+        const Table& base = lookup(table.folder, parent->text(), *parent);
+        if (base.rows != shape.rows || base.columns != shape.columns) {
+            parent->fail("the table '" + parent->text() + "' has the shape [" + std::to_string(base.rows) +
+                         ", " + std::to_string(base.columns) + "] (" +
+                         base.definition["shape"].where().text() +
+                         "), and a table that extends it has the same");
+        }
+        if (!yaml.find("values")) {
+            parent->fail("a table that extends '" + parent->text() +
+                         "' gives the values that differ: for the same numbers, name '" + parent->text() +
+                         "' itself");
+        }
+        numbers = *base.numbers;
+    }
     if (formula) numbers = evaluate_formula(*formula, shape);
     check_count(numbers, shape.size(), table.where);
     if (formula && !yaml.find("values")) return numbers;

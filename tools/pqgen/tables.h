@@ -35,6 +35,7 @@ private:
         Yaml definition;
         bool visited = false;
         std::optional<Numbers> numbers = std::nullopt;
+        std::size_t rows = 0;
         std::size_t columns = 1;
     };
 
