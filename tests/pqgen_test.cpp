@@ -236,6 +236,7 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {"graph/other.yaml", "leaf:\nside: [leaf, top/*]", "repeated key 'leaf'"},
         {kGraph, "top:\ntop/leaf: top", "cycle"},
         {"graph/modules.yaml", std::nullopt, "missing: there is no such file"},
+        {kValues, std::nullopt, "missing: there is no such folder", 1, "values"},
     };
     expect_refused(cases);
 }

@@ -290,6 +290,7 @@ bool is_name(std::string_view text) {
 }
 
 std::vector<fs::path> yaml_files(const fs::path& root, const fs::path& folder) {
+    if (!fs::is_directory(root / folder)) throw Error(top_of(folder), "missing: there is no such folder");
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(root / folder)) {
         const fs::path file = folder / entry.path().filename();
