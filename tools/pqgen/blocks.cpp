@@ -86,15 +86,14 @@ void check_inside(const Store& store, const Range& range, const std::string& nam
     if (const Dimension* array = store.array) {
         const std::size_t index = (store.at - array->at) / array->stride;
         const Range element = {array->at + index * array->stride, array->at + (index + 1) * array->stride};
-        const std::string element_text =
-            "element " + std::to_string(index) + " of the array '" + array->name + "'";
         if (!element.overlaps(range)) {
             throw Error(array->where, "the array '" + array->name + "' of " + std::to_string(array->count) +
                                           " elements reaches outside " + outside + ": its element " +
                                           std::to_string(index) + " lies at " + element.text() + ", where " +
                                           store.where.text() + " writes");
         }
-        throw Error(store.where, hex(stray) + " is outside " + outside + ", in " + element_text + " (" +
+        throw Error(store.where, hex(stray) + " is outside " + outside + ", in element " +
+                                     std::to_string(index) + " of the array '" + array->name + "' (" +
                                      array->where.text() + ")");
     }
     throw Error(store.where, hex(stray) + " is outside " + outside);
@@ -145,8 +144,11 @@ public:
     }
 
     void copy(const Range& from, std::size_t to) {
-        const std::vector<std::uint8_t> moved(&widths_[from.begin], &widths_[from.end]);
-        std::copy(moved.begin(), moved.end(), &widths_[to]);
+        const auto at = [this](std::size_t offset) {
+            return widths_.begin() + static_cast<std::ptrdiff_t>(offset);
+        };
+        const std::vector<std::uint8_t> moved(at(from.begin), at(from.end));
+        std::copy(moved.begin(), moved.end(), at(to));
     }
 
 private:
@@ -224,10 +226,10 @@ std::vector<Yaml> parents_of(const Yaml& variant) {
         parents->fail("'extends' names no variant: name the one to start from, or remove the line");
     }
     for (const Yaml& name : names) {
-        if (!name.is_list() && !name.is_map() && (!name.is_text() || name.text().empty())) {
+        if (!name.is_text()) name.fail("'extends' names a variant, or a list of variants, such as [common]");
+        if (name.text().empty()) {
             name.fail("'extends' holds an empty name: write the name of a variant, or remove it");
         }
-        if (!name.is_text()) name.fail("'extends' names a variant, or a list of variants, such as [common]");
     }
     return names;
 }

@@ -26,18 +26,6 @@ void overlay(Numbers& table, std::size_t first, const Numbers& numbers) {
     }
 }
 
-/// The length of most rows: the odd row out is the slip. At a tie, that of the first row if it is one of the
-/// most common lengths, and else the shortest of them.
-std::size_t usual_length(const std::vector<Numbers>& rows) {
-    std::map<std::size_t, std::size_t> counts;
-    for (const Numbers& row : rows) ++counts[row.size()];
-    std::size_t usual = rows.front().size();
-    for (const auto& [length, count] : counts) {
-        if (count > counts[usual]) usual = length;
-    }
-    return usual;
-}
-
 /// The end of a message about a row of the table of `shape`.
 std::string as_the_shape_gives(const Yaml& shape, std::size_t columns) {
     return ", as the shape at " + shape.where().text() + " gives " + std::to_string(columns) +
@@ -45,6 +33,16 @@ std::string as_the_shape_gives(const Yaml& shape, std::size_t columns) {
 }
 
 }  // namespace
+
+std::size_t first_usual(const std::vector<std::size_t>& lengths) {
+    std::map<std::size_t, std::size_t> counts;
+    for (const std::size_t length : lengths) ++counts[length];
+    std::size_t most = 0;
+    for (const auto& [length, count] : counts) most = std::max(most, count);
+    return static_cast<std::size_t>(std::find_if(lengths.begin(), lengths.end(),
+                                                 [&](std::size_t length) { return counts[length] == most; }) -
+                                    lengths.begin());
+}
 
 void check_count(const Numbers& numbers, std::size_t expected, const Location& where, std::string_view why) {
     if (numbers.size() == expected) return;
@@ -75,9 +73,12 @@ Numbers Tables::evaluate(const std::string& folder, const Yaml& value, std::size
         return evaluate_row(folder, value);
     }
     std::vector<Numbers> rows;
-    rows.reserve(items.size());
-    for (const Yaml& yaml : items) rows.push_back(evaluate_row(folder, yaml));
-    const std::size_t length = columns != 0 ? columns : usual_length(rows);
+    std::vector<std::size_t> lengths;
+    for (const Yaml& yaml : items) {
+        rows.push_back(evaluate_row(folder, yaml));
+        lengths.push_back(rows.back().size());
+    }
+    const std::size_t length = columns != 0 ? columns : lengths[first_usual(lengths)];
 
     Numbers numbers;
     for (std::size_t i = 0; i < rows.size(); ++i) {

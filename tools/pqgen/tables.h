@@ -49,6 +49,10 @@ private:
     std::vector<std::string> building_;  ///< the tables whose numbers are being made, outermost first
 };
 
+/// The index of the first of `lengths` that most of them share. Where all must agree, the others are the
+/// slips: a number lost, or one too many.
+std::size_t first_usual(const std::vector<std::size_t>& lengths);
+
 /// Fails at `where` unless there are `expected` numbers. `why` ends the message, as in ", as in the value at
 /// FILE:LINE".
 void check_count(const Numbers& numbers, std::size_t expected, const Location& where,

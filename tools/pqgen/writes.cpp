@@ -1,7 +1,6 @@
 #include "tools/pqgen/writes.h"
 
 #include <algorithm>
-#include <map>
 #include <numeric>
 
 #include "core/lumetra_params.h"
@@ -64,16 +63,11 @@ private:
         Numbers numbers;
     };
 
-    /// The first value of the length that most values have: all must have it, and the odd one out is the
-    /// slip, a number lost or one too many.
+    /// The first value of the length that all must have.
     const Placement& usual_placement() const {
-        std::map<std::size_t, std::size_t> counts;
-        for (const Placement& placement : placements_) ++counts[placement.numbers.size()];
-        std::size_t most = 0;
-        for (const auto& [length, count] : counts) most = std::max(most, count);
-        return *std::find_if(placements_.begin(), placements_.end(), [&](const Placement& placement) {
-            return counts[placement.numbers.size()] == most;
-        });
+        std::vector<std::size_t> lengths;
+        for (const Placement& placement : placements_) lengths.push_back(placement.numbers.size());
+        return placements_[first_usual(lengths)];
     }
 
     /// `origins` are the elements chosen in the first `depth` dimensions. A map chooses in the next one,
