@@ -12,6 +12,8 @@ constexpr int kLevelError = 6;
 constexpr std::size_t kTextSize = 1024;
 /// The longest escape of one byte: "\xNN".
 constexpr std::size_t kLongestEscape = 4;
+/// What glibc's printf writes for a null string, and the log for a null tag or format.
+constexpr const char* kNull = "(null)";
 
 /// Copies at most kTextSize - 1 bytes of `text` to `out`, a buffer of kLongestEscape bytes for each of them
 /// and one for the terminator, with each backslash doubled, a newline as "\n" and every other byte outside
@@ -43,15 +45,19 @@ int HiLogPrintDictNew(int /*type*/, int level, unsigned int domain, const char* 
                       std::uint32_t /*library_id*/, std::uint32_t /*format_offset*/, const char* format,
                       ...) {
     char text[kTextSize];
-    std::va_list arguments;
-    va_start(arguments, format);
-    const int length = std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    if (length < 0) return -1;
+    const char* message = kNull;
+    if (format != nullptr) {
+        std::va_list arguments;
+        va_start(arguments, format);
+        const int length = std::vsnprintf(text, sizeof text, format, arguments);
+        va_end(arguments);
+        if (length < 0) return -1;
+        message = text;
+    }
     char escaped_tag[kLongestEscape * (kTextSize - 1) + 1];
     char escaped[kLongestEscape * (kTextSize - 1) + 1];
-    escape(tag, escaped_tag);
-    escape(text, escaped);
+    escape(tag != nullptr ? tag : kNull, escaped_tag);
+    escape(message, escaped);
     // One call, so that the lines of several threads do not mix.
     return std::fprintf(stderr, "%c %07X/%s: %s\n", level >= kLevelError ? 'E' : 'I', domain, escaped_tag,
                         escaped);

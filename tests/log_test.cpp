@@ -80,4 +80,17 @@ TEST(Log, EscapesAndCutsTheTagAsItDoesTheText) {
     }
 }
 
+TEST(Log, WritesANullTagOrFormatAsNullAsPrintfWritesANullString) {
+    const struct {
+        const char* tag;
+        const char* format;
+        std::string written;
+    } cases[] = {
+        {nullptr, "%s", "I D002510/(null): m030\n"},
+        {"HDF_LOG_TAG", nullptr, "I D002510/HDF_LOG_TAG: (null)\n"},
+        {nullptr, nullptr, "I D002510/(null): (null)\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(log_line(c.tag, c.format, "m030"), c.written);
+}
+
 }  // namespace
