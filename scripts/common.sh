@@ -3,8 +3,10 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # need PACKAGE...: installs those of the Debian packages that are missing, or stops and names them where it cannot.
+# The package manager's output goes to build/packages.log, so that it does not bury what the script prints; where
+# the install fails, the end of the log is shown.
 need() {
-    local package missing=() as_root=()
+    local package missing=() as_root=() log=build/packages.log
     for package; do
         [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] || missing+=("$package")
     done
@@ -14,10 +16,16 @@ need() {
             { echo "Missing packages, which only root can install: apt-get install ${missing[*]}" >&2; exit 1; }
         as_root=(sudo)
     fi
-    echo "Installing ${missing[*]}" >&2
-    "${as_root[@]}" apt-get update -qq >&2
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+    echo "Installing ${missing[*]}: the package manager writes to $log" >&2
+    mkdir -p build
+    # sudo asks for a password on the terminal, not on the output that goes to the log.
+    if ! { "${as_root[@]}" apt-get update -qq &&
+        "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+            apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >>"$log" 2>&1; then
+        echo "Could not install ${missing[*]}. The end of $log:" >&2
+        tail -n 20 "$log" >&2
+        exit 1
+    fi
 }
 
 # build PRESET [TARGET...]: builds into build/PRESET. Progress goes to stderr.
