@@ -3,5 +3,199 @@
 #include "tests/pqgen_fixture.h"
 
 namespace pqgen_test {
-namespace {}  // namespace
+namespace {
+
+constexpr const char* kFirst = "blocks/blk01/first.yaml";
+constexpr const char* kOutside = "blocks/outside/base.yaml";
+
+/// A base that writes an i32 at 0x10 and a u16 in each row, for variants to be held to their types.
+const Files kTypedBase = {
+    {kBase,
+     "envelope: 0x10..0x20\n"
+     "arrays: {rows: {at: 0x10, stride: 8, count: 2}}\n"
+     "writes: [{at: 0x10, i32: 7}, {in: rows, at: 0x6, u16: 9}]"},
+};
+
+TEST_F(Pqgen, WritesThatChooseNoElementOrNameNoArrayAreRefusedAtTheirValue) {
+    const Slip cases[] = {
+        // A map needs an array to choose in.
+        {kVariant, "writes:\n  - {at: 0x10, u8: {0: [1, _, 3]}}",
+         "a map chooses elements of an array, but this write names none: give its value as a list, or name "
+         "the array with 'in'"},
+        {kVariant, "writes: [{at: 0x10, u8: {}}]", "this write names none"},
+        // A map that chooses nothing, alone, nested or beside others that do.
+        {kVariant, "writes: [{in: rows, at: 0x0, u8: {}}]",
+         "'{}' chooses no element: give the indices of the elements to write, such as {0-3: ...}, or remove "
+         "the write"},
+        {kVariant, "writes: [{in: halves, at: 0x0, u8: {0: {}}}]", "'{}' chooses no element"},
+        {kVariant, "writes:\n- in: halves\n  at: 0x0\n  u8:\n    0: {0-1: 5}\n    1: {}",
+         "'{}' chooses no element: give the indices of the elements to write, such as {0-3: ...}, or remove "
+         "the entry"},
+        {kVariant, "writes:\n- in: rows\n  at: 0x0\n  u8:\n    0: [1]\n    1: {}\n- {at: 0x1f, u8: 1}",
+         "'{}' chooses no element", 6},
+    };
+    expect_refused(cases);
+}
+
+TEST_F(Pqgen, VariantsThatHoldNothingOrRepeatAnotherAreRefused) {
+    const Files two_claims = {{kValues,
+                               "- {nodes: [top], claims: {blk01: tuned}}\n"
+                               "- {nodes: [top/leaf], claims: {blk01: other}}"}};
+    Files copy = two_claims;
+    copy[kVariant] = "writes: [{at: 0x10, u8: 1}]";
+    const Slip cases[] = {
+        {kVariant, "writes:",
+         "'writes' holds no write: write one, or remove the line if the variant only "
+         "extends others"},
+        {kVariant, "writes: []", "'writes' holds no write"},
+        {kVariant, "writes: ~", "'writes' holds no write"},
+        {kVariant, "writes:\n#  - {at: 0x10, u8: 1}", "'writes' holds no write", 1},
+        {kVariant,
+         "extends: other\nwrites: []",
+         "'writes' holds no write",
+         2,
+         nullptr,
+         {{kOther, "writes: [{at: 0x11, u8: 2}]"}}},
+        // A file that holds nothing is neither a variant nor a file of tables.
+        {kVariant, "{}",
+         "this file holds nothing: a variant has 'writes' or 'extends', and a file of tables "
+         "has 'tables'; fill it, or remove the file"},
+        {kOther, "# to do\n{}", "this file holds nothing", 2},
+        {kOther, "tables: {}", "this file holds nothing"},
+        {kValues, "- {nodes: [top], claims: {blk01: \"\"}}", "the claim of blk01 names no variant"},
+        {"blocks/blk01/empty.yaml", "writes: [{at: 0x11, u8: 1}]",
+         "a variant cannot be named 'empty': a claim of 'empty' holds the block at its base values"},
+        // The same bytes as another variant: a file copied whole, a link, or writes that its parent has.
+        {kOther, "writes: [{at: 0x10, u8: 1}]",
+         "the variant 'other' gives the same bytes as 'tuned' (blocks/blk01/tuned.yaml:1): write in it what "
+         "differs, or claim 'tuned' in its place",
+         1, nullptr, copy},
+        {kVariant,
+         "extends: other",
+         "the variant 'tuned' gives the same bytes as 'other' (blocks/blk01/other.yaml:1), which it extends",
+         1,
+         nullptr,
+         {{kOther, "writes: [{at: 0x10, u8: 1}]"}}},
+        {kVariant,
+         "extends: other\nwrites: [{at: 0x10, u8: 1}]",
+         "the variant 'tuned' gives the same bytes as 'other' (blocks/blk01/other.yaml:1), which it extends",
+         1,
+         nullptr,
+         {{kOther, "writes: [{at: 0x10, u8: 1}]"}}},
+        {kVariant,
+         "extends: [first, other]",
+         "the variant 'tuned' gives the same bytes as 'first'",
+         1,
+         nullptr,
+         {{kFirst, "writes: [{at: 0x10, u8: 1}, {at: 0x11, u8: 2}]"},
+          {kOther, "writes: [{at: 0x11, u8: 2}]"}}},
+        // A parent named twice, which may hide the one that was meant.
+        {kVariant,
+         "extends: [other, first, other]",
+         "'extends' names 'other' twice: name each parent once",
+         1,
+         nullptr,
+         {{kOther, "writes: [{at: 0x11, u8: 1}]"}, {kFirst, "writes: [{at: 0x12, u8: 1}]"}}},
+        {kVariant,
+         "extends:\n  - other\n  - other\nwrites: [{at: 0x10, u8: 1}]",
+         "'extends' names 'other' twice, first at line 2",
+         3,
+         nullptr,
+         {{kOther, "writes: [{at: 0x11, u8: 1}]"}}},
+    };
+    expect_refused(cases);
+}
+
+TEST_F(Pqgen, AVariantWritesEachFieldInTheTypeThatTheBaseGivesIt) {
+    const Slip cases[] = {
+        {kVariant, "writes: [{at: 0x10, i16: 1}]",
+         "this i16 at 0x10 lies over the i32 at 0x10 of the base values (blocks/blk01/base.yaml:3): a "
+         "variant "
+         "writes a field in the type and width that base.yaml gives it, so write i32"},
+        {kVariant, "writes: [{at: 0x12, i16: 1}]", "this i16 at 0x12 lies over the i32 at 0x10"},
+        {kVariant, "writes:\n  - {at: 0x10, u8: [0, 0, 0, 5]}", "this u8 at 0x13 lies over the i32 at 0x10"},
+        {kVariant, "writes: [{at: 0x10, f32: 1.5}]", "this f32 at 0x10 lies over the i32 at 0x10"},
+        {kVariant, "writes: [{at: 0x10, u32: 7}]", "so write i32"},
+        {kVariant, "writes: [{at: 0x10, f64: 1}]", "this f64 at 0x10 lies over the i32 at 0x10"},
+        {kVariant, "writes: [{in: rows, at: 0x6, i16: {1: -1}}]",
+         "this i16 at 0x1e lies over the u16 at 0x1e of the base values (blocks/blk01/base.yaml:3)"},
+    };
+    for (Slip slip : cases) {
+        slip.also.insert(kTypedBase.begin(), kTypedBase.end());
+        expect_refused(std::vector<Slip>{slip});
+    }
+
+    // Zeros are alike in every type, and a field that the base leaves alone takes any type.
+    Files files = kTypedBase;
+    files[kVariant] = "writes: [{at: 0x10, f32: 0.0}, {in: rows, at: 0x6, u8: [0, 0]}, {at: 0x18, f32: 1}]";
+    EXPECT_THAT(content_of(files), ElementsAre(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3f, 0, 0, 0, 0));
+}
+
+TEST_F(Pqgen, OffsetsAreHexadecimalOrZero) {
+    const Slip cases[] = {
+        {kVariant, "writes: [{at: 16, u8: 1}]",
+         "the offset '16' is decimal, but offsets are written in hexadecimal: write 0x16, or 0x10 if you "
+         "meant the decimal 16"},
+        {kVariant, "writes: [{in: rows, at: 4, u8: 1}]",
+         "the offset '4' is decimal, but offsets are written in "
+         "hexadecimal: write 0x4"},
+        {kBase, "envelope: 0x10..0x20\narrays: {rows: {at: 16, stride: 8, count: 2}}",
+         "the offset '16' is decimal"},
+        {kBase, "envelope: 16..0x20", "the offset '16' is decimal"},
+        {kBase, "envelope: 0x10..32", "write 0x32, or 0x20 if you meant the decimal 32"},
+        {kOutside, "writes: [{at: 0x0, u32: 1}]\ncopies: [{at: 36, from: 0x0..0x4}]",
+         "the offset '36' is decimal"},
+        {kOutside, "writes: [{at: 0x0, u32: 1}]\ncopies: [{at: 0x24, from: 0..4}]",
+         "the offset '4' is decimal"},
+        // Past the record with "0x" in front, so only the decimal reading is offered.
+        {kOutside, "writes: [{at: 3744756, u8: 1}]", "write 0x3923f4 for the decimal 3744756"},
+    };
+    expect_refused(cases);
+    EXPECT_EQ(content_of({{kVariant, "writes: [{in: rows, at: 0, u8: {1: 5}}]"}}).at(8), 5);
+}
+
+TEST_F(Pqgen, AStrideTooSmallForTheWritesIsBlamedOnTheArrayWhereALargerOneWouldFit) {
+    const std::string short_rows = "envelope: 0x10..0x20\narrays:\n  rows: {at: 0x10, stride: 6, count: 2}";
+    const Slip cases[] = {
+        {kVariant,
+         "writes: [{in: rows, at: 0x0, u16: [1, 2, 3, 4]}]",
+         "the stride 0x6 of the array 'rows' is too small for the write at blocks/blk01/tuned.yaml:1, which "
+         "puts fields up to 0x8 in each element; 2 elements of 0x8 bytes would still fit in blk01: is the "
+         "stride meant to be 0x8 or more?",
+         3,
+         kBase,
+         {{kBase, short_rows}}},
+        {kVariant,
+         "writes: [{in: rows, at: 0x6, u16: 1}]",
+         "the stride 0x6 of the array 'rows' is too small",
+         3,
+         kBase,
+         {{kBase, short_rows}}},
+        {kVariant,
+         "writes: [{in: halves, at: 0x0, u8: [1, 2, 3]}]",
+         "the stride 0x2 of the array 'halves' is too small for the write at blocks/blk01/tuned.yaml:1, "
+         "which "
+         "puts fields up to 0x3 in each element; 2 elements of 0x3 bytes would still fit in an element of "
+         "'rows'",
+         2,
+         kBase,
+         {{kBase,
+           "envelope: 0x10..0x20\n"
+           "arrays: {rows: {at: 0x10, stride: 8, count: 2}, halves: {in: rows, at: 0x2, stride: 2, count: "
+           "2}}"}}},
+        // No room for a larger stride, before the next array or the end of the block: the write is blamed.
+        {kVariant,
+         "writes: [{in: rows, at: 0x0, u16: [1, 2, 3]}]",
+         "wrong shape: 3 u16 from 0x0 reach 0x6",
+         1,
+         nullptr,
+         {{kBase,
+           "envelope: 0x10..0x20\narrays:\n  rows: {at: 0x10, stride: 4, count: 2}\n"
+           "  more: {at: 0x18, stride: 4, count: 2}"}}},
+        {kVariant, "writes: [{in: rows, at: 0x8, u8: 1}]", "0x8 lies past the end of an element of 'rows'"},
+    };
+    expect_refused(cases);
+}
+
+}  // namespace
 }  // namespace pqgen_test

@@ -42,7 +42,7 @@ const Files kSoundData = {
     {kValues, "- {nodes: [top], claims: {blk01: tuned}}"},
     {kBase,
      "envelope: 0x10..0x20\n"
-     "arrays: {rows: {at: 0x10, stride: 8, count: 2}, halves: {in: rows, at: 2, stride: 3, count: 2}}"},
+     "arrays: {rows: {at: 0x10, stride: 8, count: 2}, halves: {in: rows, at: 0x2, stride: 3, count: 2}}"},
     {kVariant, "writes: [{at: 0x10, u8: 1}]"},
 };
 

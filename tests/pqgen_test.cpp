@@ -34,7 +34,7 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
          "    - [5, 6, 7]",
          "4 numbers where 3 belong", 6},
         {kVariant, "writes:\n- in: rows\n  at: 0\n  u8:\n    0: [1, 2]\n    1: 3", "wrong shape"},
-        {kVariant, "writes: [{in: rows, at: 4, i32: [1, 2]}]",
+        {kVariant, "writes: [{in: rows, at: 0x4, i32: [1, 2]}]",
          "wrong shape: 2 i32 from 0x4 reach 0xc, past the end of an element of 'rows', which is 0x8 bytes "
          "long"},
         {kVariant, "writes:\n- in: rows\n  at: 0x10\n  u8: 1",
@@ -85,7 +85,7 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
          "overlaps blk01 (0x10..0x20) of blocks/blk01/base.yaml:1"},
         {"blocks/blk71/base.yaml", "envelope: 0x0..0x1", "unknown block 'blk71'"},
         {"blocks/outside/base.yaml", "writes: [{at: 0xc, i32: [1, 2]}]", "overlaps blk01"},
-        {"blocks/outside/base.yaml", "writes: [{at: 3744756, i32: [1, 2]}]", "outside the record"},
+        {"blocks/outside/base.yaml", "writes: [{at: 0x3923f4, i32: [1, 2]}]", "outside the record"},
         // A copy moves whole fields, each to a multiple of its width.
         {"blocks/outside/base.yaml", "writes: [{at: 0x0, u32: 1}]\ncopies: [{at: 0x22, from: 0x0..0x4}]",
          "the copy moves the 4-byte field at 0x0 (blocks/outside/base.yaml:1) to 0x22, which is not a "
@@ -104,13 +104,13 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kBase, "envelope: 0x10..0x20\narrays: {rows: {in: rows, at: 0x10, stride: 8, count: 2}}",
          "the array 'rows' cannot lie in itself"},
         {kBase,
-         "envelope: 0x10..0x20\narrays:\n  halves: {in: rows, at: 2, stride: 3, count: 2}\n  rows: {at: "
+         "envelope: 0x10..0x20\narrays:\n  halves: {in: rows, at: 0x2, stride: 3, count: 2}\n  rows: {at: "
          "0x10, "
          "stride: 8, count: 2}",
          "the array 'rows' is defined at line 4: define an array above the arrays that lie in it", 3},
         {kBase,
          "envelope: 0x10..0x20\narrays:\n  rows: {at: 0x10, stride: 8, count: 2}\n  halves: {in: rows, at: "
-         "2, stride: 3, count: 3}",
+         "0x2, stride: 3, count: 3}",
          "the array 'halves' overruns what holds it: 3 elements of 0x3 bytes from 0x2 end at 0xb, past the "
          "0x8 bytes "
          "of an element of 'rows'"},
@@ -121,7 +121,7 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
          "where blocks/blk01/other.yaml:1 writes",
          3,
          nullptr,
-         {{kOther, "writes: [{in: rows, at: 4, u8: 1}]"}}},
+         {{kOther, "writes: [{in: rows, at: 0x4, u8: 1}]"}}},
         {kOther,
          "writes: [{in: rows, at: 0, u8: 1}]",
          "0xc is outside blk01 (0x10..0x20), in element 0 of the array 'rows' (blocks/blk01/base.yaml:2)",
@@ -329,13 +329,25 @@ TEST_F(Pqgen, ParentsMayNotDisagreeUnlessAnHeirOfBothDecides) {
          "extends "
          "other at blocks/blk01/second.yaml:1, other extends first at blocks/blk01/other.yaml:1"},
     };
+    // Each variant also writes a byte of its own, past those above, so that no two give the same bytes.
+    const auto own_bytes = [](Files files) {
+        std::size_t at = 0x1c;
+        for (auto& [file, content] : files) {
+            const std::string own = "{at: " + pqgen::hex(at++) + ", u8: 1}";
+            const std::size_t list = content.find("writes: [");
+            content = list == std::string::npos ? content + "\nwrites: [" + own + "]"
+                                                : content.insert(list + 9, own + ", ");
+        }
+        return files;
+    };
     for (const auto& c : cases) {
-        const std::string outcome = error_of(c.files);
+        const Files files = own_bytes(c.files);
+        const std::string outcome = error_of(files);
         if (outcome != "no error") {
             EXPECT_EQ(outcome, c.outcome);
             continue;
         }
-        EXPECT_EQ(content_of(c.files).at(0), static_cast<std::uint8_t>(*c.outcome)) << c.files.at(kVariant);
+        EXPECT_EQ(content_of(files).at(0), static_cast<std::uint8_t>(*c.outcome)) << files.at(kVariant);
     }
 }
 

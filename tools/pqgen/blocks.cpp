@@ -36,6 +36,15 @@ std::set<std::string> folder_names(const fs::path& root) {
     return names;
 }
 
+/// Fails if `file` has `writes` that hold none, as when all of them are commented out: the variant would
+/// lose its own values without a word.
+void check_writes_hold_some(const Yaml& file) {
+    for (const auto& [key, value] : file.entries()) {
+        if (key.text() != "writes" || !value.items().empty()) continue;
+        key.fail("'writes' holds no write: write one, or remove the line if the variant only extends others");
+    }
+}
+
 Folder read_folder(const fs::path& root, const std::string& name, Tables& tables) {
     const fs::path path = fs::path("blocks") / name;
     if (!fs::exists(root / path / "base.yaml")) {
@@ -59,9 +68,21 @@ Folder read_folder(const fs::path& root, const std::string& name, Tables& tables
         if (file.stem() == "base") continue;
         const Yaml yaml = Yaml::load(root, file);
         yaml.allow_fields({"extends", "writes", "tables"});
-        if (const auto own = yaml.find("tables")) tables.define(name, *own);
-        if (!yaml.find("writes") && !yaml.find("extends")) continue;
+        const auto own = yaml.find("tables");
+        if (own) tables.define(name, *own);
+        if (!yaml.find("writes") && !yaml.find("extends")) {
+            if (own && !own->entries().empty()) continue;
+            yaml.fail(
+                "this file holds nothing: a variant has 'writes' or 'extends', and a file of tables "
+                "has 'tables'; fill it, or remove the file");
+        }
         if (!folder.envelope) yaml.fail("only a block has variants");
+        if (file.stem() == "empty") {
+            yaml.fail(
+                "a variant cannot be named 'empty': a claim of 'empty' holds the block at its base "
+                "values; rename the file");
+        }
+        check_writes_hold_some(yaml);
         folder.variants.emplace(file.stem().string(), yaml);
     }
     return folder;
@@ -101,7 +122,9 @@ void check_inside(const Store& store, const Range& range, const std::string& nam
 
 std::vector<Store> stores_of(const Yaml& file, const Folder& folder, Tables& tables) {
     const auto writes = file.find("writes");
-    return writes ? read_writes(*writes, folder.name, folder.arrays, tables) : std::vector<Store>{};
+    if (!writes) return {};
+    const Range room = folder.envelope.value_or(Range{0, pq::kRecordSize});
+    return read_writes(*writes, folder.name, folder.arrays, room, tables);
 }
 
 /// Lays `store` over `content`, which begins at `origin` of the record.
@@ -127,8 +150,7 @@ public:
             const std::size_t width = widths_[at];
             if (width < 2 || !from.overlaps({at, at + width})) continue;
             const auto field = [&] {
-                return "the " + std::to_string(width) + "-byte field at " + hex(at) + " (" +
-                       author(at, stores).text() + ")";
+                return "the " + std::to_string(width) + "-byte field at " + hex(at) + author(at, stores);
             };
             if (!from.contains({at, at + width})) {
                 copy.fail("the copy takes only part of " + field() + ": begin and end 'from' between fields");
@@ -152,26 +174,64 @@ public:
     }
 
 private:
-    static const Location& author(std::size_t at, const std::vector<Store>& stores) {
-        return std::find_if(stores.rbegin(), stores.rend(),
-                            [at](const Store& store) {
-                                return store.range().contains({at, at + 1});
-                            })
-            ->where;
+    /// " (FILE:LINE)" of the last store that writes `at`, or nothing if none does.
+    static std::string author(std::size_t at, const std::vector<Store>& stores) {
+        const auto found = std::find_if(stores.rbegin(), stores.rend(), [at](const Store& store) {
+            return store.range().contains({at, at + 1});
+        });
+        return found == stores.rend() ? "" : " (" + found->where.text() + ")";
     }
 
     std::vector<std::uint8_t> widths_ = std::vector<std::uint8_t>(pq::kRecordSize);
 };
 
-void build_base_image(const std::vector<Folder>& folders, Tables& tables, Blocks& blocks) {
+/// The base writes, and which of them gives each byte of the record, so that a variant can be held to the
+/// type of each field.
+struct BaseWrites {
+    std::vector<Store> stores;
+    std::vector<std::uint32_t> authors = std::vector<std::uint32_t>(pq::kRecordSize);  ///< 1 + an index of
+                                                                                       ///< `stores`, or 0
+};
+
+/// Fails if `store`, of a variant, writes a field in another type or width than the base values give it: an
+/// i32 written as i16 would put its number in the wrong bytes. Zeros may pass, as they are zero in any type.
+void check_base_type(const Store& store, const BaseWrites& base) {
+    if (store.type == nullptr) return;
+    for (std::size_t field = 0; field < store.bytes.size(); field += store.width) {
+        const auto first = store.bytes.begin() + static_cast<std::ptrdiff_t>(field);
+        if (std::all_of(first, first + static_cast<std::ptrdiff_t>(store.width),
+                        [](std::uint8_t byte) { return byte == 0; }))
+            continue;
+        for (std::size_t at = store.at + field; at < store.at + field + store.width; ++at) {
+            const std::uint32_t author = base.authors[at];
+            if (author == 0) continue;
+            const Store& given = base.stores[author - 1];
+            if (given.type == nullptr || given.type == store.type) continue;
+            const std::size_t start = given.at + (at - given.at) / given.width * given.width;
+            throw Error(store.where, "this " + std::string(store.type->name) + " at " +
+                                         hex(store.at + field) + " lies over the " +
+                                         std::string(given.type->name) + " at " + hex(start) +
+                                         " of the base values (" + given.where.text() +
+                                         "): a variant writes a field in the type and width that base.yaml "
+                                         "gives it, so write " +
+                                         std::string(given.type->name));
+        }
+    }
+}
+
+BaseWrites build_base_image(const std::vector<Folder>& folders, Tables& tables, Blocks& blocks) {
     Bytes& image = blocks.base_image;
     image.resize(pq::kRecordSize);
-    std::vector<Store> stores;
+    BaseWrites base;
+    std::vector<Store>& stores = base.stores;
     FieldWidths fields;
     const auto add = [&](Store store, const Folder& folder) {
         check_inside(store, {0, pq::kRecordSize}, "the record");
         check_clear_of_others(store.range(), store.where, folder, folders);
         apply(store, 0, image, blocks.base_tables);
+        const auto author = static_cast<std::uint32_t>(stores.size() + 1);
+        std::fill(base.authors.begin() + static_cast<std::ptrdiff_t>(store.at),
+                  base.authors.begin() + static_cast<std::ptrdiff_t>(store.range().end), author);
         stores.push_back(std::move(store));
     };
 
@@ -188,13 +248,14 @@ void build_base_image(const std::vector<Folder>& folders, Tables& tables, Blocks
         for (const Yaml& copy : copies->items()) {
             copy.allow_fields({"at", "from"});
             const Range from = Range::parse(copy["from"]);
-            const std::size_t to = copy["at"].size();
+            const std::size_t to = read_offset(copy["at"]);
             fields.check_copy(from, to, copy, stores);
             add({to, slice(image, from), copy.where(), 1}, folder);
             fields.copy(from, to);
         }
     }
     check_written_once(stores);
+    return base;
 }
 
 /// A variant that is being traced, and the line where it names the parent that is traced next.
@@ -225,10 +286,19 @@ std::vector<Yaml> parents_of(const Yaml& variant) {
     if (names.empty()) {
         parents->fail("'extends' names no variant: name the one to start from, or remove the line");
     }
-    for (const Yaml& name : names) {
-        if (!name.is_text()) name.fail("'extends' names a variant, or a list of variants, such as [common]");
-        if (name.text().empty()) {
-            name.fail("'extends' holds an empty name: write the name of a variant, or remove it");
+    for (auto name = names.begin(); name != names.end(); ++name) {
+        if (!name->is_text())
+            name->fail("'extends' names a variant, or a list of variants, such as [common]");
+        if (name->text().empty()) {
+            name->fail("'extends' holds an empty name: write the name of a variant, or remove it");
+        }
+        const auto first = std::find_if(names.begin(), name,
+                                        [&](const Yaml& earlier) { return earlier.text() == name->text(); });
+        if (first != name) {
+            const bool same_line = first->where().line == name->where().line;
+            name->fail("'extends' names '" + name->text() + "' twice" +
+                       (same_line ? "" : ", first at line " + std::to_string(first->where().line)) +
+                       ": name each parent once");
         }
     }
     return names;
@@ -317,12 +387,15 @@ void check_parents_agree(const Folder& folder, const std::string& name, const Li
     }
 }
 
-Block build_block(const Folder& folder, Tables& tables, const Bytes& base_image) {
+Block build_block(const Folder& folder, Tables& tables, const Bytes& base_image, const BaseWrites& base) {
     Block block = {*folder.envelope, {}};
     std::map<std::string, std::vector<Store>> stores;
     for (const auto& [name, yaml] : folder.variants) {
         stores[name] = stores_of(yaml, folder, tables);
-        for (const Store& store : stores[name]) check_inside(store, block.envelope, folder.name);
+        for (const Store& store : stores[name]) {
+            check_inside(store, block.envelope, folder.name);
+            check_base_type(store, base);
+        }
         check_written_once(stores[name]);
     }
     Lineages lineages;
@@ -352,10 +425,10 @@ Blocks read_blocks(const fs::path& root) {
     }
 
     Blocks blocks;
-    build_base_image(folders, tables, blocks);
+    const BaseWrites base = build_base_image(folders, tables, blocks);
     for (const Folder& folder : folders) {
         if (folder.envelope)
-            blocks.named.emplace(folder.name, build_block(folder, tables, blocks.base_image));
+            blocks.named.emplace(folder.name, build_block(folder, tables, blocks.base_image, base));
     }
     tables.check_all_used();
     return blocks;

@@ -1,9 +1,37 @@
 #include "tools/pqgen/tuning.h"
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 namespace pqgen {
 namespace {
+
+/// Fails if two variants of `block` give the same bytes: a file copied whole, a variant that only names
+/// another in `extends`, or one that writes only what its parents write. The heir is blamed, or else the
+/// first by name, and the message names the other.
+void check_variants_differ(const Block& block) {
+    using Entry = std::pair<const std::string, Variant>;
+    std::vector<const Entry*> sorted;
+    for (const Entry& entry : block.variants) sorted.push_back(&entry);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Entry* a, const Entry* b) { return a->second.content < b->second.content; });
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        if (sorted[i - 1]->second.content != sorted[i]->second.content) continue;
+        const auto extends = [](const Entry& heir, const Entry& parent) {
+            const std::vector<std::string>& lineage = heir.second.lineage;
+            return std::find(lineage.begin(), lineage.end(), parent.first) != lineage.end();
+        };
+        const bool later_is_heir = extends(*sorted[i], *sorted[i - 1]);
+        const Entry& copy = later_is_heir ? *sorted[i] : *sorted[i - 1];
+        const Entry& model = later_is_heir ? *sorted[i - 1] : *sorted[i];
+        const bool is_heir = extends(copy, model);
+        throw Error(copy.second.where,
+                    "the variant '" + copy.first + "' gives the same bytes as '" + model.first + "' (" +
+                        model.second.where.text() + ")" + (is_heir ? ", which it extends" : "") +
+                        ": write in it what differs, or claim '" + model.first + "' in its place");
+    }
+}
 
 /// A variant that reaches no record, or leaves it as it was, is a slip: its author meant it to do something.
 void check_variants_take_effect(const Tuning& tuning) {
@@ -21,6 +49,7 @@ void check_variants_take_effect(const Tuning& tuning) {
         for (const auto& [name, variant] : block.variants) {
             if (used.count(name) == 0) throw Error(variant.where, "nothing uses the variant '" + name + "'");
         }
+        check_variants_differ(block);
     }
 }
 

@@ -14,7 +14,7 @@ Claim read_claim(const Yaml& name, const Yaml& variant, const Blocks& blocks) {
     if (variant.is_list() || variant.is_map()) {
         variant.fail("the claim of " + claim.block + " names one variant, not a list or a map");
     }
-    if (!variant.is_text()) {
+    if (!variant.is_text() || variant.text().empty()) {
         name.fail("the claim of " + claim.block + " names no variant; write 'empty' to keep the base values");
     }
     if (variant.text() == "empty") return claim;

@@ -36,13 +36,16 @@ const Type& type_of(const Yaml& write) {
 /// One entry of `writes`: the same field or run of fields, in some elements of an array.
 class Write {
 public:
-    Write(const Yaml& yaml, const std::string& folder, const Arrays& arrays, Tables& tables)
+    Write(const Yaml& yaml, const std::string& folder, const Arrays& arrays, const Range& room,
+          Tables& tables)
         : yaml_(yaml),
           folder_(folder),
+          arrays_(arrays),
+          room_(room),
           tables_(tables),
           type_(type_of(yaml)),
           dimensions_(dimensions_of(yaml, arrays)),
-          at_(yaml["at"].size()) {}
+          at_(read_offset(yaml["at"])) {}
 
     void append_to(std::vector<Store>& stores) {
         select(yaml_[type_.name], 0, {0}, nullptr);
@@ -75,6 +78,18 @@ private:
     /// too, or a value meant for one element would reach all of them. `chooser` is the key of that map.
     void select(const Yaml& value, std::size_t depth, const std::vector<std::size_t>& origins,
                 const Yaml* chooser) {
+        if (value.is_map() && dimensions_.empty()) {
+            value.fail(
+                "a map chooses elements of an array, but this write names none: give its value as a "
+                "list, or name the array with 'in'");
+        }
+        // An empty map chooses no element, and would drop its values without a word.
+        if (value.is_map() && value.entries().empty()) {
+            value.fail(
+                "'{}' chooses no element: give the indices of the elements to write, such as {0-3: "
+                "...}, or remove " +
+                std::string(chooser != nullptr ? "the entry" : "the write"));
+        }
         if (depth == dimensions_.size()) {
             if (value.is_map()) {
                 value.fail("a map too many: the elements of '" + dimensions_.back().name +
@@ -118,7 +133,7 @@ private:
         const Dimension* array = dimensions_.empty() ? nullptr : &dimensions_.front();
         for (const Store& run : encode_runs(placement.numbers, placement.value.where())) {
             for (const std::size_t origin : placement.origins)
-                stores.push_back({origin + run.at, run.bytes, run.where, type_.width, array});
+                stores.push_back({origin + run.at, run.bytes, run.where, type_.width, array, &type_});
         }
     }
 
@@ -128,15 +143,42 @@ private:
         const Dimension& array = dimensions_.back();
         const std::string element =
             "an element of '" + array.name + "', which is " + hex(array.stride) + " bytes long";
+        const std::size_t end = at_ + length_ * type_.width;
+        if (end > array.stride) blame_short_stride(end, value);
         if (at_ >= array.stride) {
             yaml_["at"].fail(hex(at_) + " lies past the end of " + element +
                              ": with 'in', 'at' counts from the start of each element");
         }
-        const std::size_t end = at_ + length_ * type_.width;
         if (end > array.stride) {
             value.fail("wrong shape: " + std::to_string(length_) + " " + std::string(type_.name) + " from " +
                        hex(at_) + " reach " + hex(end) + ", past the end of " + element);
         }
+    }
+
+    /// Fails at the innermost array if a stride that holds the fields up to `end` would still leave its
+    /// elements, the last one as long as now, within what holds them and before the next array: then the
+    /// stride is the likelier slip, and blaming the write would send the tuner to a line that is right.
+    void blame_short_stride(std::size_t end, const Yaml& value) const {
+        const Dimension& array = dimensions_.back();
+        const bool is_inner = dimensions_.size() > 1;
+        std::size_t limit = is_inner ? dimensions_[dimensions_.size() - 2].stride : room_.end;
+        for (const auto& [name, other] : arrays_) {
+            const bool is_sibling =
+                other.size() == dimensions_.size() &&
+                (!is_inner || other[other.size() - 2].name == dimensions_[dimensions_.size() - 2].name);
+            if (is_sibling && other.back().at > array.at) limit = std::min(limit, other.back().at);
+        }
+        if (array.at + (array.count - 1) * end + array.stride > limit) return;
+        const std::string holder = is_inner
+                                       ? "an element of '" + dimensions_[dimensions_.size() - 2].name + "'"
+                                   : room_.size() == pq::kRecordSize ? std::string("the record")
+                                                                     : folder_;
+        throw Error(array.where, "the stride " + hex(array.stride) + " of the array '" + array.name +
+                                     "' is too small for the write at " + value.where().text() +
+                                     ", which puts fields up to " + hex(end) + " in each element; " +
+                                     std::to_string(array.count) + " elements of " + hex(end) +
+                                     " bytes would still fit in " + holder + ": is the stride meant to be " +
+                                     hex(end) + " or more?");
     }
 
     /// A field lies at a multiple of its width, as the record is read in whole fields.
@@ -161,6 +203,8 @@ private:
 
     const Yaml& yaml_;
     const std::string& folder_;
+    const Arrays& arrays_;
+    const Range& room_;
     Tables& tables_;
     const Type& type_;
     const std::vector<Dimension>& dimensions_;
@@ -169,14 +213,38 @@ private:
     std::size_t length_ = 0;  ///< of every value
 };
 
+/// Fails at `yaml` unless `offset`, as `text` writes it, is 0 or hexadecimal.
+void check_hexadecimal(std::string_view text, std::size_t offset, const Yaml& yaml) {
+    if (offset == 0 || is_hexadecimal(text)) return;
+    const std::string written(text);
+    const std::string reason =
+        "the offset '" + written + "' is decimal, but offsets are written in hexadecimal";
+    // Below 10 both read alike; above, the "0x" was most often forgotten, unless that lies past the record.
+    if (offset < 10) yaml.fail(reason + ": write " + hex(offset));
+    if (std::stoull(written, nullptr, 16) >= pq::kRecordSize) {
+        yaml.fail(reason + ": write " + hex(offset) + " for the decimal " + written);
+    }
+    yaml.fail(reason + ": write 0x" + written + ", or " + hex(offset) + " if you meant the decimal " +
+              written);
+}
+
 }  // namespace
+
+std::size_t read_offset(const Yaml& at) {
+    const std::size_t offset = at.size();
+    check_hexadecimal(at.text(), offset, at);
+    return offset;
+}
 
 Range Range::parse(const Yaml& yaml) {
     const std::string_view text = yaml.text();
     const std::size_t dots = text.find("..");
     if (dots == std::string_view::npos) yaml.fail("expected a range such as 0x10..0x20");
-    const Range range = {parse_size(trimmed(text.substr(0, dots)), yaml),
-                         parse_size(trimmed(text.substr(dots + 2)), yaml)};
+    const std::string_view from = trimmed(text.substr(0, dots));
+    const std::string_view to = trimmed(text.substr(dots + 2));
+    const Range range = {parse_size(from, yaml), parse_size(to, yaml)};
+    check_hexadecimal(from, range.begin, yaml);
+    check_hexadecimal(to, range.end, yaml);
     if (range.begin > range.end) {
         yaml.fail("the range " + range.text() + " is reversed: write " +
                   Range{range.end, range.begin}.text());
@@ -204,7 +272,7 @@ Arrays read_arrays(const Yaml& arrays) {
             }
             dimensions = enclosing_array(*outer, result);
         }
-        const Dimension array = {name.text(), name.where(), yaml["at"].size(),
+        const Dimension array = {name.text(), name.where(), read_offset(yaml["at"]),
                                  yaml["stride"].size("a stride", 1),
                                  yaml["count"].size("an array's count", 1)};
         const bool is_inner = !dimensions.empty();
@@ -224,9 +292,9 @@ Arrays read_arrays(const Yaml& arrays) {
 }
 
 std::vector<Store> read_writes(const Yaml& writes, const std::string& folder, const Arrays& arrays,
-                               Tables& tables) {
+                               const Range& room, Tables& tables) {
     std::vector<Store> stores;
-    for (const Yaml& write : writes.items()) Write(write, folder, arrays, tables).append_to(stores);
+    for (const Yaml& write : writes.items()) Write(write, folder, arrays, room, tables).append_to(stores);
     return stores;
 }
 

@@ -45,6 +45,7 @@ struct Store {
     Location where;
     std::size_t width = 1;
     const Dimension* array = nullptr;  ///< with `in`: the outermost array, to blame for a stray element
+    const Type* type = nullptr;        ///< the type that the write gives; none for a copy
 
     Range range() const { return {at, at + bytes.size()}; }
 };
@@ -52,10 +53,16 @@ struct Store {
 /// Each array with those that enclose it, outermost first.
 using Arrays = std::map<std::string, std::vector<Dimension>>;
 
+/// An offset such as `at`: 0 or hexadecimal, as every offset of the data is written. A decimal one is
+/// refused, as "20" is most often 0x20 with its "0x" forgotten.
+std::size_t read_offset(const Yaml& at);
+
 Arrays read_arrays(const Yaml& arrays);
 
+/// The stores of the `writes` of a file in `folder`. `room` is where the elements of its outermost arrays
+/// may lie: the block's envelope, or the record.
 std::vector<Store> read_writes(const Yaml& writes, const std::string& folder, const Arrays& arrays,
-                               Tables& tables);
+                               const Range& room, Tables& tables);
 
 /// Fails if two stores share a byte.
 void check_written_once(const std::vector<Store>& stores);
