@@ -3,5 +3,128 @@
 #include "tests/pqgen_fixture.h"
 
 namespace pqgen_test {
-namespace {}  // namespace
+namespace {
+
+constexpr const char* kModules = "graph/modules.yaml";
+/// Three nodes below "top", for slips in the children that a fourth shares.
+const std::string kNodes = "top:\ntop/leaf:\ntop/more:\n";
+
+TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
+    const Slip cases[] = {
+        // A sibling where its children were meant, which would add key paths such as top_side_leaf.
+        {kGraph, kNodes + "top/side: top/leaf",
+         "top/leaf is a sibling of top/side, filed under top too: as its child it would add key paths "
+         "such as top_side_leaf_...; for the children of top/leaf, write top/leaf/*"},
+        {kGraph, kNodes + "top/side: top/m*", "'top/m*' names top/more, which is a sibling of top/side"},
+        {kGraph, kNodes + "side: top", "top is a sibling of side, filed under the module too"},
+        {kGraph, kNodes + "top/side: top/side",
+         "top/side is this node itself: a node cannot be its own child"},
+        {kGraph, kNodes + "top/side: top/s*", "'top/s*' names top/side, which is this node itself"},
+        // The parent exists, below its child.
+        {kGraph, "top/leaf:\ntop:",
+         "the parent 'top' stands below this line, at graph/nodes.yaml:2: in a file, a parent stands "
+         "above its children",
+         1},
+        {kGraph, "top:\ntop/leaf/deep:\ntop/leaf:",
+         "the parent 'top/leaf' stands below this line, at graph/nodes.yaml:3", 2},
+        // A list in braces, or a list in the list.
+        {kGraph, kNodes + "side: {top/leaf, top/more}",
+         "a list of children in '{' and '}': write the list in '[' and ']'"},
+        {kGraph, kNodes + "side: {top/leaf: x}", "write the list in '[' and ']'"},
+        {kGraph, kNodes + "side: [{top/leaf}]", "write the list in '[' and ']'"},
+        {kGraph, kNodes + "side:\n  - top/leaf\n  - {top/more}", "write the list in '[' and ']'"},
+        {kGraph, kNodes + "side: [[top/leaf, top/more]]", "a list within the list of children"},
+        {kGraph, kNodes + "side:\n  - [top/leaf, top/more]", "a list within the list of children"},
+        // The items of a list written one a line.
+        {kGraph,
+         kNodes + "side:\n  - top/leaf:", "a child is named by its home path alone, with no ':' after it"},
+        {kGraph, kNodes + "side:\n  - top/leaf\n  top/more",
+         "a line below the items of a list, indented: is its '- ' missing?"},
+        {kGraph, kNodes + "side:\n  - top/leaf\n    top/more",
+         "YAML reads this line as the rest of the name 'top/leaf' above it: is a '- ' missing in front "
+         "of it, or a ',' after 'top/leaf'?"},
+        {kGraph, kNodes + "side:\n  - top/leaf\n    - top/more", "as its '- ' is indented deeper"},
+        {kGraph, kNodes + "side:\n  - top/leaf]", "a name holds no bracket"},
+        // Names of children that can name no node.
+        {kGraph, kNodes + "side: [top/leaf top/more]", "a name holds no space; is a ',' missing?"},
+        {kGraph, kNodes + "side: ''", "an empty name in the children"},
+        {kGraph, kNodes + "side: t*/leaf", "a '*' stands only at the end"},
+        {kGraph, kNodes + "side: top/", "'top/' ends in '/': for the children of a node, write 'top/*'"},
+        {kGraph, kNodes + "side: /top/leaf", "a home path begins with a key, not with '/'"},
+        {kGraph, kNodes + "side: m030/top/leaf", "a home path begins below the module, as in 'top/leaf'"},
+        // Lines that begin no node.
+        {kGraph, "top:\ntop/leaf\nside: top/*", "no ':' after the home path", 2},
+        {kGraph, "top:\ntop/leaf:top/more\nside: top/*", "write a space after the ':'", 2},
+        {kGraph, "top:\n: top/leaf", "a ':' with no home path before it"},
+        {kGraph, "top:\ntop//leaf:", "'top//leaf' has an empty key"},
+        {kGraph, "top:\ntop/ leaf:", "'top/ leaf': a home path holds no space"},
+        {kGraph, "- top:\n- top/leaf:", "a list: the lines of graph/ are not items", 1},
+        {kGraph, "{}", "an empty map, which names no node"},
+        // The list of modules.
+        {kModules, "{}", "modules in '{' and '}': write the list in '[' and ']', as in [m030, m060]"},
+        {kModules, "{m030, m060}", "write the list in '[' and ']'"},
+        {kModules, "m030: x", "a map: this file lists the modules"},
+        {kModules, "[]", "no module: this file lists the modules"},
+        {kModules, "[[m030, m060]]", "a list within the list of modules"},
+        {kModules, "[m030: x, m060]", "a module is one name"},
+        {kModules, "- m030\n- m030", "the module 'm030' is listed twice, first at graph/modules.yaml:1"},
+        {kModules, "m030, m060", "write a list in [ and ]"},
+    };
+    expect_refused(cases);
+}
+
+TEST_F(Pqgen, GraphLinesBuildAsTheTunerMeant) {
+    const struct {
+        Files files;
+        const char* node;
+        std::vector<std::string> children;
+    } cases[] = {
+        // A parent may stand in any file, even one read after its child's.
+        {{{"graph/early.yaml", "top/early:"}}, "m030/top", {"early", "leaf"}},
+        // The children that a node shares: in brackets, over two lines, or one a line, indented or not.
+        {{{kGraph, kNodes + "side: [top/leaf,\n    top/more]"}}, "m060/side", {"leaf", "more"}},
+        {{{kGraph, kNodes + "side:\n  - top/leaf\n  - top/more"}}, "m060/side", {"leaf", "more"}},
+        {{{kGraph, kNodes + "side:\n- top/*"}}, "m030/side", {"leaf", "more"}},
+        {{{kGraph, kNodes + "side:\ttop/leaf"}}, "m030/side", {"leaf"}},
+        // Not a sibling: the child of one, or of another node filed elsewhere.
+        {{{kGraph, kNodes + "top/leaf/deep:\ntop/side: top/leaf/deep"}}, "m030/top/side", {"deep"}},
+        {{{kGraph, kNodes + "top/more/deep: top/leaf"}}, "m030/top/more/deep", {"leaf"}},
+    };
+    for (const auto& [files, node, children] : cases) {
+        std::vector<std::string> keys;
+        try {
+            const pqgen::Tuning tuning = read(files);
+            for (const auto& [key, child] : tuning.graph.nodes.at(node).children) keys.push_back(key);
+        } catch (const pqgen::Error& error) {
+            ADD_FAILURE() << error.what();
+        }
+        EXPECT_EQ(keys, children) << files.begin()->second;
+    }
+}
+
+TEST_F(Pqgen, EveryKeyPathIsCheckedThoughTheyAreManyMoreThanTheNodes) {
+    // 2^40 key paths below top/lvl100: each level's two nodes share both nodes of the next level.
+    std::string levels = "top:\ntop/leaf:\n";
+    for (int level = 0; level < 40; ++level) {
+        const auto name = [](int of) { return "top/lvl" + std::to_string(100 + of); };
+        levels += name(level) + ":\n";
+        const std::string next =
+            level + 1 < 40 ? " [" + name(level + 1) + "/aaa, " + name(level + 1) + "/bbb]" : "";
+        levels += name(level) + "/aaa:" + next + "\n" + name(level) + "/bbb:" + next + "\n";
+    }
+    EXPECT_EQ(error_of({{kGraph, levels}}), "no error");
+
+    // A key path too long only from a node that was followed before by a shorter one.
+    const std::string key(22, 'k');
+    std::string deep = "top:\ntop/leaf:\ntop/deep:\n";
+    std::string path = "top/deep";
+    for (int level = 0; level < 9; ++level) deep += (path += "/" + key.substr(1) + char('a' + level)) + ":\n";
+    deep += "top/" + key + ":\ntop/" + key + "/" + key + ": top/deep/" + key.substr(1) + "a";
+    EXPECT_THAT(
+        error_of({{kGraph, deep}}),
+        testing::AllOf(testing::StartsWith(std::string(kGraph) + ":12: _pq_m030_top_" + key + "_" + key),
+                       testing::EndsWith("kkki is too long for the caller's buffer")));
+}
+
+}  // namespace
 }  // namespace pqgen_test

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include "pq_setting.h"
@@ -20,9 +21,17 @@ constexpr std::string_view kReservedWords =
     " register return short signed sizeof static std stderr stdin stdout struct switch template this throw"
     " true try typedef typeid typename union unsigned update using virtual void volatile while xor ";
 
+/// What to say of a name that holds what no name holds: a list, such as "a, b", or two names, such as "a b".
+std::string hint_for(const std::string& name) {
+    if (name.find(',') != std::string::npos) return ": write a list in [ and ]";
+    if (name.find(' ') != std::string::npos) return ": a name holds no space; is a ',' missing?";
+    return "";
+}
+
 void check_key(const std::string& key, const Yaml& source) {
     if (!is_name(key) || key.find('_') != std::string::npos || key.size() < 3 || key.size() > 22) {
-        source.fail("ill-formed key '" + key + "': 3 to 22 lower-case letters and digits, a letter first");
+        source.fail("ill-formed key '" + key + "': 3 to 22 lower-case letters and digits, a letter first" +
+                    hint_for(key));
     }
     if (kReservedWords.find(" " + key + " ") != std::string_view::npos) {
         source.fail("ill-formed key '" + key + "': the word is reserved in the generated C++");
@@ -38,14 +47,250 @@ std::string parent_of(const std::string& path) {
     return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
+/// A node's path as graph/ writes it, without its module.
+std::string shown(const std::string& path) {
+    const std::size_t slash = path.find('/');
+    return slash == std::string::npos ? "" : path.substr(slash + 1);
+}
+
+/// Whether a path has an empty key: at the front, at the end or between "//".
+bool has_empty_key(const std::string& path) {
+    return path.empty() || path.front() == '/' || path.back() == '/' || path.find("//") != std::string::npos;
+}
+
+/// A file of graph/ as its lines, for what YAML's reading of it does not show: where a line is indented, or
+/// where a map is written in braces.
+using Text = std::vector<std::string>;
+
+Text text_of(const fs::path& file) {
+    Text text;
+    // Reading a FIFO would wait for a writer; Yaml::load() says what is wrong with such a file.
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) return text;
+    std::ifstream in(file, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        text.push_back(line);
+    }
+    return text;
+}
+
+/// Line `number` of `text` without its comment, or nothing past the end.
+std::string line_of(const Text& text, int number) {
+    if (number < 1 || static_cast<std::size_t>(number) > text.size()) return "";
+    const std::string& line = text[static_cast<std::size_t>(number) - 1];
+    const std::size_t comment = !line.empty() && line[0] == '#' ? 0 : line.find(" #");
+    return line.substr(0, comment);
+}
+
+bool is_blank(const std::string& line) {
+    return line.find_first_not_of(' ') == std::string::npos;
+}
+
+/// Whether a line is an item of a list written one a line, "- name".
+bool is_item(const std::string& line) {
+    const std::size_t first = line.find_first_not_of(' ');
+    return first != std::string::npos && line[first] == '-';
+}
+
+/// YAML reads an indented line as part of the line above it.
+constexpr const char* kIndented =
+    "an indented line: the lines of graph/ are not indented, and each begins with its node's home path";
+constexpr const char* kBraces =
+    "a list of children in '{' and '}': write the list in '[' and ']', as in [capture/standard/*]";
+
+/// What is wrong with an indented line `number`, if it is one: a line below the items of a list has lost
+/// its "- ", and any other begins no node.
+std::optional<std::string> indentation_slip(const Text& text, int number) {
+    const std::string line = line_of(text, number);
+    if (is_blank(line) || line[0] != ' ' || is_item(line)) return std::nullopt;
+    for (int above = number - 1; above >= 1; --above) {
+        const std::string before = line_of(text, above);
+        if (is_blank(before)) continue;
+        if (is_item(before))
+            return std::string("a line below the items of a list, indented: is its '- ' missing?");
+        break;
+    }
+    return kIndented;
+}
+
+/// What is wrong with a line that begins a node, such as "capture/flash: capture/standard/*", if it is one.
+std::optional<std::string> node_line_slip(const std::string& line) {
+    // A line of "~" or "null" alone is no node but nothing, which Yaml::load() names as such.
+    const std::string_view nothing = " ~ null Null NULL ";
+    if (is_blank(line) || std::string_view(" -[{\"'?").find(line[0]) != std::string_view::npos ||
+        nothing.find(" " + std::string(trimmed(line)) + " ") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos) {
+        return "no ':' after the home path: a line is a node's home path, a ':' and the children that it "
+               "shares";
+    }
+    if (colon == 0) return "a ':' with no home path before it";
+    if (colon + 1 < line.size() && line[colon + 1] != ' ') return "write a space after the ':'";
+    return std::nullopt;
+}
+
+/// The line and the slip that the lines of a file show at or above the line of `error`, if they show one.
+/// They are read as they look; lines within brackets, which YAML joins, are passed over.
+std::optional<std::pair<int, std::string>> slip_in_lines(const Text& text, const Error& error) {
+    int depth = 0;
+    for (int number = 1; number <= error.where.line; ++number) {
+        const std::string line = line_of(text, number);
+        // The layout check names a tab or a carriage return itself.
+        const bool is_plain = line.find_first_of("\t\r") == std::string::npos;
+        if (depth == 0 && is_plain) {
+            if (const auto slip = node_line_slip(line)) return std::pair(number, *slip);
+        }
+        for (const char c : line) depth += c == '[' || c == '{' ? 1 : c == ']' || c == '}' ? -1 : 0;
+        depth = std::max(depth, 0);
+    }
+    if (const auto slip = indentation_slip(text, error.where.line)) return std::pair(error.where.line, *slip);
+    return std::nullopt;
+}
+
+/// Whether the map `yaml` is written in braces, as "{a, b}", and not as indented lines of "key: value".
+bool is_in_braces(const Yaml& yaml, const Text& text) {
+    return line_of(text, yaml.where().line).find('{') != std::string::npos;
+}
+
+/// A name with a space in it may be two that YAML joined, the second from a line below: that line is at
+/// fault. `second` is the word after the first space.
+void fail_joined(const Yaml& name, const Text& text) {
+    const std::string& joined = name.text();
+    const std::size_t space = joined.find(' ');
+    const std::string first = joined.substr(0, space);
+    std::string second = joined.substr(space + 1);
+    second = second.substr(0, second.find(' '));
+    if (line_of(text, name.where().line).find(first + " " + second) != std::string::npos) {
+        name.fail("unknown node '" + joined + "'" + hint_for(joined));
+    }
+    for (int number = name.where().line + 1; number <= name.where().line + 2; ++number) {
+        const std::string line = line_of(text, number);
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos || line.compare(start, second.size(), second) != 0) continue;
+        const Location where = {name.where().file, number};
+        if (second == "-") {
+            throw Error(where,
+                        "YAML reads this line as the rest of the name '" + first +
+                            "' above it, as its '- ' is indented deeper: indent the items of a list alike");
+        }
+        throw Error(where, "YAML reads this line as the rest of the name '" + first +
+                               "' above it: is a '- ' missing in front of it, or a ',' after '" + first +
+                               "'?");
+    }
+    name.fail("unknown node '" + joined + "'" + hint_for(joined));
+}
+
+/// Fails unless `name` can name nodes: a home path, or one with a final "*".
+void check_pattern(const Yaml& name, const Text& text) {
+    const std::string& pattern = name.text();
+    if (pattern.empty()) name.fail("an empty name in the children: write a home path");
+    if (pattern.find(' ') != std::string::npos && pattern.find(',') == std::string::npos) {
+        fail_joined(name, text);
+    }
+    if (pattern.find_first_of("[]{}") != std::string::npos) {
+        name.fail("unknown node '" + pattern +
+                  "': a name holds no bracket; is a '[' missing, or one too many?");
+    }
+    const std::size_t star = pattern.find('*');
+    if (star != std::string::npos && star + 1 != pattern.size()) {
+        name.fail("'" + pattern + "': a '*' stands only at the end, for any rest of the last key");
+    }
+    if (pattern.front() == '/') name.fail("'" + pattern + "': a home path begins with a key, not with '/'");
+    if (pattern.back() == '/') {
+        name.fail("'" + pattern + "' ends in '/': for the children of a node, write '" + pattern + "*'");
+    }
+    if (pattern.find("//") != std::string::npos) name.fail("'" + pattern + "' has an empty key between '//'");
+}
+
+/// The children that a line shares: a home path, a list of them, or nothing.
+void check_shared(const Yaml& shared, const Text& text) {
+    if (shared.is_map() && is_in_braces(shared, text)) shared.fail(kBraces);
+    if (shared.is_map()) {
+        const std::string line = line_of(text, shared.where().line);
+        shared.fail(
+            indentation_slip(text, shared.where().line).value_or(node_line_slip(line).value_or(kIndented)));
+    }
+    if (!shared.is_list() && !shared.is_text()) return;
+    for (const Yaml& item : shared.items()) {
+        if (item.is_map() && is_in_braces(item, text)) item.fail(kBraces);
+        if (item.is_map()) item.fail("a child is named by its home path alone, with no ':' after it");
+        if (item.is_list()) {
+            item.fail("a list within the list of children: write each child's home path once, in one list");
+        }
+        check_pattern(item, text);
+    }
+}
+
+/// The lines of a file of nodes: each a home path, and the children that it shares.
+std::vector<std::pair<Yaml, Yaml>> read_lines(const fs::path& root, const fs::path& file) {
+    std::vector<std::pair<Yaml, Yaml>> lines;
+    try {
+        const Yaml document = Yaml::load(root, file);
+        if (document.is_list()) {
+            document.fail(
+                "a list: the lines of graph/ are not items, but each a home path, a ':' and the "
+                "children that the node shares");
+        }
+        lines = document.entries();
+        if (lines.empty()) document.fail("an empty map, which names no node: fill the file or remove it");
+    } catch (const Error& error) {
+        if (const auto slip = slip_in_lines(text_of(root / file), error)) {
+            throw Error({error.where.file, slip->first}, slip->second);
+        }
+        throw;
+    }
+    const Text text = text_of(root / file);
+    for (const auto& [name, shared] : lines) check_shared(shared, text);
+    return lines;
+}
+
+/// The file of modules: a list of the modules' keys.
+Yaml read_modules(const fs::path& root, const fs::path& file) {
+    const Yaml modules = Yaml::load(root, file);
+    const Text text = text_of(root / file);
+    const std::string example = ", as in [m030, m060]";
+    if (modules.is_map() && is_in_braces(modules, text)) {
+        modules.fail("modules in '{' and '}': write the list in '[' and ']'" + example);
+    }
+    if (modules.is_map()) modules.fail("a map: this file lists the modules" + example);
+    const std::vector<Yaml> items = modules.items();
+    if (items.empty()) modules.fail("no module: this file lists the modules" + example);
+    for (const Yaml& item : items) {
+        if (item.is_map()) item.fail("a module is one name, with no ':' or '{' after it" + example);
+        if (item.is_list()) item.fail("a list within the list of modules: write them all in one" + example);
+    }
+    return modules;
+}
+
+/// Adds the node of a line, once its home path is sound. link_parent() files it under its parent once every
+/// line is in, as the parent may stand in a file read later.
 void add_node(Graph& graph, const std::string& path, const Yaml& source) {
+    if (source.text().empty()) source.fail("a ':' with no home path before it");
+    if (source.text().find(' ') != std::string::npos) {
+        source.fail("'" + source.text() + "': a home path holds no space");
+    }
+    if (has_empty_key(source.text())) {
+        source.fail("'" + source.text() + "' has an empty key: a home path is keys joined by single '/'");
+    }
     check_key(key_of(path), source);
     const auto [first, is_new] = graph.nodes.emplace(path, Node{source.where(), {}});
     if (!is_new) source.fail("repeated key '" + source.text() + "', first at " + first->second.where.text());
+}
 
+/// Makes a node the child of its parent, which may stand in any file, but in its own file above it.
+void link_parent(Graph& graph, const std::string& path, const Yaml& source) {
     const auto parent = graph.nodes.find(parent_of(path));
     if (parent == graph.nodes.end()) {
-        source.fail("unknown node '" + parent_of(source.text()) + "': a parent stands above its children");
+        source.fail("unknown node '" + parent_of(source.text()) +
+                    "': a node's parent needs a line of its own");
+    }
+    const Location& above = parent->second.where;
+    if (*above.file == *source.where().file && above.line > source.where().line) {
+        source.fail("the parent '" + parent_of(source.text()) + "' stands below this line, at " +
+                    above.text() + ": in a file, a parent stands above its children");
     }
     parent->second.children.emplace(key_of(path), path);
 }
@@ -54,73 +299,108 @@ void add_node(Graph& graph, const std::string& path, const Yaml& source) {
 /// parent whose keys begin alike.
 std::vector<std::string> match(const Graph& graph, const std::string& module, const Yaml& pattern) {
     const std::string wanted = module + "/" + pattern.text();
+    const bool is_prefix = wanted.back() == '*';
     const std::size_t stem = wanted.size() - 1;
     std::vector<std::string> paths;
     for (const auto& [path, node] : graph.nodes) {
         const bool begins_alike =
             path.compare(0, stem, wanted, 0, stem) == 0 && path.find('/', stem) == std::string::npos;
-        if (wanted.back() == '*' ? begins_alike : path == wanted) paths.push_back(path);
+        if (is_prefix ? begins_alike : path == wanted) paths.push_back(path);
     }
-    if (paths.empty()) {
-        const bool is_list = pattern.text().find(',') != std::string::npos;
-        pattern.fail("unknown node '" + pattern.text() + "'" + (is_list ? ": write a list in [ and ]" : ""));
+    if (!paths.empty()) return paths;
+    const std::string& text = pattern.text();
+    const std::string first_key = text.substr(0, text.find('/'));
+    const bool begins_with_module =
+        std::find(graph.modules.begin(), graph.modules.end(), first_key) != graph.modules.end();
+    if (begins_with_module && text.find('/') != std::string::npos) {
+        pattern.fail("unknown node '" + text + "': a home path begins below the module, as in '" +
+                     shown(text) + "'");
     }
-    return paths;
+    pattern.fail("unknown node '" + text + "'" + hint_for(text));
+}
+
+/// Fails if `child`, which `pattern` names, is `node` itself or filed under the same parent: such a child
+/// would repeat its siblings' key paths below `node`, where `pattern/*` was most likely meant.
+void check_not_sibling(const std::string& node, const std::string& child, const Yaml& pattern) {
+    const std::string names = pattern.text() == shown(child)
+                                  ? shown(child) + " is"
+                                  : "'" + pattern.text() + "' names " + shown(child) + ", which is";
+    if (child == node) pattern.fail(names + " this node itself: a node cannot be its own child");
+    if (parent_of(child) != parent_of(node)) return;
+    std::string key_path = shown(node) + "_" + key_of(child);
+    std::replace(key_path.begin(), key_path.end(), '/', '_');
+    const std::string parent = parent_of(shown(node));
+    pattern.fail(names + " a sibling of " + shown(node) + ", filed under " +
+                 (parent.empty() ? "the module" : parent) +
+                 " too: as its child it would add key paths such as " + key_path +
+                 "_...; for the children of " + shown(child) + ", write " + shown(child) + "/*");
 }
 
 void share_children(Graph& graph, const std::string& module, const Yaml& name, const Yaml& patterns) {
-    Node& node = graph.nodes.at(module + "/" + name.text());
+    const std::string path = module + "/" + name.text();
+    Node& node = graph.nodes.at(path);
+    std::vector<std::pair<Yaml, std::string>> shared;
     for (const Yaml& pattern : patterns.items()) {
         for (const std::string& child : match(graph, module, pattern)) {
+            shared.emplace_back(pattern, child);
             const auto [first, is_new] = node.children.emplace(key_of(child), child);
             if (is_new) continue;
-            pattern.fail("repeated key '" + key_of(child) + "': " + name.text() +
-                         " already has the child of " + graph.nodes.at(first->second).where.text());
+            pattern.fail("repeated key '" + key_of(child) + "': " + name.text() + " has the child '" +
+                         key_of(child) + "' already: " + shown(first->second) + ", of " +
+                         graph.nodes.at(first->second).where.text());
         }
     }
+    for (const auto& [pattern, child] : shared) check_not_sibling(path, child, pattern);
 }
 
-/// Follows every key path: each must end, and its pqsetting string must fit the caller's buffer.
-void check_walks(const Graph& graph, const std::string& path, const std::string& pqsetting,
-                 std::set<std::string>& entered) {
-    const Node& node = graph.nodes.at(path);
-    if (pqsetting.size() >= PQ_SETTING_STRING_SIZE) {
+/// Follows every key path: each must end, and its pqsetting string must fit the caller's buffer. Key paths
+/// can be many more than nodes, so the nodes below a node are followed once, and the length of the longest
+/// rest of a pqsetting string below it is kept: a later path to it is too long if that rest makes it so.
+class Walks {
+public:
+    explicit Walks(const Graph& graph) : graph_(graph) {}
+
+    /// Follows the key paths from `path`, whose pqsetting string is `pqsetting`, and returns that length.
+    std::size_t follow(const std::string& path, const std::string& pqsetting) {
+        const Node& node = graph_.nodes.at(path);
+        if (pqsetting.size() >= PQ_SETTING_STRING_SIZE) fail_too_long(node, pqsetting);
+        if (const auto found = longest_.find(path); found != longest_.end()) {
+            if (pqsetting.size() + found->second >= PQ_SETTING_STRING_SIZE) fail_longest(path, pqsetting);
+            return found->second;
+        }
+        entered_.insert(path);
+        std::size_t rest = 0;
+        for (const auto& [key, child] : node.children) {
+            if (entered_.count(child) != 0)
+                throw Error(node.where, "cycle: " + path + " leads back to " + child);
+            rest = std::max(rest, 1 + key.size() + follow(child, pqsetting + "_" + key));
+        }
+        entered_.erase(path);
+        longest_.emplace(path, rest);
+        return rest;
+    }
+
+private:
+    [[noreturn]] static void fail_too_long(const Node& node, const std::string& pqsetting) {
         throw Error(node.where, pqsetting + " is too long for the caller's buffer");
     }
-    entered.insert(path);
-    for (const auto& [key, child] : node.children) {
-        if (entered.count(child) != 0) throw Error(node.where, "cycle: " + path + " leads back to " + child);
-        check_walks(graph, child, pqsetting + "_" + key, entered);
-    }
-    entered.erase(path);
-}
 
-/// YAML reads an indented line as part of the line above it.
-constexpr const char* kIndented =
-    "an indented line: the lines of graph/ are not indented, and each begins with its node's home path";
-
-/// Whether line `number` of `file` is indented, and no item of a list.
-bool is_indented(const fs::path& file, int number) {
-    std::ifstream in(file);
-    std::string line;
-    for (int i = 0; i < number; ++i) std::getline(in, line);
-    const std::size_t first = line.find_first_not_of(' ');
-    return first != 0 && first != std::string::npos && line[first] != '-' && line[first] != '#';
-}
-
-/// The lines of a file of nodes: each a home path, and the children that it shares.
-std::vector<std::pair<Yaml, Yaml>> read_lines(const fs::path& root, const fs::path& file) {
-    try {
-        auto lines = Yaml::load(root, file).entries();
-        for (const auto& [name, shared] : lines) {
-            if (shared.is_map()) shared.fail(kIndented);
+    /// Fails at the first key path below `path`, a node followed before, that is too long: the one that
+    /// following every key path in order would meet first.
+    [[noreturn]] void fail_longest(const std::string& path, const std::string& pqsetting) const {
+        const Node& node = graph_.nodes.at(path);
+        if (pqsetting.size() >= PQ_SETTING_STRING_SIZE) fail_too_long(node, pqsetting);
+        for (const auto& [key, child] : node.children) {
+            const std::string next = pqsetting + "_" + key;
+            if (next.size() + longest_.at(child) >= PQ_SETTING_STRING_SIZE) fail_longest(child, next);
         }
-        return lines;
-    } catch (const Error& error) {
-        if (!is_indented(root / file, error.where.line)) throw;
-        throw Error(error.where, kIndented);
+        fail_too_long(node, pqsetting);  // not reached: the rest kept for `path` is that of a child
     }
-}
+
+    const Graph& graph_;
+    std::map<std::string, std::size_t> longest_;  ///< by node followed: the longest rest below it
+    std::set<std::string> entered_;               ///< the nodes on the way to the one followed now
+};
 
 }  // namespace
 
@@ -133,18 +413,21 @@ Graph read_graph(const fs::path& root) {
     }
 
     Graph graph;
-    const Yaml modules = Yaml::load(root, modules_file);
+    const Yaml modules = read_modules(root, modules_file);
     graph.nodes.emplace("", Node{modules.where(), {}});
     for (const Yaml& yaml : modules.items()) {
         const std::string& module = graph.modules.emplace_back(yaml.text());
         check_key(module, yaml);
-        add_node(graph, module, yaml);
+        const auto [first, is_new] = graph.nodes.emplace(module, Node{yaml.where(), {}});
+        if (!is_new)
+            yaml.fail("the module '" + module + "' is listed twice, first at " + first->second.where.text());
+        graph.nodes.at("").children.emplace(module, module);
         for (const auto& [name, shared] : lines) add_node(graph, module + "/" + name.text(), name);
+        for (const auto& [name, shared] : lines) link_parent(graph, module + "/" + name.text(), name);
         for (const auto& [name, shared] : lines) share_children(graph, module, name, shared);
     }
 
-    std::set<std::string> entered;
-    check_walks(graph, "", "_pq", entered);
+    Walks(graph).follow("", "_pq");
     return graph;
 }
 
