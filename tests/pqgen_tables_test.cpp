@@ -3,5 +3,211 @@
 #include "tests/pqgen_fixture.h"
 
 namespace pqgen_test {
-namespace {}  // namespace
+namespace {
+
+/// Room in blk01 for the numbers of a large table.
+const std::pair<const std::string, std::string> kWideBase = {kBase, "envelope: 0x0..0x10000"};
+
+TEST_F(Pqgen, ATableThatChangesNothingOfWhatItStartsFromIsRefusedAtItsValues) {
+    // t is on line 3, and starts from u, from a formula or from nothing.
+    const auto tables = [](const std::string& t, const std::string& more = "") {
+        return "writes: [{at: 0x10, u8: t}]\ntables:\n  t: " + t + more;
+    };
+    const std::string u = "\n  u: {shape: [2], values: [1, 2]}";
+    const std::string extends = "{shape: [2], extends: u, values: ";
+    const std::string formula = "{shape: [2], formula: {name: polyline, points: {0: 1, 1: 2}}, values: ";
+    const std::string same_as_u =
+        "; a table that extends 'u' gives the values that differ: for the same numbers, name 'u' itself";
+    const std::string same_as_formula =
+        "; give the values that differ from the formula's, or leave 'values' out";
+    const std::string unchanged_u = "these values change nothing of 'u'" + same_as_u;
+    const std::string unchanged_formula =
+        "these values change nothing of the formula's numbers" + same_as_formula;
+    const std::string no_row = "'values' is {}, which chooses no row" + same_as_u;
+    const std::string no_row_of_formula = "'values' is {}, which chooses no row" + same_as_formula;
+    const Slip cases[] = {
+        {kVariant, tables(extends + "{}}", u), no_row.c_str(), 3},
+        {kVariant, tables("\n    shape: [2]\n    extends: u\n    values: {}", u), no_row.c_str(), 6},
+        {kVariant, tables(extends + "~}", u), "'values' holds nothing; a table that extends 'u'", 3},
+        {kVariant, tables(extends + "[]}", u), "'values' holds nothing; a table that extends 'u'", 3},
+        {kVariant, tables(extends + "_ x 2}", u), unchanged_u.c_str(), 3},
+        {kVariant, tables(extends + "{0-1: _}}", u), unchanged_u.c_str(), 3},
+        {kVariant, tables(extends + "[1, 2]}", u), unchanged_u.c_str(), 3},
+        {kVariant, tables(extends + "[_, 0x2]}", u), unchanged_u.c_str(), 3},
+        {kVariant, tables(extends + "{1: 2}}", u), unchanged_u.c_str(), 3},
+        {kVariant, tables(extends + "u}", u), unchanged_u.c_str(), 3},
+        {kVariant, tables("{shape: [1], extends: one, values: _}", "\n  one: {shape: [1], values: 7}"),
+         "these values change nothing of 'one'", 3},
+        {kVariant, tables(formula + "{}}"), no_row_of_formula.c_str(), 3},
+        {kVariant, tables(formula + "_ x 2}"), unchanged_formula.c_str(), 3},
+        {kVariant, tables(formula + "[1, 2]}"), unchanged_formula.c_str(), 3},
+        // A table that starts from nothing gives every row.
+        {kVariant, tables("{shape: [2], values: {}}"),
+         "'values' is {}, which chooses no row: give the table's 2 rows", 3},
+        {kVariant, tables("{shape: [2], values: ~}"), "'values' holds nothing: give the table's 2 rows", 3},
+        // 'values' chooses rows with one map; the rows of a row's value have the shape's columns.
+        {kVariant, tables("{shape: [2, 1], values: {0: {}, 1: 1}}"),
+         "a map where the value of row '0' belongs", 3},
+        {kVariant, tables("\n    shape: [2, 2]\n    values:\n      0: [1, 2]\n      1: {0: 3}"),
+         "a map where the value of row '1' belongs: 'values' chooses rows with one map", 7},
+        {kVariant, tables("{shape: [2, 2], values: {0-1: [[1], [2, 3]]}}"),
+         "wrong shape: 1 numbers where 2 belong, as the shape at blocks/blk01/tuned.yaml:3 gives 2 columns",
+         3},
+    };
+    expect_refused(cases);
+}
+
+TEST_F(Pqgen, ATableThatChangesOneByteOfWhatItStartsFromBuilds) {
+    const auto first_bytes = [&](const std::string& type, const std::string& values) {
+        const pqgen::Bytes content =
+            content_of({{kVariant, "writes: [{at: 0x10, " + type +
+                                       ": t}]\ntables:\n  u: {shape: [2], values: [0.0, 1.5]}\n"
+                                       "  t: {shape: [2], extends: u, values: " +
+                                       values + "}"}});
+        return pqgen::Bytes(content.begin(), content.begin() + 8);
+    };
+    // -0.0 is stored otherwise than 0.0.
+    EXPECT_THAT(first_bytes("f32", "[-0.0, _]"), ElementsAre(0, 0, 0, 0x80, 0, 0, 0xc0, 0x3f));
+    EXPECT_THAT(first_bytes("f32", "{1: 2.5}"), ElementsAre(0, 0, 0, 0, 0, 0, 0x20, 0x40));
+}
+
+TEST_F(Pqgen, ALutIsWrittenAsU32Only) {
+    const std::string lut = "tables:\n  lut: {shape: [4913, 2], formula: {name: lut}}\n";
+    const std::string from_lut = lut + "  t: {shape: [4913, 2], extends: lut, values: {0: [1, 2]}}\n";
+    const std::vector<std::string> types = {"u8", "i8", "u16", "i16", "i32", "f32", "f64"};
+    std::vector<std::string> reasons;
+    reasons.reserve(types.size());
+    for (const std::string& type : types) {
+        reasons.push_back("the table 'lut' is written as " + type +
+                          ", but a lut's words are u32: write it as u32");
+    }
+    std::vector<Slip> cases;
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        cases.push_back({kVariant,
+                         "writes: [{at: 0x0, " + types[i] + ": lut}]\n" + lut,
+                         reasons[i].c_str(),
+                         1,
+                         nullptr,
+                         {kWideBase}});
+    }
+    // A table that starts from a lut holds a lut's words too.
+    cases.push_back({kVariant,
+                     "writes: [{at: 0x0, f32: t}]\n" + from_lut,
+                     "the table 't' is written as f32, but a lut's words are u32",
+                     1,
+                     nullptr,
+                     {kWideBase}});
+    expect_refused(cases);
+
+    const pqgen::Bytes words = read({kWideBase, {kVariant, "writes: [{at: 0x0, u32: t}]\n" + from_lut}})
+                                   .blocks.named.at("blk01")
+                                   .variants.at("tuned")
+                                   .content;
+    // Entry 0 as the table sets it, and entry 1 as the identity gives it: 64 in the first component.
+    EXPECT_THAT(pqgen::Bytes(words.begin(), words.begin() + 12),
+                ElementsAre(1, 0, 0, 0, 2, 0, 0, 0, 64, 0, 0, 0));
+}
+
+TEST_F(Pqgen, AFormulaOfWholeLevelsGivesAFloatWriteTheFloatsOfTheSameLevelsWithAPoint) {
+    const auto content = [&](const std::string& type, const std::string& table) {
+        return read({kWideBase, {kVariant, "writes: [{at: 0x0, " + type + ": t}]\ntables:\n  t: " + table}})
+            .blocks.named.at("blk01")
+            .variants.at("tuned")
+            .content;
+    };
+    const std::pair<const char*, const char*> spellings[] = {
+        {"{shape: [4], formula: {name: polyline, points: {0: 1, 3: 0}}}",
+         "{shape: [4], formula: {name: polyline, points: {0: 1.0, 3: 0.0}}}"},
+        {"{shape: [7], formula: {name: polyline, points: {0: 0, 2: 70, 6: -3}}}",
+         "{shape: [7], formula: {name: polyline, points: {0: 0.0, 2: 70.0, 6: -3.0}}}"},
+        {"{shape: [3, 5], formula: {name: bowl, centre: 3, corners: [1, 2, 4, 8], bend: 0.5}}",
+         "{shape: [3, 5], formula: {name: bowl, centre: 3.0, corners: [1.0, 2.0, 4.0, 8.0], bend: 0.5}}"},
+        {"{shape: [4, 4], formula: {name: bowl, centre: 1024, corners: [6501, 6340, 6440, 6240], bend: "
+         "-0.3}}",
+         "{shape: [4, 4], formula: {name: bowl, centre: 1024.0, corners: [6501.0, 6340.0, 6440.0, 6240.0], "
+         "bend: -0.3}}"},
+        // A table that starts from it takes its floats too.
+        {"{shape: [4], extends: u, values: {1: 5}}\n  u: {shape: [4], formula: {name: polyline, points: {0: "
+         "1, "
+         "3: 0}}}",
+         "{shape: [4], extends: u, values: {1: 5}}\n  u: {shape: [4], formula: {name: polyline, points: {0: "
+         "1.0, "
+         "3: 0.0}}}"},
+    };
+    for (const char* type : {"f32", "f64"}) {
+        for (const auto& [whole, point] : spellings) {
+            EXPECT_EQ(content(type, whole), content(type, point)) << type << ": " << whole;
+        }
+    }
+    // They are the floats, not the numbers that an integer type takes rounded.
+    EXPECT_NE(content("f32", spellings[0].first), content("f32", "{shape: [4], values: [1, 1, 0, 0]}"));
+    const pqgen::Bytes rounded = content("u8", spellings[0].first);
+    EXPECT_THAT(pqgen::Bytes(rounded.begin(), rounded.begin() + 4), ElementsAre(1, 1, 0, 0));
+}
+
+TEST_F(Pqgen, LengthsThatTieNameOneOfEachAndBlameNone) {
+    const std::string rows = "writes:\n- at: 0x10\n  u8:\n";             // the rows begin on line 4
+    const std::string values = "writes:\n- in: rows\n  at: 0\n  u8:\n";  // the values begin on line 5
+    const Slip cases[] = {
+        {kVariant, rows + "  - [1, 2, 3]\n  - [4, 5]",
+         "as many rows have 3 numbers as have 2, so neither can be told the slip: the row at "
+         "blocks/blk01/tuned.yaml:4 has 3 and the row at blocks/blk01/tuned.yaml:5 has 2; give all the rows "
+         "the "
+         "same length",
+         4},
+        {kVariant, rows + "  - [4, 5]\n  - [1, 2, 3]",
+         "the row at blocks/blk01/tuned.yaml:4 has 2 and the row at blocks/blk01/tuned.yaml:5 has 3", 4},
+        {kVariant, rows + "  - [1, 2]\n  - [3]\n  - [4, 5]\n  - [6]",
+         "as many rows have 2 numbers as have 1, so neither can be told the slip: the row at "
+         "blocks/blk01/tuned.yaml:4 has 2 and the row at blocks/blk01/tuned.yaml:5 has 1",
+         4},
+        {kVariant, rows + "  - [1]\n  - [2, 3]\n  - [4, 5, 6]",
+         "as many rows have 1 numbers as have 2 or 3, so none can be told the slip: the row at "
+         "blocks/blk01/tuned.yaml:4 has 1, the row at blocks/blk01/tuned.yaml:5 has 2 and the row at "
+         "blocks/blk01/tuned.yaml:6 has 3",
+         4},
+        {kVariant, "writes: [{at: 0x10, u8: [[1, 2], [3]]}]", "as many rows have 2 numbers as have 1", 1},
+        {kVariant, values + "    0: [1, 2, 3]\n    1: [4, 5]",
+         "as many values have 3 numbers as have 2, so neither can be told the slip: the value at "
+         "blocks/blk01/tuned.yaml:5 has 3 and the value at blocks/blk01/tuned.yaml:6 has 2; give all the "
+         "values "
+         "the same length",
+         5},
+        {kVariant,
+         "writes:\n- in: halves\n  at: 0\n  u8:\n    0:\n      0: [1]\n      1: [2, 3]\n    1:\n      0: "
+         "[4]\n"
+         "      1: [5, 6]",
+         "the value at blocks/blk01/tuned.yaml:6 has 1 and the value at blocks/blk01/tuned.yaml:7 has 2", 6},
+    };
+    expect_refused(cases);
+}
+
+TEST_F(Pqgen, SlipsInValuesTablesAndFormulasAreRefusedWithTheirCause) {
+    const std::string table = "writes: [{at: 0x10, u8: t}]\ntables:\n  t: ";
+    const Slip cases[] = {
+        {kVariant, "writes: [{at: 0x10, u8: ''}]",
+         "an empty value: write a number, '_' or the name of a table"},
+        {kVariant, "writes: [{at: 0x10, u8: [1, ' ']}]", "an empty value"},
+        // A repeat whose 'x' lacks a space on either side.
+        {kVariant, "writes: [{at: 0x10, u8: [_x4, 1]}]",
+         "'_x4': a repeat has a space on each side of its 'x', as in '_ x 4'"},
+        {kVariant, "writes: [{at: 0x10, u8: [_ x4, 1]}]", "as in '_ x 4'"},
+        {kVariant, "writes: [{at: 0x10, u8: 2x3}]", "'2x3': a repeat has a space on each side of its 'x'"},
+        {kVariant, "writes: [{at: 0x10, u8: tx2}]\ntables: {t: {shape: [2], values: [1, 2]}}",
+         "unknown table 'tx2': a repeat has a space on each side of its 'x', as in 't x 2'", 1},
+        // A name with a control byte in it shows the byte.
+        {kVariant, R"(writes: [{at: 0x10, u8: "t\u0001"}])", R"(unknown table 't\x01')"},
+        {kVariant, table + R"({shape: [2], formula: {name: "lut\r"}})", R"(unknown formula 'lut\x0d')"},
+        // A table extends one table; a lut has its shape; a corner that is not a number is the slip.
+        {kVariant, table + "{shape: [2], extends: [u], values: [1, 3]}\n  u: {shape: [2], values: [1, 2]}",
+         "a table extends one other table: name it, as in 'extends: sky'", 3},
+        {kVariant, table + "\n    shape: [2, 4913]\n    formula: {name: lut}",
+         "a lut has the shape [4913, 2]: 17 x 17 x 17 entries of two words", 4},
+        {kVariant, table + "{shape: [2, 2], formula: {name: bowl, centre: 1, corners: [1, 2, 3 4]}}",
+         "'3 4' is not a number"},
+    };
+    expect_refused(cases);
+}
+
+}  // namespace
 }  // namespace pqgen_test

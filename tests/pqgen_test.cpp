@@ -26,14 +26,15 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kVariant, "writes: [{at: 0x10, f32: 1e39}]", "does not fit f32"},
         {kVariant, "writes: [{at: 0x10, u8: [1 2]}]", "'1 2' is not a number"},
         {kVariant, "writes:\n- at: 0x10\n  u8:\n  - [1, 2]\n  - [3]",
-         "wrong shape: 1 numbers where 2 belong"},
+         "as many rows have 2 numbers as have 1, so neither can be told the slip", 4},
         {kVariant, "writes:\n- at: 0x10\n  u8:\n  - [1]\n  - [2, 3]\n  - [4, 5]", "1 numbers where 2 belong",
          4},
         {kVariant,
          "writes: [{at: 0x10, u8: t}]\ntables:\n  t:\n    shape: [2, 3]\n    values:\n    - [1, 2, 3, 4]\n"
          "    - [5, 6, 7]",
          "4 numbers where 3 belong", 6},
-        {kVariant, "writes:\n- in: rows\n  at: 0\n  u8:\n    0: [1, 2]\n    1: 3", "wrong shape"},
+        {kVariant, "writes:\n- in: rows\n  at: 0\n  u8:\n    0: [1, 2]\n    1: 3",
+         "as many values have 2 numbers as have 1", 5},
         {kVariant, "writes: [{in: rows, at: 0x4, i32: [1, 2]}]",
          "wrong shape: 2 i32 from 0x4 reach 0xc, past the end of an element of 'rows', which is 0x8 bytes "
          "long"},
@@ -204,9 +205,7 @@ TEST_F(Pqgen, SlipsInNumbersAndSyntaxAreRefusedAtTheirOwnLineWithTheirCause) {
          "the u8 write at blocks/blk01/tuned.yaml:1 uses the table 't'"},
         {kVariant, table + "{shape: [1], values: 300}", "300 does not fit u8 (0 to 255); the u8 write at"},
         {kVariant, "writes: [{at: 0x10, u16: t}]\ntables: {t: {shape: [4913, 2], formula: {name: lut}}}",
-         "the table 't' gives 65536 at row 17, column 0, which does not fit u16 (0 to 65535): "
-         "a lut's words are u32",
-         1},
+         "the table 't' is written as u16, but a lut's words are u32: write it as u32", 1},
         {kVariant, "writes: [{at: 0x10, u32: 18446744073709551616}]",
          "18446744073709551616 does not fit u32 (0 to 4294967295)"},
         // The parser gives up below the slip, or reads the text otherwise than it looks.
@@ -224,7 +223,7 @@ TEST_F(Pqgen, SlipsInNumbersAndSyntaxAreRefusedAtTheirOwnLineWithTheirCause) {
         {kVariant, "writes: [{in: rows, at: 0, u8: {0, 1: 1}}]",
          "'0' has no value: between '{' and '}' a ','"},
         {kVariant, "writes:\n- in: rows\n  at: 0\n  u8:\n    0: [1, 2, 3]\n    1: [4, 5]",
-         "2 numbers where 3 belong, as in the value at blocks/blk01/tuned.yaml:5"},
+         "the value at blocks/blk01/tuned.yaml:5 has 3 and the value at blocks/blk01/tuned.yaml:6 has 2", 5},
         // A table that extends another has its shape, and gives what differs.
         {kVariant,
          table + "{shape: [3, 2], extends: u, values: {0: [1, 1]}}\n  u: {shape: [2, 3], values: [[1, 2, 3], "

@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 
+#include "tools/pqgen/tables.h"
+
 namespace pqgen {
 namespace {
 
@@ -35,7 +37,8 @@ std::int64_t rounded(double value) {
     return static_cast<std::int64_t>(2 * value) - static_cast<std::int64_t>(value);
 }
 
-/// The table of `values`: whole numbers if all the `levels` that they were made from are, else floats.
+/// The table of `values`: floats, or whole numbers if all the `levels` that they were made from are. A whole
+/// number keeps the float that it was rounded from, which a float type takes.
 Numbers table_like(std::vector<Level> levels, const std::vector<double>& values, const Location& where) {
     const bool is_whole_table =
         std::all_of(levels.begin(), levels.end(), [](const Level& level) { return is_whole(level.number); });
@@ -43,6 +46,7 @@ Numbers table_like(std::vector<Level> levels, const std::vector<double>& values,
     Numbers table;
     for (const double value : values) {
         table.push_back(is_whole_table ? Number::integer(rounded(value), where) : Number::real(value, where));
+        if (is_whole_table) table.back().unrounded = value;
         table.back().made = made;
     }
     return table;
@@ -87,6 +91,8 @@ Numbers bowl(const Yaml& formula, const Shape& shape) {
     constexpr const char* kCorners[] = {"top-left", "top-right", "bottom-left", "bottom-right"};
     std::vector<Level> levels;
     const auto corners = formula["corners"].items();
+    // A corner that is not a number, such as "6440 6240", is the likelier slip than their count.
+    for (const Yaml& corner : corners) read_number(corner);
     if (corners.size() != 4) formula["corners"].fail("expected four corners");
     for (std::size_t i = 0; i < corners.size(); ++i) {
         levels.push_back({"the bowl's " + std::string(kCorners[i]) + " corner " + corners[i].text(),
@@ -156,7 +162,7 @@ void move_entry(const Yaml& point, std::vector<LutEntry>& lut) {
 
 /// A 17 x 17 x 17 lookup table, two words an entry and ten bits a component: the identity, with `points`
 /// moved.
-Numbers lut(const Yaml& formula, const Shape& /*shape*/) {
+Numbers lut(const Yaml& formula, const Shape& shape) {
     formula.allow_fields({"name", "points"});
     std::vector<LutEntry> entries(kLutEntries);
     for (std::size_t n = 0; n < entries.size(); ++n) {
@@ -166,7 +172,7 @@ Numbers lut(const Yaml& formula, const Shape& /*shape*/) {
         for (const Yaml& point : points->items()) move_entry(point, entries);
     }
 
-    const auto made = std::make_shared<const Making>(Making{{}, "a lut's words are u32"});
+    const auto made = std::make_shared<const Making>(Making{{}, "a lut's words are u32", "u32"});
     Numbers words;
     for (const LutEntry& entry : entries) {
         const auto level = [&](std::size_t c) {
@@ -176,6 +182,12 @@ Numbers lut(const Yaml& formula, const Shape& /*shape*/) {
         words.back().made = made;
         words.push_back(Number::integer(level(3) | level(4) << 10 | level(5) << 20, formula.where()));
         words.back().made = made;
+    }
+    // In another shape, the numbers would fit, but a table that extends this one would take its rows for
+    // entries.
+    if (shape.rows != kLutEntries || shape.columns != 2) {
+        throw Error(shape.where, "a lut has the shape [" + std::to_string(kLutEntries) +
+                                     ", 2]: 17 x 17 x 17 entries of two words");
     }
     return words;
 }
@@ -190,7 +202,7 @@ Numbers evaluate_formula(const Yaml& formula, const Shape& shape) {
     };
     const Yaml name = formula["name"];
     const auto found = formulas.find(name.text());
-    if (found == formulas.end()) name.fail("unknown formula '" + name.text() + "'");
+    if (found == formulas.end()) name.fail("unknown formula '" + printable(name.text()) + "'");
     return found->second(formula, shape);
 }
 

@@ -10,6 +10,7 @@ namespace pqgen {
 struct Shape {
     std::size_t rows;
     std::size_t columns;
+    Location where;  ///< of the shape as written
 
     std::size_t size() const { return rows * columns; }
 };

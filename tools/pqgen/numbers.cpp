@@ -147,6 +147,25 @@ std::string user_of(const Number& number, const Type& type, const Location& user
     throw Error(user, subject + reason(misfit, type) + note);
 }
 
+/// Fails at the write unless `type` is the one that the formula which made `number` is for, if it is for one:
+/// a lut's words are u32, and in any other type they mean something else, or do not fit.
+void check_made_for(const Number& number, const Type& type, const Location& user) {
+    if (!number.made || number.made->only_type.empty() || number.made->only_type == type.name) return;
+    const std::string subject =
+        number.use ? "the table '" + number.use->name + "'" : std::string("the table");
+    throw Error(user, subject + " is written as " + std::string(type.name) + ", but " + number.made->note +
+                          ": write it as " + std::string(number.made->only_type));
+}
+
+/// `number` as the float that the formula computed before rounding it.
+Number unrounded_of(const Number& number) {
+    Number real = Number::real(*number.unrounded, number.where);
+    real.made = number.made;
+    real.use = number.use;
+    real.entry = number.entry;
+    return real;
+}
+
 Number number_of(Number::Kind kind, double value, float single, const Location& where, std::string text) {
     Number number;
     number.kind = kind;
@@ -222,7 +241,12 @@ bool is_hexadecimal(std::string_view text) {
     return prefix == "0x" || prefix == "0X";
 }
 
-void encode(const Number& number, const Type& type, const Location& user, Bytes& bytes) {
+void encode(const Number& given, const Type& type, const Location& user, Bytes& bytes) {
+    check_made_for(given, type, user);
+    // A formula gives a float type the floats that it computed, whether its levels are written as 70 or 70.0.
+    std::optional<Number> computed;
+    if (type.kind == Type::Kind::kFloat && given.unrounded) computed = unrounded_of(given);
+    const Number& number = computed ? *computed : given;
     const Misfit misfit = misfit_of(number, type);
     if (misfit != Misfit::kNone && number.made) refuse_made(number, type, misfit, user);
     if (misfit != Misfit::kNone) {

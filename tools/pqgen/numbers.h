@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,9 @@ struct Number {
     std::shared_ptr<const Making> made;   ///< the formula that made it, if one did
     std::shared_ptr<const TableUse> use;  ///< the table that the value names, if it took the number from one
     std::size_t entry = 0;                ///< the number's place in that table
+    /// For a whole number that a formula rounded: its value before, which a float type takes, so that levels
+    /// written as 70 give the same floats as 70.0.
+    std::optional<double> unrounded = std::nullopt;
 
     static Number parse(const std::string& text, const Location& where);
     static Number integer(std::int64_t value, const Location& where);
@@ -46,6 +50,7 @@ struct Level {
 struct Making {
     std::vector<Level> levels;
     std::string note;  ///< why its numbers need a wide type, for a formula whose numbers no level bounds
+    std::string_view only_type = {};  ///< the one type that takes its numbers, if only one does, as for a lut
 };
 
 /// A table that a value names, as it names it.
@@ -79,9 +84,9 @@ void check_no_plus_sign(std::string_view text, const Location& where);
 /// Whether `text` is a hexadecimal number, such as "0x80" or "-0X1F".
 bool is_hexadecimal(std::string_view text);
 
-/// Appends `number` as a little-endian `type`, or fails if it does not fit. `user` is the value of the write
-/// that gives the type.
-void encode(const Number& number, const Type& type, const Location& user, Bytes& bytes);
+/// Appends `given` as a little-endian `type`, or fails if it does not fit. `user` is the value of the write
+/// that gives the type. A float type takes a number that a formula rounded as the float before rounding.
+void encode(const Number& given, const Type& type, const Location& user, Bytes& bytes);
 
 /// Such as "0x741bc".
 std::string hex(std::size_t value);

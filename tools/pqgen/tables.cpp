@@ -1,6 +1,9 @@
 #include "tools/pqgen/tables.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <set>
 
 #include "core/lumetra_params.h"
 #include "tools/pqgen/formulas.h"
@@ -11,9 +14,9 @@ namespace {
 Shape read_shape(const Yaml& yaml) {
     const auto sizes = yaml.items();
     if (sizes.empty() || sizes.size() > 2) yaml.fail("a shape is [length] or [rows, columns]");
-    const Shape shape = sizes.size() == 1 ? Shape{sizes[0].size("a table's length", 1), 1}
-                                          : Shape{sizes[0].size("a table's number of rows", 1),
-                                                  sizes[1].size("a table's number of columns", 1)};
+    Shape shape = sizes.size() == 1 ? Shape{sizes[0].size("a table's length", 1), 1, yaml.where()}
+                                    : Shape{sizes[0].size("a table's number of rows", 1),
+                                            sizes[1].size("a table's number of columns", 1), yaml.where()};
     if (shape.size() == 0 || shape.size() > pq::kRecordSize)
         yaml.fail("no table of this shape fits the record");
     return shape;
@@ -32,16 +35,99 @@ std::string as_the_shape_gives(const Yaml& shape, std::size_t columns) {
            (columns == 1 ? " column" : " columns");
 }
 
+/// "_ x 4" for "_x4" or "_ x4": a repeat of "_" or of a number whose "x" lacks a space on either side, as a
+/// number that ends in "x" and digits never is. Nothing for any other text.
+std::optional<std::string> spaced_repeat(std::string_view text) {
+    const std::size_t times = text.rfind('x');
+    if (times == std::string_view::npos || is_hexadecimal(text)) return std::nullopt;
+    const std::string_view term = trimmed(text.substr(0, times));
+    const std::string_view count = trimmed(text.substr(times + 1));
+    const bool is_number =
+        !term.empty() && term.find_first_not_of("0123456789.-eE") == std::string_view::npos;
+    if ((term != "_" && !is_number) || count.empty() ||
+        count.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return std::string(term) + " x " + std::string(count);
+}
+
+/// What a table that extends `parent` gives, for a message about one that gives nothing else.
+std::string the_same_as(const std::string& parent) {
+    return "a table that extends '" + parent +
+           "' gives the values that differ: for the same numbers, name '" + parent + "' itself";
+}
+
+template <typename Bits, typename Float>
+Bits bits_of(Float value) {
+    Bits bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+/// Whether `a` and `b` give the same bytes in every type that may take them: -0.0 is not 0.0, and a whole
+/// number that a formula rounded gives a float type what it was rounded from.
+bool is_same_number(const Number& a, const Number& b) {
+    if (a.kind != b.kind) return false;
+    if (a.kind == Number::Kind::kKeep) return true;
+    const auto real = [](const Number& number) { return number.unrounded.value_or(number.value); };
+    const auto single = [](const Number& number) {
+        return number.unrounded ? static_cast<float>(*number.unrounded) : number.single;
+    };
+    return bits_of<std::uint64_t>(a.value) == bits_of<std::uint64_t>(b.value) &&
+           bits_of<std::uint64_t>(real(a)) == bits_of<std::uint64_t>(real(b)) &&
+           bits_of<std::uint32_t>(single(a)) == bits_of<std::uint32_t>(single(b));
+}
+
+/// Fails at the first of `firsts`, the first item of each of the lengths that most share, naming each.
+[[noreturn]] void refuse_tie(const std::vector<std::size_t>& lengths, const std::vector<std::size_t>& firsts,
+                             const std::vector<Location>& places, std::string_view item) {
+    const auto numbers = [&](std::size_t k) { return std::to_string(lengths[firsts[k]]); };
+    const std::string plural = std::string(item) + "s";
+    std::string others;
+    std::string each = "the " + std::string(item) + " at " + places[firsts[0]].text() + " has " + numbers(0);
+    for (std::size_t k = 1; k < firsts.size(); ++k) {
+        const bool is_last = k + 1 == firsts.size();
+        others += (k == 1 ? "" : is_last ? " or " : ", ") + numbers(k);
+        each += std::string(is_last ? " and " : ", ") + "the " + std::string(item) + " at " +
+                places[firsts[k]].text() + " has " + numbers(k);
+    }
+    throw Error(places[firsts[0]], "as many " + plural + " have " + numbers(0) + " numbers as have " +
+                                       others + (firsts.size() == 2 ? ", so neither" : ", so none") +
+                                       " can be told the slip: " + each + "; give all the " + plural +
+                                       " the same length");
+}
+
 }  // namespace
 
-std::size_t first_usual(const std::vector<std::size_t>& lengths) {
+std::string printable(std::string_view text) {
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            shown += c;
+            continue;
+        }
+        constexpr const char* kDigits = "0123456789abcdef";
+        shown += std::string("\\x") + kDigits[byte >> 4] + kDigits[byte & 0xf];
+    }
+    return shown;
+}
+
+std::size_t first_usual(const std::vector<std::size_t>& lengths, const std::vector<Location>& places,
+                        std::string_view item) {
     std::map<std::size_t, std::size_t> counts;
     for (const std::size_t length : lengths) ++counts[length];
     std::size_t most = 0;
     for (const auto& [length, count] : counts) most = std::max(most, count);
-    return static_cast<std::size_t>(std::find_if(lengths.begin(), lengths.end(),
-                                                 [&](std::size_t length) { return counts[length] == most; }) -
-                                    lengths.begin());
+
+    // The first of each length that most share, in the order written.
+    std::vector<std::size_t> firsts;
+    std::set<std::size_t> seen;
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        if (counts[lengths[i]] == most && seen.insert(lengths[i]).second) firsts.push_back(i);
+    }
+    if (firsts.size() <= 1) return firsts.empty() ? 0 : firsts.front();
+    refuse_tie(lengths, firsts, places, item);
 }
 
 void check_count(const Numbers& numbers, std::size_t expected, const Location& where, std::string_view why) {
@@ -52,7 +138,7 @@ void check_count(const Numbers& numbers, std::size_t expected, const Location& w
 
 void Tables::define(const std::string& folder, const Yaml& tables) {
     for (const auto& [name, definition] : tables.entries()) {
-        if (!is_name(name.text())) name.fail("ill-formed table name '" + name.text() + "'");
+        if (!is_name(name.text())) name.fail("ill-formed table name '" + printable(name.text()) + "'");
         const auto [first, is_new] =
             tables_.emplace(folder + "/" + name.text(), Table{folder, name.where(), definition});
         if (!is_new)
@@ -74,11 +160,13 @@ Numbers Tables::evaluate(const std::string& folder, const Yaml& value, std::size
     }
     std::vector<Numbers> rows;
     std::vector<std::size_t> lengths;
+    std::vector<Location> places;
     for (const Yaml& yaml : items) {
         rows.push_back(evaluate_row(folder, yaml));
         lengths.push_back(rows.back().size());
+        places.push_back(yaml.where());
     }
-    const std::size_t length = columns != 0 ? columns : lengths[first_usual(lengths)];
+    const std::size_t length = columns != 0 ? columns : lengths[first_usual(lengths, places, "row")];
 
     Numbers numbers;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -100,7 +188,13 @@ void Tables::append_item(const std::string& folder, const Yaml& item, Numbers& n
     // The position of the "x" of "64 x 10", if any.
     const std::size_t times = (" " + text + " ").find(" x ");
     const std::string term(trimmed(std::string_view(text).substr(0, times)));
-    if (term.empty()) item.fail("'" + text + "': nothing stands before the 'x' to repeat");
+    if (term.empty() && times == std::string::npos)
+        item.fail("an empty value: write a number, '_' or the name of a table");
+    if (term.empty()) item.fail("'" + printable(text) + "': nothing stands before the 'x' to repeat");
+    if (const auto repeat = spaced_repeat(text); times == std::string::npos && repeat) {
+        item.fail("'" + printable(text) + "': a repeat has a space on each side of its 'x', as in '" +
+                  *repeat + "'");
+    }
     const std::size_t count =
         times == std::string::npos
             ? 1
@@ -125,11 +219,24 @@ void Tables::append_item(const std::string& folder, const Yaml& item, Numbers& n
 
 const Tables::Table& Tables::lookup(const std::string& folder, const std::string& name,
                                     const Yaml& reference) {
-    const auto found = tables_.find(name.find('/') == std::string::npos ? folder + "/" + name : name);
+    const auto key = [&](const std::string& table) {
+        return table.find('/') == std::string::npos ? folder + "/" + table : table;
+    };
+    const auto found = tables_.find(key(name));
     if (found == tables_.end()) {
+        // "skyx2", or "sky x2": a table's name and a repeat without its spaces.
+        const std::size_t times = name.rfind('x');
+        const std::string count(
+            times == std::string::npos ? "" : trimmed(std::string_view(name).substr(times + 1)));
+        const std::string term(trimmed(std::string_view(name).substr(0, times)));
+        const bool is_repeat = !count.empty() && count.find_first_not_of("0123456789") == std::string::npos &&
+                               tables_.count(key(term)) != 0;
         const bool has_space = name.find(' ') != std::string::npos;
-        reference.fail("unknown table '" + name + "'" +
-                       (has_space ? ": a repeat is written as in 'sky x 2'" : ""));
+        reference.fail("unknown table '" + printable(name) + "'" +
+                       (is_repeat ? ": a repeat has a space on each side of its 'x', as in '" + term + " x " +
+                                        count + "'"
+                        : has_space ? ": a repeat is written as in 'sky x 2'"
+                                    : ""));
     }
     Table& table = found->second;
     if (!table.numbers) {
@@ -156,6 +263,8 @@ Numbers Tables::build(Table& table) {
     const auto parent = yaml.find("extends");
     const auto formula = yaml.find("formula");
     if (parent && formula) parent->fail("a table starts from another table or from a formula, not from both");
+    if (parent && !parent->is_text())
+        parent->fail("a table extends one other table: name it, as in 'extends: sky'");
 
     Numbers numbers(shape.size());
     if (parent) {
@@ -166,11 +275,7 @@ Numbers Tables::build(Table& table) {
                          base.definition["shape"].where().text() +
                          "), and a table that extends it has the same");
         }
-        if (!yaml.find("values")) {
-            parent->fail("a table that extends '" + parent->text() +
-                         "' gives the values that differ: for the same numbers, name '" + parent->text() +
-                         "' itself");
-        }
+        if (!yaml.find("values")) parent->fail(the_same_as(parent->text()));
         numbers = *base.numbers;
     }
     if (formula) numbers = evaluate_formula(*formula, shape);
@@ -178,19 +283,48 @@ Numbers Tables::build(Table& table) {
     if (formula && !yaml.find("values")) return numbers;
 
     const Yaml values = yaml["values"];
+    // What the table starts from, and what a table that gives no other numbers is to write instead.
+    const std::string below = parent ? "'" + parent->text() + "'" : "the formula's numbers";
+    const std::string instead = parent
+                                    ? the_same_as(parent->text())
+                                    : "give the values that differ from the formula's, or leave 'values' out";
+    const bool is_empty = values.is_map() ? values.entries().empty() : values.items().empty();
+    if (is_empty) {
+        const std::string what =
+            values.is_map() ? "'values' is {}, which chooses no row" : "'values' holds nothing";
+        values.fail(what + (parent || formula
+                                ? "; " + instead
+                                : ": give the table's " + std::to_string(shape.rows) + " rows"));
+    }
+    const Numbers before = numbers;
+    lay_values(table, values, shape, numbers);
+    if ((parent || formula) && std::equal(numbers.begin(), numbers.end(), before.begin(), is_same_number))
+        values.fail("these values change nothing of " + below + "; " + instead);
+    return numbers;
+}
+
+void Tables::lay_values(const Table& table, const Yaml& values, const Shape& shape, Numbers& numbers) {
+    const Yaml& yaml = table.definition;
     if (!values.is_map()) {
         const Numbers all =
             evaluate(table.folder, values, shape.columns, as_the_shape_gives(yaml["shape"], shape.columns));
         check_count(all, shape.size(), values.where());
         overlay(numbers, 0, all);
-        return numbers;
+        return;
     }
 
     std::map<std::size_t, Location> given;
     for (const auto& [key, value] : values.entries()) {
-        const Numbers row = evaluate(table.folder, value);
-        check_count(row, shape.columns, key.where(), as_the_shape_gives(yaml["shape"], shape.columns));
-        for (const std::size_t index : parse_indices(key, shape.rows, "a row's index")) {
+        const std::vector<std::size_t> indices = parse_indices(key, shape.rows, "a row's index");
+        if (value.is_map()) {
+            value.fail("a map where the value of row '" + key.text() +
+                       "' belongs: 'values' chooses rows with one map, and a row's value is a number, '_', a "
+                       "table's name or a list of them");
+        }
+        const std::string why = as_the_shape_gives(yaml["shape"], shape.columns);
+        const Numbers row = evaluate(table.folder, value, shape.columns, why);
+        check_count(row, shape.columns, key.where(), why);
+        for (const std::size_t index : indices) {
             const auto [first, is_new] = given.emplace(index, key.where());
             if (!is_new) {
                 key.fail("row " + std::to_string(index) + " is written twice, here and at " +
@@ -199,11 +333,10 @@ Numbers Tables::build(Table& table) {
             overlay(numbers, index * shape.columns, row);
         }
     }
-    if (!parent && !formula && given.size() != shape.rows) {
+    if (!yaml.find("extends") && !yaml.find("formula") && given.size() != shape.rows) {
         throw Error(table.where, "wrong shape: " + std::to_string(given.size()) + " rows where " +
                                      std::to_string(shape.rows) + " belong");
     }
-    return numbers;
 }
 
 }  // namespace pqgen

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/pqgen/formulas.h"
 #include "tools/pqgen/numbers.h"
 #include "tools/pqgen/yaml.h"
 
@@ -42,6 +43,8 @@ private:
     /// The table, with its numbers.
     const Table& lookup(const std::string& folder, const std::string& name, const Yaml& reference);
     Numbers build(Table& table);
+    /// Lays the table's `values` over `numbers`, the table that it starts from.
+    void lay_values(const Table& table, const Yaml& values, const Shape& shape, Numbers& numbers);
     Numbers evaluate_row(const std::string& folder, const Yaml& row);
     void append_item(const std::string& folder, const Yaml& item, Numbers& numbers);
 
@@ -49,9 +52,15 @@ private:
     std::vector<std::string> building_;  ///< the tables whose numbers are being made, outermost first
 };
 
-/// The index of the first of `lengths` that most of them share. Where all must agree, the others are the
-/// slips: a number lost, or one too many.
-std::size_t first_usual(const std::vector<std::size_t>& lengths);
+/// `text` as a message shows it: a control byte as \xNN, so that no name can break its line or hide in it.
+std::string printable(std::string_view text);
+
+/// The index of the first of `lengths`, which is not empty, that most of them share. Where all must agree,
+/// the others are the slips: a number lost, or one too many. Where as many share one length as another, none
+/// can be told the slip, and it fails at the first of them, naming one `item`, such as "row", of each length
+/// by its place in `places`.
+std::size_t first_usual(const std::vector<std::size_t>& lengths, const std::vector<Location>& places,
+                        std::string_view item);
 
 /// Fails at `where` unless there are `expected` numbers. `why` ends the message, as in ", as in the value at
 /// FILE:LINE".

@@ -69,8 +69,12 @@ private:
     /// The first value of the length that all must have.
     const Placement& usual_placement() const {
         std::vector<std::size_t> lengths;
-        for (const Placement& placement : placements_) lengths.push_back(placement.numbers.size());
-        return placements_[first_usual(lengths)];
+        std::vector<Location> places;
+        for (const Placement& placement : placements_) {
+            lengths.push_back(placement.numbers.size());
+            places.push_back(placement.value.where());
+        }
+        return placements_[first_usual(lengths, places, "value")];
     }
 
     /// `origins` are the elements chosen in the first `depth` dimensions. A map chooses in the next one,
