@@ -37,7 +37,47 @@ build() {
     cmake --build "build/$preset" --target "${@:-all}" >&2
 }
 
-# run_tests PRESET
+# run_tests PRESET: runs the tests of build/PRESET. If some fail, it ends with their messages once more, after
+# ctest's summary, which names only the tests: without the lines of the test framework, nor the source's paths.
 run_tests() {
-    ctest --test-dir "build/$1" --output-on-failure --no-tests=error --parallel "$(nproc)"
+    local results="build/$1/Testing/Temporary"
+    # Reads ctest's list of the tests that failed ("12:Graph.Name"), then its log of every test's output, and
+    # prints the output of each that failed, less what the test framework adds: its progress, and the path and
+    # line in the source at each failure.
+    local program='
+        FNR == NR { sub(/^[0-9]+:/, ""); failed[$0] = 1; next }
+        !inside && /^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name); next }
+        !inside && /^Output:$/ { inside = 1; getline; text = ""; blanks = 0; after_failure = 0; next }
+        inside {
+            line = $0
+            ended = sub(/<end of output>$/, "", line)
+            if (!ended || line != "") add(line)
+            if (ended) { inside = 0; if (name in failed) show() }
+        }
+        function add(line) {
+            sub(/^[^:]*\.(cpp|cc|h):[0-9]+: /, "", line)
+            if (line == "Failure" || line == "unknown file: Failure") { after_failure = 1; return }
+            if (after_failure && line == "Failed") { after_failure = 0; return }
+            after_failure = 0
+            if (line ~ /^\[(==========|----------| RUN      |       OK )\]/ ||
+                line ~ /^\[(  FAILED  |  PASSED  |  SKIPPED | DISABLED )\]/ ||
+                line ~ /^Running main\(\) from / || line ~ /^Note: Google Test filter = / ||
+                line ~ /^ *[0-9]+ FAILED TESTS?$/ || line == "Google Test trace:") return
+            if (line == "") { blanks += (text != ""); return }
+            if (blanks) text = text "\n"
+            blanks = 0
+            text = text "  " line "\n"
+        }
+        function show() {
+            print ""
+            print name
+            printf "%s", text == "" ? "  (no message: its output above says more)\n" : text
+        }'
+    rm -f "$results/LastTestsFailed.log"
+    ctest --test-dir "build/$1" --output-on-failure --no-tests=error --parallel "$(nproc)" && return
+    [[ -f $results/LastTestsFailed.log ]] || return 1
+    echo
+    echo "What failed:"
+    awk "$program" "$results/LastTestsFailed.log" "$results/LastTest.log"
+    return 1
 }
