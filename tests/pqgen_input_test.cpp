@@ -1,7 +1,271 @@
 #include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include "tests/pqgen_fixture.h"
 
 namespace pqgen_test {
-namespace {}  // namespace
+namespace {
+
+using testing::AllOf;
+using testing::StartsWith;
+
+TEST_F(Pqgen, FilesThatWouldBePassedOverOrReadForEverAreRefusedByName) {
+    const std::string leaf_set = "- {nodes: [top/leaf], claims: {blk01: tuned}}";
+    const Slip cases[] = {
+        {"values/old/sets.yaml", leaf_set, "a folder in values/, whose files would be passed over", 1,
+         "values/old"},
+        {"graph/old/nodes.yaml", "side:", "a folder in graph/", 1, "graph/old"},
+        {"blocks/blk01/old/tuned.yaml", "writes: [{at: 0x11, u8: 1}]", "a folder in blocks/blk01/", 1,
+         "blocks/blk01/old"},
+        {"values/extra.yaml/sets.yaml", leaf_set, "a folder named like a data file", 1, "values/extra.yaml"},
+        {"values/extra.YAML", leaf_set, "a data file ends in .yaml, in lower case", 1},
+        {"values/extra.Yaml", leaf_set, "a data file ends in .yaml, in lower case", 1},
+        {"blocks/blk01/extra.YML", "writes: [{at: 0x11, u8: 1}]", "ends in .yaml", 1},
+        {"values/extra.yml", leaf_set, "a data file is named in lower case, digits and '_' and ends in .yaml",
+         1},
+        {"values/s\xd0\xb5ts.yaml", leaf_set,
+         "the name holds U+0435 (a Cyrillic letter), where the Latin 'e'", 1},
+        {kVariant, "writes: [{at: 0x10, u8: 1}]" + std::string(std::size_t{1} << 20, ' '),
+         "the file holds 1048603 bytes, beyond the 1048576 (1 MiB) that a data file may hold", 1},
+    };
+    expect_refused(cases);
+}
+
+TEST_F(Pqgen, HiddenFilesAndEditorsBackupsArePassedOver) {
+    const std::string junk = "{: not data";
+    EXPECT_EQ(error_of({{"values/sets.yaml~", junk},
+                        {"values/.sets.yaml.swp", junk},
+                        {"values/sets.yaml.orig", junk},
+                        {"blocks/blk01/tuned.yaml.bak", junk},
+                        {"graph/.old/nodes.yaml", junk},
+                        {"values/notes.txt", junk}}),
+              "no error");
+}
+
+TEST_F(Pqgen, ADataFileThatIsNoPlainFileIsRefusedByName) {
+    const fs::path data = folder_ / "data";
+    const struct {
+        std::function<void(const fs::path&)> make;
+        const char* error;
+    } cases[] = {
+        {[](const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); },
+         "values/extra.yaml:1: this is a named pipe, not a plain file"},
+        {[](const fs::path& file) { fs::create_symlink("/dev/zero", file); },
+         "values/extra.yaml:1: this is a device, by way of a link, not a plain file"},
+        {[](const fs::path& file) { fs::create_symlink(file.parent_path() / "gone.txt", file); },
+         "values/extra.yaml:1: a link to nothing"},
+        {[](const fs::path& file) {
+             fs::remove_all(file.parent_path());
+             std::ofstream(file.parent_path()) << "- {nodes: [top], claims: {blk01: tuned}}";
+         },
+         "values:1: this is a file, where a folder belongs"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(data);
+        pqgen::write_files(data, kSoundData);
+        c.make(data / "values/extra.yaml");
+        try {
+            pqgen::read_tuning(data);
+            ADD_FAILURE() << "no error for " << c.error;
+        } catch (const pqgen::Error& error) {
+            EXPECT_THAT(error.what(), StartsWith(c.error));
+        }
+    }
+}
+
+TEST_F(Pqgen, ADataFolderThatIsMissingOrAFileIsRefusedByItsName) {
+    fs::create_directories(folder_ / "empty");
+    std::ofstream(folder_ / "file") << "graph:";
+    const std::pair<const char*, const char*> cases[] = {
+        {"missing", "there is no such data folder: name the folder that holds graph/, values/ and blocks/"},
+        {"file", "this is a file, not a data folder"},
+        {"empty", "this folder holds no graph/, values/ or blocks/"},
+    };
+    for (const auto& [name, reason] : cases) {
+        try {
+            pqgen::read_tuning(folder_ / name);
+            ADD_FAILURE() << "no error for " << name;
+        } catch (const pqgen::Error& error) {
+            EXPECT_THAT(error.what(), StartsWith((folder_ / name).string() + ": " + reason));
+        }
+    }
+}
+
+TEST_F(Pqgen, AnOutputFolderInTheDataIsRefusedBeforeAnythingIsWritten) {
+    const fs::path data = folder_ / "data";
+    pqgen::write_files(data, kSoundData);
+    fs::create_directory_symlink(data / "blocks", folder_ / "link");
+    const std::pair<fs::path, const char*> refused[] = {
+        {data, "the output folder is the data folder"},
+        {folder_ / "data/", "the output folder is the data folder"},
+        {folder_ / "data/graph/../.", "the output folder is the data folder"},
+        {data / "blocks", "the output folder lies in the data's blocks/"},
+        {data / "values/new/deeper", "the output folder lies in the data's values/"},
+        {folder_ / "link/out", "the output folder lies in the data's blocks/"},
+    };
+    for (const auto& [output, reason] : refused) {
+        EXPECT_THROW(
+            try { pqgen::check_output_folder(data, output); } catch (const pqgen::Error& error) {
+                EXPECT_THAT(error.what(), AllOf(StartsWith(output.string() + ": "), HasSubstr(reason)));
+                throw;
+            },
+            pqgen::Error);
+    }
+    for (const fs::path& output : {data / "build/generated", folder_ / "out", data / "blocksout"}) {
+        EXPECT_NO_THROW(pqgen::check_output_folder(data, output)) << output;
+    }
+    EXPECT_NO_THROW(pqgen::check_output_folder(".", "build/generated"));
+}
+
+TEST_F(Pqgen, ARerunRemovesOnlyTheSourcesThatItWrote) {
+    const fs::path out = folder_ / "out";
+    const fs::path mine = out / "graph/pq_setting_k402fen_base_mine.cpp";
+    fs::create_directories(mine.parent_path());
+    std::ofstream(mine) << "// not pqgen's\n";
+    pqgen::write_files(out, pqgen::emit(read({})));
+    pqgen::write_files(out, pqgen::emit(read({{kGraph, "top:"}})));
+    EXPECT_TRUE(fs::exists(mine));
+    EXPECT_FALSE(fs::exists(out / "graph/pq_setting_k402fen_base_m030_top_leaf.cpp"));
+    EXPECT_TRUE(fs::exists(out / "graph/pq_setting_k402fen_base_m030_top.cpp"));
+}
+
+TEST_F(Pqgen, CharactersOutsideAsciiAreNamedByTheirCodePoints) {
+    const Slip cases[] = {
+        {kVariant,
+         "writes: [{at: 0x10, i8: \xe2\x88\x92"
+         "25}]",
+         "U+2212 (a minus sign) at column 25, where '-' belongs"},
+        {kVariant,
+         "writes: [{in: rows, at: 0, u8: {'0\xe2\x80\x93"
+         "1': 1}}]",
+         "U+2013 (an en dash) at column 35, where '-' belongs"},
+        {kVariant,
+         "writes: [{at: 0x10, u8:\xc2\xa0"
+         "120}]",
+         "U+00A0 (a no-break space) at column 24"},
+        {kVariant, "writes:\n\xc2\xa0 - {at: 0x10, u8: 1}", "U+00A0 (a no-break space) at column 1"},
+        {kVariant, "writes: [{at: 0x10, u8: 1}]\xc2\xa0# a comment", "U+00A0 (a no-break space)"},
+        {kVariant, "writes: [{at: 0x10, u8: 12\xe2\x80\x8b}]", "U+200B (a zero-width space"},
+        {kVariant, "\xef\xbb\xbfwrites: [{at: 0x10, u8: 1}]", "U+FEFF (a byte order mark"},
+        {kVariant, "writes: [{at: 0x10, u8: 1 \xc3\x97 3}]",
+         "U+00D7 (a multiplication sign) at column 27, "
+         "where 'x' belongs"},
+        {kVariant, "writes: [{at: 0x10, u8: \xef\xbc\x91}]",
+         "U+FF11 (a full-width '1') at column 25, where "
+         "'1' belongs"},
+        {kVariant, "writes: [{at: 0x10, u8: [1,\v2]}]", "U+000B (a vertical tab) at column 28"},
+        {kVariant, "writes: [{at: 0x10, u8: 1}]\n\f", "U+000C (a form feed) at column 1"},
+        {kVariant, "writes: [{at: 0x10, u8: 1}]\n\x01", "U+0001 (a control character)"},
+        {kVariant, "writes: [{at: 0x10, u8: 1\xe9}]", "the byte 0xe9 at column 26 is not UTF-8"},
+        {kVariant, "# \xe9t\xe9\nwrites: [{at: 0x10, u8: 1}]", "the byte 0xe9 at column 3 is not UTF-8", 1},
+        {kVariant, "# \xe2\x80\x8b\nwrites: [{at: 0x10, u8: 1}]", "U+200B", 1},
+        {kBase,
+         "envelope: 0x10\xe2\x80\xa6"
+         "0x20",
+         "U+2026 (an ellipsis) at column 15, where '..' belongs"},
+        {kValues,
+         "- {nodes: [top], claims: {blk01: tun\xd0\xb5"
+         "d}}",
+         "U+0435 (a Cyrillic letter) at column 37, where the Latin 'e' belongs"},
+        {kValues, "- {nodes: [t\xd0\xbep], claims: {blk01: tuned}}", "U+043E (a Cyrillic letter)"},
+        {kGraph,
+         "top:\ntop/l\xd0\xb5"
+         "af:",
+         "U+0435 (a Cyrillic letter) at column 6"},
+        {kGraph, "top:\ntop/\xe4\xb8\xad:", "U+4E2D (a character outside ASCII) at column 5"},
+        // A tab inside a value is shown, not printed raw.
+        {kVariant, "writes: [{at: 0x10, u8: 1\tx 2}]", "'1<tab>x 2' is not a number"},
+    };
+    expect_refused(cases);
+}
+
+TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
+    const Slip cases[] = {
+        // A decimal comma in a float value, however the value is given.
+        {kVariant, "writes: [{at: 0x10, f32: [0,1, _, 0,15]}]",
+         "a ',' between two digits, before 1, in an f32 value: a decimal comma? write 0.1, or 0, 1 for two "
+         "numbers"},
+        {kVariant, "writes:\n- at: 0x10\n  f64: [1.5,\n        2,5]", "before 5, in an f64 value"},
+        {kVariant, "writes:\n- at: 0x10\n  f32:\n  - [1.0, 2.0]\n  - [3,5]", "a decimal comma?"},
+        {kVariant, "writes: [{at: 0x10, f32: t}]\ntables:\n  t: {shape: [2], values: [0,5]}",
+         "a decimal comma? write 0.1, or 0, 1 for two numbers; the f32 write at blocks/blk01/tuned.yaml:1 "
+         "uses "
+         "the table 't'"},
+        {kVariant, "writes: [{at: 0x10, f32: [t, 1 x 2]}]\ntables:\n  t: {shape: [2], values: [1,0 x 1]}",
+         "before 0, in an f32 value", 3},
+        {kVariant, "writes: [{at: 0x10, f32: [1, 2,5 x 2]}]", "before 5, in an f32"},
+        {kVariant, "writes:\n- at: 0x10\n  f32: 0,5", "'0,5' is not a number: a decimal comma? write 0.1"},
+        {kVariant, "writes: [{in: rows, at: 0, f64: {0: 7,5, 1: 2.0}}]",
+         "'7,5' reads as a decimal comma, which ends the entry before '5' and leaves it no value: write 7.5"},
+        {kVariant, "writes: [{in: rows, at: 0, f64: {0: -0.7,25, 1: 2.0}}]",
+         "'0.7,25' reads as a decimal comma"},
+        // Nothing, as YAML reads "~" and "null", where a hole or an index was meant.
+        {kVariant, "writes: [{at: 0x10, u8: [1, ~]}]",
+         "'~' reads as nothing in YAML: a hole, which leaves the field as it is, is written _"},
+        {kVariant, "writes:\n- at: 0x10\n  u8:\n  - 1\n  - null", "'null' reads as nothing in YAML"},
+        {kVariant, "writes: [{at: 0x10, u8: [1,, 2]}]",
+         "an empty item in this list: two commas with nothing "
+         "between, or a '-' alone; a hole, which leaves the field "
+         "as it is, is written _"},
+        {kVariant, "writes:\n- in: rows\n  at: 0\n  u8: {*: 1}",
+         "a '*' where a value begins reads as a YAML alias, which the data does not use: an index is a "
+         "number "
+         "or a range, as in 3 or 0-3, and a hole is written _"},
+        {kVariant, "writes: [{at: 0x10, u8: [1, *]}]", "reads as a YAML alias"},
+        // Typed in haste.
+        {kVariant, "writes: [{at: 0x10, u8: 1#2}]", "'1#2' is not a number: a comment begins with ' #'"},
+        {kVariant, "writes: [{at: 0x10, u8: 1O}]", "'1O' is not a number: the letter O where a 0 belongs?"},
+        {kVariant, "writes: [{at: 0x10, u32: 0x1O}]", "the letter O where a 0 belongs?"},
+        {kVariant, "{}", "the file holds no data", 1},
+        {kValues, "[]", "the file holds no data", 1},
+        {kVariant, "writes: [{in: rows, at: 0, u8: {'0-1, 1': 1}}]",
+         "'0-1, 1' names 1 twice: name each index once"},
+        // A repeat far too large is refused before it takes the memory.
+        {kVariant, "writes: [{at: 0x10, u8: 1 x 3000000}]",
+         "more than 2000000 numbers and fields at once, these among them"},
+        // A comma that begins an item outside brackets, which would run the parser on without end.
+        {kValues, "- {nodes: [top], claims: {blk01: tuned}}\n, {nodes: [top/leaf], claims: {blk01: tuned}}",
+         "a ',' outside '[ ]' and '{ }' that no value holds"},
+        {kValues, ",", "a ',' outside '[ ]' and '{ }'"},
+        {kVariant, "writes:\n  - {at: 0x10, u8: 1}\n  , {at: 0x11, u8: 2}", "a ',' outside"},
+        {kVariant, "writes: , [{at: 0x10, u8: 1}]", "a ',' outside"},
+        {"graph/modules.yaml", "[m030, m060],", "a ',' outside"},
+        {kValues, "- {nodes: [top], claims: {blk01: tuned}},", "a ',' outside"},
+        {kVariant, "&a, writes: [{at: 0x10, u8: 1}]", "a ',' outside"},
+        // A tab that indents a line with more on it.
+        {kVariant, "writes:\n  - {at: 0x10, u8: 1}\n \t- {at: 0x11, u8: 2}", "a tab in the indentation"},
+    };
+    expect_refused(cases);
+}
+
+TEST_F(Pqgen, WhatLooksRightBuildsAsMeant) {
+    const std::pair<std::string, std::vector<std::uint8_t>> cases[] = {
+        // Integer lists may be written without spaces.
+        {"writes: [{at: 0x10, u8: [1,2,3]}, {at: 0x14, i16: [-1,2]}]", {1, 2, 3, 0, 0xff, 0xff, 2, 0}},
+        {"writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [2], values: [7,8]}}", {7, 8}},
+        {"writes: [{at: 0x10, f32: [0, 1.5]}]", {0, 0, 0, 0, 0, 0, 0xc0, 0x3f}},
+        {"writes: [{in: rows, at: 0, f32: {0: 1.5, 1: 2.0}}]", {0, 0, 0xc0, 0x3f}},
+        // A line of tabs and spaces alone is blank, as YAML reads it.
+        {"writes:\n  - {at: 0x10, u8: 1}\n\t\n \t \n  - {at: 0x11, u8: 2}\n\t", {1, 2}},
+        {"writes:\r\n  - {at: 0x10, u8: 1}\r\n\t\r\n  - {at: 0x11, u8: 2}", {1, 2}},
+        // A comment may hold any character that shows as itself.
+        {"# 25 \xc2\xb0"
+         "C, 3 \xc2\xb5s, \xe2\x88\x92"
+         "1 \xe2\x80\x93 na\xc3\xafve\nwrites: [{at: 0x10, u8: 1}]  # "
+         "\xc3\x97 2",
+         {1}},
+        // A '#' in quotes begins no comment, and '~' or 'null' within a word is no null.
+        {"writes: [{at: 0x10, u8: [1, t_null]}]\ntables: {t_null: {shape: [1], values: 2}}", {1, 2}},
+    };
+    for (const auto& [content, bytes] : cases) {
+        const pqgen::Bytes start = content_of({{kVariant, content}});
+        EXPECT_THAT(pqgen::Bytes(start.begin(), start.begin() + static_cast<std::ptrdiff_t>(bytes.size())),
+                    testing::ElementsAreArray(bytes))
+            << content;
+    }
+}
+
+}  // namespace
 }  // namespace pqgen_test

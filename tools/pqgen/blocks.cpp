@@ -26,7 +26,7 @@ struct Folder {
 };
 
 std::set<std::string> folder_names(const fs::path& root) {
-    for (const fs::path& file : yaml_files(root, "blocks")) {
+    for (const fs::path& file : yaml_files(root, "blocks", Subfolders::kAllowed)) {
         throw Error(top_of(file), "this file belongs in the folder of a block");
     }
     std::set<std::string> names;

@@ -3,23 +3,97 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace pqgen {
 
-/// A line of a data file.
+struct Error;
+
+/// A line of a data file, or with `line` 0 a file or folder as a whole.
+///
+/// Every number of a value and every field that a write stores holds one, so their count bounds the memory
+/// that pqgen takes: a copy beyond kMostAtOnce throws an Error at the line that it names. The data holds some
+/// 760,000 at most; a repeat count, an array's count or a table's shape far too large would need gigabytes
+/// before a check could refuse it.
 struct Location {
+    static constexpr long kMostAtOnce = 2'000'000;
+
     std::shared_ptr<const std::string> file;
     int line = 1;
+    /// Whether what stands here follows a digit and a ',' with no space between, as the 1 of "0,1" does:
+    /// YAML reads the list as two numbers, where a decimal comma may have meant one.
+    bool follows_digit_comma = false;
 
-    std::string text() const { return *file + ":" + std::to_string(line); }
+    Location() { ++live(); }
+    Location(std::shared_ptr<const std::string> in, int at, bool follows = false)
+        : file(std::move(in)), line(at), follows_digit_comma(follows) {
+        ++live();
+    }
+    inline Location(const Location& other);
+    Location(Location&& other) noexcept
+        : file(std::move(other.file)), line(other.line), follows_digit_comma(other.follows_digit_comma) {
+        ++live();
+    }
+    Location& operator=(const Location&) = default;
+    Location& operator=(Location&&) = default;
+    ~Location() { --live(); }
+
+    std::string text() const { return line == 0 ? *file : *file + ":" + std::to_string(line); }
+
+    /// The most that may exist at once: kMostAtOnce, or fewer where a harness holds a small tree.
+    static long& most_at_once() {
+        static long most = kMostAtOnce;
+        return most;
+    }
+
+private:
+    static long& live() {
+        static long count = 0;
+        return count;
+    }
 };
+
+/// `text` with each byte that a terminal would not show as itself written out, as in "<tab>" or "<0x0b>".
+/// The data's characters are checked before a message quotes them, so this guards against what slips by.
+inline std::string shown_plainly(const std::string& text) {
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\t') {
+            shown += "<tab>";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            constexpr const char* kDigits = "0123456789abcdef";
+            shown += std::string("<0x") + kDigits[byte >> 4] + kDigits[byte & 0xf] + ">";
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
 
 /// Bad data. The message reads like a compiler's: "file:line: reason".
 struct Error : std::runtime_error {
     Error(const Location& place, const std::string& reason)
-        : std::runtime_error(place.text() + ": " + reason), where(place) {}
+        : std::runtime_error(shown_plainly(place.text() + ": " + reason)), where(place) {}
 
     Location where;
 };
+
+inline Location::Location(const Location& other)
+    : file(other.file), line(other.line), follows_digit_comma(other.follows_digit_comma) {
+    // The Error's own copies pass, as the count is only over while one is thrown.
+    static bool is_refusing = false;
+    if (++live() <= most_at_once()) {
+        is_refusing = false;
+        return;
+    }
+    if (is_refusing) return;
+    is_refusing = true;
+    --live();  // this copy is not made
+    throw Error(other, "more than " + std::to_string(most_at_once()) +
+                           " numbers and fields at once, these among them: far more than data can need, "
+                           "and more memory than a build should take. Is a repeat count, an array's count "
+                           "or a table's shape too large?");
+}
 
 }  // namespace pqgen

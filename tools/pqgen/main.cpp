@@ -1,20 +1,60 @@
 // pqgen checks the tuning data and compiles it into sources and resources. docs/tuning.md has the format.
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <iostream>
+#include <new>
 
 #include "tools/pqgen/emit.h"
+
+namespace {
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define PQGEN_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PQGEN_SANITIZED 1
+#endif
+
+#ifndef PQGEN_SANITIZED
+/// Sound data takes less than half of this, and with all else that pqgen holds it stays below 1 GB. Data that
+/// would take more, such as a repeat count far too large, fails to allocate, and pqgen stops with a message
+/// rather than take the machine's memory.
+constexpr rlim_t kMostMemory = rlim_t{900} << 20;
+#endif
+
+void limit_memory() {
+#ifndef PQGEN_SANITIZED  // a sanitizer reserves far more address space than this for its own use
+    rlimit limit = {};
+    if (getrlimit(RLIMIT_DATA, &limit) != 0) return;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? kMostMemory : std::min(limit.rlim_max, kMostMemory);
+    setrlimit(RLIMIT_DATA, &limit);
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::cerr << "usage: pqgen DATA_FOLDER OUTPUT_FOLDER\n";
         return 2;
     }
+    limit_memory();
     try {
+        pqgen::check_output_folder(argv[1], argv[2]);
         pqgen::write_files(argv[2], pqgen::emit(pqgen::read_tuning(argv[1])));
         return 0;
     } catch (const pqgen::Error& error) {
         std::cerr << error.what() << '\n';
+    } catch (const std::bad_alloc&) {
+        std::cerr
+            << "pqgen: the data would take more than 900 MiB of memory, far more than data can need: is a "
+               "repeat count, an array's count or a table's shape far too large, or a map that chooses "
+               "elements given many times?\n";
     } catch (const std::exception& error) {
-        std::cerr << "pqgen: " << error.what() << '\n';
+        std::cerr << "pqgen: " << pqgen::shown_plainly(error.what()) << '\n';
     }
     return 1;
 }

@@ -179,11 +179,21 @@ Number number_of(Number::Kind kind, double value, float single, const Location& 
 /// A likely cause of a text that is not a number, or nothing.
 std::string hint_for(std::string_view text) {
     if (text.find(']') != std::string_view::npos) return ": is a '[' missing?";
+    if (text.find('#') != std::string_view::npos) return ": a comment begins with ' #', after a space";
+    const bool is_digits_but_o = consists_of(text, "0123456789.-xXabcdefABCDEFoO") &&
+                                 text.find_first_of("oO") != std::string_view::npos &&
+                                 text.find_first_of("0123456789") != std::string_view::npos;
+    if (is_digits_but_o) return ": the letter O where a 0 belongs?";
     if (consists_of(text, "0123456789.-_ ") && text.find(' ') != std::string_view::npos) {
         return ": is a ',' missing?";
     }
-    if (text.find(',') != std::string_view::npos)
-        return ": a number has no ',', and its decimals follow a point";
+    const std::size_t comma = text.find(',');
+    const auto is_digit = [&](std::size_t at) {
+        return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0;
+    };
+    if (comma != std::string_view::npos && comma > 0 && is_digit(comma - 1) && is_digit(comma + 1))
+        return ": a decimal comma? write 0.1, or [0, 1] for two numbers";
+    if (comma != std::string_view::npos) return ": a number has no ',', and its decimals follow a point";
     if (text.find('x') != std::string_view::npos && consists_of(text, "0123456789.-x") &&
         !is_hexadecimal(text)) {
         return ": write a repeat as in '64 x 10'";
@@ -242,6 +252,13 @@ bool is_hexadecimal(std::string_view text) {
 }
 
 void encode(const Number& given, const Type& type, const Location& user, Bytes& bytes) {
+    // An integer list such as [1,2,3] is common; in a float, a comma between digits is most often decimal.
+    if (type.kind == Type::Kind::kFloat && given.where.follows_digit_comma && !given.text.empty()) {
+        throw Error(given.where, "a ',' between two digits, before " + given.text + ", in an " +
+                                     std::string(type.name) +
+                                     " value: a decimal comma? write 0.1, or 0, 1 for two numbers" +
+                                     user_of(given, type, user));
+    }
     check_made_for(given, type, user);
     // A formula gives a float type the floats that it computed, whether its levels are written as 70 or 70.0.
     std::optional<Number> computed;

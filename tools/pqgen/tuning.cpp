@@ -1,6 +1,7 @@
 #include "tools/pqgen/tuning.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <vector>
 
@@ -53,9 +54,26 @@ void check_variants_take_effect(const Tuning& tuning) {
     }
 }
 
+constexpr std::array<const char*, 3> kFolders = {"graph", "values", "blocks"};
+
+/// Fails unless `root` is a folder that holds data, naming it as it was given.
+void check_root(const std::filesystem::path& root) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(root, error);
+    const Location where = {std::make_shared<const std::string>(root.string()), 0};
+    const std::string hint = ": name the folder that holds graph/, values/ and blocks/";
+    if (!fs::exists(status)) throw Error(where, "there is no such data folder" + hint);
+    if (!fs::is_directory(status)) throw Error(where, "this is a file, not a data folder" + hint);
+    const bool holds_data = std::any_of(kFolders.begin(), kFolders.end(),
+                                        [&](const char* folder) { return fs::exists(root / folder, error); });
+    if (!holds_data) throw Error(where, "this folder holds no graph/, values/ or blocks/" + hint);
+}
+
 }  // namespace
 
 Tuning read_tuning(const std::filesystem::path& root) {
+    check_root(root);
     Tuning tuning = {read_graph(root), read_blocks(root), {}};
     tuning.value_sets = read_value_sets(root, tuning.graph, tuning.blocks);
     check_variants_take_effect(tuning);

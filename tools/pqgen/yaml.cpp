@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <system_error>
 
 #include "core/lumetra_params.h"
 #include "tools/pqgen/numbers.h"
@@ -16,9 +17,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+/// Whether the line from `begin` holds nothing but spaces and tabs.
+bool is_blank_from(const std::string& text, std::size_t begin) {
+    const std::size_t end = std::min(text.find('\n', begin), text.size());
+    const std::string_view line = std::string_view(text).substr(begin, end - begin);
+    const std::size_t other = line.find_first_not_of(" \t");
+    return other == std::string_view::npos || (other + 1 == line.size() && line[other] == '\r');
+}
+
 /// Fails at the first line that ends in a carriage return alone, or whose indentation holds a tab: the
-/// parser reads neither as an editor shows it.
-void check_layout(const std::string& text, const Location& top) {
+/// parser reads neither as an editor shows it. A line of spaces and tabs alone is blank, as YAML reads it,
+/// and the text for the parser holds spaces there in place of its tabs. Positions do not move.
+std::string check_layout(std::string text, const Location& top) {
     Location where = top;
     bool in_indentation = true;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -27,11 +37,14 @@ void check_layout(const std::string& text, const Location& top) {
                         "this line ends in a carriage return alone, which YAML does not read as the end "
                         "of a line: save the file with LF or CRLF line endings");
         }
-        if (text[i] == '\t' && in_indentation)
-            throw Error(where, "a tab in the indentation: indent with spaces");
+        if (text[i] == '\t' && in_indentation) {
+            if (!is_blank_from(text, i)) throw Error(where, "a tab in the indentation: indent with spaces");
+            text[i] = ' ';
+        }
         in_indentation = text[i] == '\n' || (in_indentation && text[i] == ' ');
         if (text[i] == '\n') ++where.line;
     }
+    return text;
 }
 
 /// A bracket or quote that opened at `line`.
@@ -46,9 +59,15 @@ struct Visible {
     std::optional<Bracket> open_quote;
 };
 
-Visible visible_part(const std::string& text) {
-    Visible visible = {text, std::nullopt};
-    std::optional<Bracket>& quote = visible.open_quote;
+/// For each character of `text`: 'c' in a comment, 'q' in quotes (the quotes included) and ' ' elsewhere.
+struct Parts {
+    std::string kinds;
+    std::optional<Bracket> open_quote;
+};
+
+Parts parts_of(const std::string& text) {
+    Parts parts = {std::string(text.size(), ' '), std::nullopt};
+    std::optional<Bracket>& quote = parts.open_quote;
     int line = 1;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -57,18 +76,190 @@ Visible visible_part(const std::string& text) {
             ++line;
         } else if (quote) {
             if (c == quote->open) quote.reset();
-            visible.text[i] = ' ';
-        } else if (c == '#' && std::isspace(static_cast<unsigned char>(before)) != 0) {
+            parts.kinds[i] = 'q';
+        } else if (c == '#' && (before == '\n' || before == ' ' || before == '\t' || before == '\r')) {
             const std::size_t end = std::min(text.find('\n', i), text.size());
-            std::fill(visible.text.begin() + static_cast<std::ptrdiff_t>(i),
-                      visible.text.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+            std::fill(parts.kinds.begin() + static_cast<std::ptrdiff_t>(i),
+                      parts.kinds.begin() + static_cast<std::ptrdiff_t>(end), 'c');
             i = end - 1;
         } else if ((c == '\'' || c == '"') &&
                    std::string_view("\n \t[{,:").find(before) != std::string_view::npos) {
             quote = Bracket{c, line};
+            parts.kinds[i] = 'q';
         }
     }
+    return parts;
+}
+
+Visible visible_part(const std::string& text) {
+    const Parts parts = parts_of(text);
+    Visible visible = {text, parts.open_quote};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (parts.kinds[i] != ' ') visible.text[i] = ' ';
+    }
     return visible;
+}
+
+/// A character that is easily typed or pasted in place of another, or that shows as nothing.
+struct Lookalike {
+    char32_t code;
+    const char* name;
+    const char* instead;  ///< the character that belongs in its place, or nothing for one to delete
+};
+
+constexpr Lookalike kLookalikes[] = {
+    {0x00a0, "a no-break space", "a plain space"},
+    {0x00ad, "a soft hyphen, which shows as nothing", nullptr},
+    {0x00b7, "a middle dot", "'.'"},
+    {0x00d7, "a multiplication sign", "'x'"},
+    {0x02bc, "a modifier apostrophe", "'\\''"},
+    {0x2007, "a figure space", "a plain space"},
+    {0x2009, "a thin space", "a plain space"},
+    {0x200a, "a hair space", "a plain space"},
+    {0x200b, "a zero-width space, which shows as nothing", nullptr},
+    {0x200c, "a zero-width non-joiner, which shows as nothing", nullptr},
+    {0x200d, "a zero-width joiner, which shows as nothing", nullptr},
+    {0x2010, "a hyphen", "'-'"},
+    {0x2011, "a non-breaking hyphen", "'-'"},
+    {0x2012, "a figure dash", "'-'"},
+    {0x2013, "an en dash", "'-'"},
+    {0x2014, "an em dash", "'-'"},
+    {0x2018, "a left single quotation mark", "'\\''"},
+    {0x2019, "a right single quotation mark", "'\\''"},
+    {0x201c, "a left double quotation mark", "'\"'"},
+    {0x201d, "a right double quotation mark", "'\"'"},
+    {0x2024, "a one dot leader", "'.'"},
+    {0x2026, "an ellipsis", "'..'"},
+    {0x202f, "a narrow no-break space", "a plain space"},
+    {0x2060, "a word joiner, which shows as nothing", nullptr},
+    {0x2212, "a minus sign", "'-'"},
+    {0x2215, "a division slash", "'/'"},
+    {0x2217, "an asterisk operator", "'*'"},
+    {0x2236, "a ratio sign", "':'"},
+    {0x3000, "an ideographic space", "a plain space"},
+    {0xfeff, "a byte order mark, which shows as nothing", nullptr},
+};
+
+/// Cyrillic and Greek letters that look like Latin ones, with the Latin letter.
+constexpr std::pair<char32_t, char> kForeignLetters[] = {
+    {0x0391, 'A'}, {0x0392, 'B'}, {0x0395, 'E'}, {0x0396, 'Z'}, {0x0397, 'H'}, {0x0399, 'I'}, {0x039a, 'K'},
+    {0x039c, 'M'}, {0x039d, 'N'}, {0x039f, 'O'}, {0x03a1, 'P'}, {0x03a4, 'T'}, {0x03a5, 'Y'}, {0x03a7, 'X'},
+    {0x03b1, 'a'}, {0x03bf, 'o'}, {0x03c1, 'p'}, {0x03c5, 'u'}, {0x03c7, 'x'}, {0x0405, 'S'}, {0x0406, 'I'},
+    {0x0408, 'J'}, {0x0410, 'A'}, {0x0412, 'B'}, {0x0415, 'E'}, {0x041a, 'K'}, {0x041c, 'M'}, {0x041d, 'H'},
+    {0x041e, 'O'}, {0x0420, 'P'}, {0x0421, 'C'}, {0x0422, 'T'}, {0x0425, 'X'}, {0x0430, 'a'}, {0x0435, 'e'},
+    {0x043e, 'o'}, {0x0440, 'p'}, {0x0441, 'c'}, {0x0443, 'y'}, {0x0445, 'x'}, {0x0455, 's'}, {0x0456, 'i'},
+    {0x0458, 'j'}, {0x04bb, 'h'}, {0x0501, 'd'},
+};
+
+constexpr const char* kControlNames[] = {
+    "a null byte",         "a control character",
+    "a control character", "a control character",
+    "a control character", "a control character",
+    "a control character", "a bell character",
+    "a backspace",         "a tab",
+    "a line feed",         "a vertical tab",
+    "a form feed",         "a carriage return",
+};
+
+std::string code_point(char32_t code) {
+    std::string digits = hex(code).substr(2);
+    for (char& digit : digits) digit = static_cast<char>(std::toupper(static_cast<unsigned char>(digit)));
+    return "U+" + std::string(digits.size() < 4 ? 4 - digits.size() : 0, '0') + digits;
+}
+
+/// What `code`, which is no printable ASCII, is, and what to write in its place.
+struct Description {
+    std::string what;    ///< such as "U+2212 (a minus sign)"
+    std::string advice;  ///< such as "where '-' belongs"
+};
+
+Description described(char32_t code) {
+    const auto as = [&](const std::string& what, const std::string& advice) {
+        return Description{code_point(code) + " (" + what + ")", advice};
+    };
+    if (code < std::size(kControlNames)) return as(kControlNames[code], "delete it");
+    if (code < 0x20 || (code >= 0x7f && code < 0xa0)) return as("a control character", "delete it");
+    for (const Lookalike& lookalike : kLookalikes) {
+        if (lookalike.code != code) continue;
+        if (lookalike.instead == nullptr) return as(lookalike.name, "delete it");
+        return as(lookalike.name, "where " + std::string(lookalike.instead) + " belongs");
+    }
+    const bool is_greek = code >= 0x0370 && code < 0x0400;
+    const bool is_cyrillic = code >= 0x0400 && code < 0x0530;
+    const std::string script = is_greek ? "a Greek letter" : "a Cyrillic letter";
+    for (const auto& [foreign, latin] : kForeignLetters) {
+        if (foreign == code) return as(script, "where the Latin '" + std::string(1, latin) + "' belongs");
+    }
+    if (is_greek || is_cyrillic) return as(script, "the data is written in Latin letters");
+    if (code >= 0xff01 && code <= 0xff5e) {
+        const std::string ascii(1, static_cast<char>(code - 0xfee0));
+        return as("a full-width '" + ascii + "'", "where '" + ascii + "' belongs");
+    }
+    if ((code >= 0x2000 && code <= 0x200f) || (code >= 0x2028 && code <= 0x202e) ||
+        (code >= 0x2060 && code <= 0x206f)) {
+        return as("a space or mark that shows otherwise than it is, or not at all", "delete it");
+    }
+    return as("a character outside ASCII",
+              "the data is written in ASCII, and only comments may hold other characters");
+}
+
+/// The code point of the UTF-8 sequence at `text[i]`, and its length; a length of 0 where it is none.
+std::pair<char32_t, std::size_t> decoded(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) return {lead, 1};
+    const std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
+    if (length == 0 || lead > 0xf4 || i + length > text.size()) return {0, 0};
+    char32_t code = lead & (0x7f >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xc0) != 0x80) return {0, 0};
+        code = code << 6 | (byte(i + k) & 0x3f);
+    }
+    constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kShortest[length] || code > 0x10ffff || (code >= 0xd800 && code < 0xe000)) return {0, 0};
+    return {code, length};
+}
+
+/// Whether a comment may hold `code`: any character that shows as itself.
+bool is_fit_for_comment(char32_t code) {
+    if (code < 0xa0 || code == 0xad || code == 0xfeff || (code >= 0xfff0 && code <= 0xffff)) return false;
+    const bool is_space_or_mark = (code >= 0x2000 && code <= 0x200f) || (code >= 0x2028 && code <= 0x202f) ||
+                                  (code >= 0x205f && code <= 0x206f);
+    return !is_space_or_mark;
+}
+
+/// Fails at the first character outside printable ASCII, other than the tab and the line break, and at the
+/// first byte that is not UTF-8. Comments may hold characters outside ASCII that show as themselves, as
+/// they are never read. The message names the character, which a terminal would show raw or not at all.
+void check_characters(const std::string& text, const Location& top) {
+    const std::string kinds = parts_of(text).kinds;
+    Location where = top;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < text.size(); ++column) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++where.line;
+            ++i;
+            column = 0;
+            continue;
+        }
+        const bool is_plain = (c >= ' ' && c <= '~') || c == '\t' || c == '\r';
+        if (is_plain) {
+            ++i;
+            continue;
+        }
+        const auto [code, length] = decoded(text, i);
+        const std::string at = " at column " + std::to_string(column);
+        if (length == 0) {
+            throw Error(where, "the byte " + hex(static_cast<unsigned char>(c)) + at +
+                                   " is not UTF-8: save the file as UTF-8, and write the data in ASCII");
+        }
+        if (kinds[i] != 'c' || !is_fit_for_comment(code)) {
+            const Description description = described(code);
+            throw Error(where, description.what + at + ", " + description.advice);
+        }
+        i += length;
+    }
 }
 
 /// The first bracket that is closed by the other kind or by none, or else a quote or the last bracket that
@@ -125,10 +316,62 @@ std::string plain_words(const std::string& reason) {
     return found == kWords.end() ? reason : found->second;
 }
 
+/// What a ',' would be to the parser, as the text outside quotes and comments goes by.
+class CommaContext {
+public:
+    /// Whether a ',' here would be part of no value: outside brackets, where an item begins, after a closing
+    /// bracket, or in an anchor, tag or alias that begins an item.
+    bool is_stray() const { return depth_ == 0 && (at_item_start_ || after_close_ || in_property_); }
+
+    void step(char c, char next) {
+        const bool is_space = c == ' ' || c == '\t' || c == '\r';
+        const bool is_indicator = (c == '-' || c == ':' || c == '?') && (next == ' ' || next == '\n');
+        const bool begins_property = depth_ == 0 && at_item_start_ && (c == '&' || c == '!' || c == '*');
+        in_property_ = begins_property || (in_property_ && !is_space && c != '\n');
+        if (c == '[' || c == '{') ++depth_;
+        if ((c == ']' || c == '}') && depth_ > 0) --depth_;
+        after_close_ = (depth_ == 0 && (c == ']' || c == '}')) || (after_close_ && is_space);
+        at_item_start_ = c == '\n' || ((is_space || is_indicator || in_property_) && at_item_start_) ||
+                         (c == ':' && is_indicator);
+    }
+
+private:
+    int depth_ = 0;
+    bool at_item_start_ = true;  ///< only spaces, "- ", ": " or "? " since the line or the item began
+    bool after_close_ = false;   ///< only spaces since a bracket closed at the top
+    bool in_property_ = false;
+};
+
+/// Fails at a ',' that no value holds, as in "[1]," or "&a," or at the start of a line: YAML has no reading
+/// for it, and the parser would run on without end at the top of a file.
+void check_no_stray_comma(const std::string& text, const Location& top) {
+    const std::string visible = visible_part(text).text;
+    Location where = top;
+    CommaContext context;
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+        if (visible[i] == ',' && context.is_stray()) {
+            throw Error(where,
+                        "a ',' outside '[ ]' and '{ }' that no value holds: in a list written line by "
+                        "line, each item begins with '- ', and a comma separates items only between "
+                        "brackets");
+        }
+        context.step(visible[i], i + 1 < visible.size() ? visible[i + 1] : '\n');
+        if (visible[i] == '\n') ++where.line;
+    }
+}
+
 std::vector<YAML::Node> parse(const std::string& text, const Location& top) {
     try {
         return YAML::LoadAll(text);
     } catch (const YAML::Exception& error) {
+        const bool is_alias = error.msg == YAML::ErrorMsg::UNKNOWN_ANCHOR ||
+                              error.msg == YAML::ErrorMsg::ALIAS_NOT_FOUND ||
+                              error.msg.rfind(YAML::ErrorMsg::CHAR_IN_ALIAS, 0) == 0;
+        if (is_alias && !error.mark.is_null()) {
+            throw Error({top.file, error.mark.line + 1},
+                        "a '*' where a value begins reads as a YAML alias, which the data does not use: an "
+                        "index is a number or a range, as in 3 or 0-3, and a hole is written _");
+        }
         if (const auto bracket = unbalanced_bracket(text)) {
             throw Error({top.file, bracket->first}, "malformed YAML: " + bracket->second);
         }
@@ -140,31 +383,124 @@ std::vector<YAML::Node> parse(const std::string& text, const Location& top) {
 
 }  // namespace
 
+namespace {
+
+/// What `status` is, where it is no plain file.
+std::string kind_of(const fs::file_status& status) {
+    switch (status.type()) {
+        case fs::file_type::fifo:
+            return "a named pipe";
+        case fs::file_type::character:
+        case fs::file_type::block:
+            return "a device";
+        case fs::file_type::socket:
+            return "a socket";
+        default:
+            return "no plain file";
+    }
+}
+
+/// The text of `root`/`file`, which must be a plain file of at most kLargestFile bytes. A pipe or a device
+/// could be read for ever.
+std::string read_text(const fs::path& root, const fs::path& file, const Location& top) {
+    const fs::path path = root / file;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (fs::is_symlink(fs::symlink_status(path, error)) && !fs::exists(status)) {
+        throw Error(top, "a link to nothing: link it to a data file, or remove it");
+    }
+    if (!fs::exists(status)) throw Error(top, "missing: there is no such file");
+    if (fs::is_directory(status)) {
+        throw Error(top,
+                    "a folder named like a data file: a data file is a plain file, so rename the folder "
+                    "or move its files out of it");
+    }
+    if (!fs::is_regular_file(status)) {
+        throw Error(top, "this is " + kind_of(status) +
+                             (fs::is_symlink(fs::symlink_status(path, error)) ? ", by way of a link" : "") +
+                             ", not a plain file: a data file is a plain file");
+    }
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error) throw Error(top, "cannot read this file");
+    const auto too_large = [&](std::uintmax_t bytes) {
+        return Error(top, "the file holds " + std::to_string(bytes) + " bytes, beyond the " +
+                              std::to_string(kLargestFile) +
+                              " (1 MiB) that a data file may hold: split it, or repeat a run of "
+                              "numbers as in '64 x 10'");
+    };
+    if (size > kLargestFile) throw too_large(size);
+
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) throw Error(top, "cannot read this file");
+    std::string text(kLargestFile + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) throw Error(top, "cannot read this file");
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    // It grew while it was read.
+    if (text.size() > kLargestFile) throw too_large(text.size());
+    return text;
+}
+
+}  // namespace
+
 Yaml Yaml::load(const fs::path& root, const fs::path& file) {
     const Location top = top_of(file);
-    if (!fs::exists(root / file)) throw Error(top, "missing: there is no such file");
-    std::ifstream in(root / file, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.is_open() || in.bad()) throw Error(top, "cannot read this file");
-    check_layout(text, top);
+    const auto text = std::make_shared<const std::string>(read_text(root, file, top));
+    check_characters(*text, top);
+    const std::string parsed = check_layout(*text, top);
+    check_no_stray_comma(parsed, top);
 
-    const std::vector<YAML::Node> documents = parse(text, top);
-    if (documents.empty() || (documents.size() == 1 && documents[0].IsNull())) {
+    const std::vector<YAML::Node> documents = parse(parsed, top);
+    // "{}" or "[]" alone holds as little as an empty file, and would drop what the file held as silently.
+    const auto is_empty = [](const YAML::Node& document) {
+        return document.IsNull() || ((document.IsMap() || document.IsSequence()) && document.size() == 0);
+    };
+    if (documents.empty() || (documents.size() == 1 && is_empty(documents[0]))) {
         throw Error(top, "the file holds no data: fill it or remove it");
     }
     if (documents.size() != 1) {
         throw Error({top.file, std::max(documents[1].Mark().line, 0) + 1},
                     "a second YAML document: a data file holds one, without '---' in it");
     }
-    return Yaml(documents[0], top).child(documents[0]);
+    return Yaml(documents[0], top, text).child(documents[0]);
+}
+
+std::string_view Yaml::source_at(const YAML::Node& node) const {
+    const int position = node.Mark().pos;
+    if (position < 0 || static_cast<std::size_t>(position) > source_->size()) return {};
+    return std::string_view(*source_).substr(static_cast<std::size_t>(position));
+}
+
+bool Yaml::is_written_null(const YAML::Node& node) const {
+    if (!node.IsNull()) return false;
+    const std::string_view text = source_at(node);
+    constexpr std::string_view kWords[] = {"~", "null", "Null", "NULL"};
+    return std::any_of(std::begin(kWords), std::end(kWords), [&](std::string_view word) {
+        const char after = text.size() > word.size() ? text[word.size()] : ' ';
+        return text.substr(0, word.size()) == word &&
+               std::string_view(" \t\r\n,]}#").find(after) != std::string_view::npos;
+    });
 }
 
 Yaml Yaml::child(const YAML::Node& node) const {
     // The mark of an omitted value points at whatever follows it.
-    return {node, node.IsNull() ? where_ : Location{where_.file, node.Mark().line + 1}};
+    const bool is_omitted = node.IsNull() && !is_written_null(node);
+    Location where = is_omitted ? where_ : Location{where_.file, node.Mark().line + 1};
+    const std::string_view text = source_at(node);
+    const std::size_t position = source_->size() - text.size();
+    const auto is_digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    where.follows_digit_comma = !is_omitted && position >= 2 && !text.empty() && is_digit(text[0]) &&
+                                (*source_)[position - 1] == ',' && is_digit((*source_)[position - 2]);
+    return {node, where, source_};
 }
 
+/// For a "~" or "null", which YAML reads as nothing, where the data may have meant "_".
+constexpr const char* kWrittenNull =
+    " reads as nothing in YAML: a hole, which leaves the field as it is, is written _";
+
 const std::string& Yaml::text() const {
+    if (is_written_null(node_))
+        fail("'" + std::string(source_at(node_).substr(0, 1) == "~" ? "~" : "null") + "'" + kWrittenNull);
     if (node_.IsNull())
         fail("expected a value, and nothing is written: a ',' too many, or nothing after a ':'?");
     if (!node_.IsScalar()) fail("expected a single value");
@@ -181,8 +517,12 @@ std::vector<Yaml> Yaml::items() const {
     std::vector<Yaml> items;
     items.reserve(node_.size());
     for (const YAML::Node& item : node_) {
-        if (item.IsNull())
-            fail("an empty item in this list: two commas with nothing between, or a '-' alone");
+        if (item.IsNull() && !is_written_null(item)) {
+            fail(
+                "an empty item in this list: two commas with nothing between, or a '-' alone; a hole, which "
+                "leaves the field as it is, is written _");
+        }
+        if (item.IsNull()) child(item).text();
         items.push_back(child(item));
     }
     return items;
@@ -196,9 +536,19 @@ std::vector<std::pair<Yaml, Yaml>> Yaml::entries() const {
         const Yaml key = child(entry.first);
         const auto [first, is_new] = seen.emplace(key.text(), key.where());
         if (!is_new) key.fail("repeated key '" + key.text() + "', first at " + first->second.text());
-        // "{0-3, 8: 1}" reads as the two entries "0-3" and "8".
+        // "{0-3, 8: 1}" reads as the two entries "0-3" and "8", and "{0: 7,5}" as "0: 7" and "5".
         const bool is_index = std::isdigit(static_cast<unsigned char>(key.text().c_str()[0])) != 0;
-        if (entry.second.IsNull() && node_.Style() == YAML::EmitterStyle::Flow && is_index) {
+        const bool has_no_value = entry.second.IsNull() && !is_written_null(entry.second);
+        if (has_no_value && node_.Style() == YAML::EmitterStyle::Flow && key.where().follows_digit_comma) {
+            const std::string_view before =
+                std::string_view(*source_).substr(0, source_->size() - source_at(entry.first).size() - 1);
+            const std::size_t start = before.find_last_not_of("0123456789.") + 1;
+            const std::string number = std::string(before.substr(start)) + "," + key.text();
+            key.fail("'" + number + "' reads as a decimal comma, which ends the entry before '" + key.text() +
+                     "' and leaves it no value: write " + std::string(before.substr(start)) + "." +
+                     key.text());
+        }
+        if (has_no_value && node_.Style() == YAML::EmitterStyle::Flow && is_index) {
             key.fail("'" + key.text() + "' has no value: between '{' and '}' a ',' ends an entry, so a key " +
                      "such as '0-3, 8' is written in quotes");
         }
@@ -257,7 +607,10 @@ std::size_t parse_size(std::string_view text, const Yaml& source, std::string_vi
 
 std::vector<std::size_t> parse_indices(const Yaml& key, std::size_t count, std::string_view what) {
     const std::string& text = key.text();
+    if (count == 0) key.fail("there is no element to choose");
     std::vector<std::size_t> indices;
+    // An index named twice is a slip, and a key that named a long range many times would take gigabytes.
+    std::vector<bool> named(count);
     for (std::size_t begin = 0; begin <= text.size();) {
         const std::size_t end = std::min(text.find(',', begin), text.size());
         const std::string_view span = trimmed(std::string_view(text).substr(begin, end - begin));
@@ -272,7 +625,12 @@ std::vector<std::size_t> parse_indices(const Yaml& key, std::size_t count, std::
             key.fail("'" + std::string(span) + "' is reversed: write " + std::string(to) + "-" +
                      std::string(from));
         }
-        for (std::size_t i = first; i <= last; ++i) indices.push_back(i);
+        for (std::size_t i = first; i <= last; ++i) {
+            if (named[i])
+                key.fail("'" + text + "' names " + std::to_string(i) + " twice: name each index once");
+            named[i] = true;
+            indices.push_back(i);
+        }
         begin = end + 1;
     }
     return indices;
@@ -289,15 +647,87 @@ bool is_name(std::string_view text) {
            text.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string_view::npos;
 }
 
-std::vector<fs::path> yaml_files(const fs::path& root, const fs::path& folder) {
-    if (!fs::is_directory(root / folder)) throw Error(top_of(folder), "missing: there is no such folder");
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(root / folder)) {
-        const fs::path file = folder / entry.path().filename();
-        if (file.extension() == ".yaml" || file.extension() == ".yml") files.push_back(file);
+namespace {
+
+/// Whether `name` is hidden, or a copy that an editor or a merge leaves beside a file.
+bool is_passed_over(const std::string& name) {
+    const auto ends_in = [&](std::string_view end) {
+        return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+    };
+    return name.empty() || name[0] == '.' || ends_in("~") || ends_in(".orig") || ends_in(".swp") ||
+           ends_in(".bak");
+}
+
+std::string lower_case(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+/// Fails at a file name that holds a character outside printable ASCII, naming it.
+void check_name_characters(const fs::path& file) {
+    const std::string name = file.filename().string();
+    for (std::size_t i = 0; i < name.size();) {
+        const auto [code, length] = decoded(name, i);
+        if (length == 0) {
+            throw Error(top_of(file), "the name holds the byte " + hex(static_cast<unsigned char>(name[i])) +
+                                          ", which is not UTF-8: a data file is named in lower case, digits "
+                                          "and '_' and ends in .yaml");
+        }
+        if (code < 0x20 || code >= 0x7f) {
+            const Description description = described(code);
+            throw Error(top_of(file), "the name holds " + description.what + ", " + description.advice +
+                                          ": a data file is named in lower case, digits and '_' and ends in "
+                                          ".yaml");
+        }
+        i += length;
     }
+}
+
+}  // namespace
+
+std::vector<fs::path> yaml_files(const fs::path& root, const fs::path& folder, Subfolders subfolders) {
+    std::error_code error;
+    if (fs::exists(root / folder, error) && !fs::is_directory(root / folder, error)) {
+        throw Error(top_of(folder), "this is a file, where a folder belongs");
+    }
+    if (!fs::is_directory(root / folder, error))
+        throw Error(top_of(folder), "missing: there is no such folder");
+    std::vector<fs::path> files;
+    std::vector<fs::path> folders;
+    fs::directory_iterator entries(root / folder, error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        if (is_passed_over(name)) continue;
+        const fs::path file = folder / name;
+        const std::string extension = lower_case(file.extension().string());
+        if (entries->is_directory(error)) {
+            folders.push_back(file);
+        } else if (extension == ".yaml" || extension == ".yml") {
+            files.push_back(file);
+        }
+    }
+    if (error) throw Error(top_of(folder), "cannot read this folder");
     std::sort(files.begin(), files.end());
+    std::sort(folders.begin(), folders.end());
+    for (const fs::path& file : folders) {
+        if (subfolders == Subfolders::kAllowed) continue;
+        check_name_characters(file);
+        const std::string extension = lower_case(file.extension().string());
+        if (extension == ".yaml" || extension == ".yml") {
+            throw Error(top_of(file),
+                        "a folder named like a data file: a data file is a plain "
+                        "file, so rename the folder or move its files out of it");
+        }
+        throw Error(top_of(file), "a folder in " + folder.generic_string() +
+                                      "/, whose files would be passed over: move them into " +
+                                      folder.generic_string() + "/, or the folder out of the data");
+    }
     for (const fs::path& file : files) {
+        check_name_characters(file);
+        if (file.extension() != ".yaml" && lower_case(file.extension().string()) == ".yaml") {
+            throw Error(top_of(file),
+                        "a data file ends in .yaml, in lower case: rename it, or the build passes it over");
+        }
         if (file.extension() != ".yaml" || !is_name(file.stem().string())) {
             throw Error(top_of(file), "a data file is named in lower case, digits and '_' and ends in .yaml");
         }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ public:
     static Yaml load(const std::filesystem::path& root, const std::filesystem::path& file);
 
     Yaml(const Yaml&) = default;
+    // A copy of the Location may throw, where the count of them is over its bound, but moving it does not.
+    Yaml(Yaml&& other) noexcept
+        : node_(other.node_), where_(std::move(other.where_)), source_(std::move(other.source_)) {}
     Yaml& operator=(const Yaml&) = delete;  // assigning a YAML::Node would change the document
 
     const Location& where() const { return where_; }
@@ -48,11 +52,17 @@ public:
     Yaml operator[](std::string_view name) const;
 
 private:
-    Yaml(const YAML::Node& node, Location where) : node_(node), where_(std::move(where)) {}
+    Yaml(const YAML::Node& node, Location where, std::shared_ptr<const std::string> source)
+        : node_(node), where_(std::move(where)), source_(std::move(source)) {}
     Yaml child(const YAML::Node& node) const;
+    /// The text of the file from where `node` begins.
+    std::string_view source_at(const YAML::Node& node) const;
+    /// Whether `node` is written as nothing, or as "~" or "null", which YAML reads as nothing too.
+    bool is_written_null(const YAML::Node& node) const;
 
     YAML::Node node_;
     Location where_;
+    std::shared_ptr<const std::string> source_;  ///< the whole file, as written
 };
 
 /// `text`, which is part of `source`, as Yaml::size() would read it: decimal, or hexadecimal after "0x".
@@ -69,9 +79,19 @@ std::string_view trimmed(std::string_view text);
 /// Whether `text` can name a file, an array or a table: a lower-case letter, then letters, digits and "_".
 bool is_name(std::string_view text);
 
-/// The *.yaml files in `root`/`folder`, as paths from `root`, sorted.
+/// Whether a folder may hold folders: blocks/ holds one for each block, and the others hold files alone.
+enum class Subfolders { kRefused, kAllowed };
+
+/// The *.yaml files in `root`/`folder`, as paths from `root`, sorted. Hidden files and editors' backups are
+/// passed over; a file that ends in .yaml in other letters' case, or in .yml, is refused, and so is a folder
+/// unless `subfolders` allows it, as its files would be passed over without a word.
 std::vector<std::filesystem::path> yaml_files(const std::filesystem::path& root,
-                                              const std::filesystem::path& folder);
+                                              const std::filesystem::path& folder,
+                                              Subfolders subfolders = Subfolders::kRefused);
+
+/// The most bytes that a data file may hold. The largest holds some 72 KB; a file far beyond is a slip, and
+/// reading it could take more memory than a build should.
+inline constexpr std::uintmax_t kLargestFile = std::uintmax_t{1} << 20;
 
 /// The first line of a file, for what is wrong with it as a whole.
 Location top_of(const std::filesystem::path& file);
