@@ -57,10 +57,8 @@ TEST_F(Pqgen, VariantsThatHoldNothingOrRepeatAnotherAreRefused) {
          nullptr,
          {{kOther, "writes: [{at: 0x11, u8: 2}]"}}},
         // A file that holds nothing is neither a variant nor a file of tables.
-        {kVariant, "{}",
-         "this file holds nothing: a variant has 'writes' or 'extends', and a file of tables "
-         "has 'tables'; fill it, or remove the file"},
-        {kOther, "# to do\n{}", "this file holds nothing", 2},
+        {kVariant, "{}", "the file holds no data: fill it or remove it"},
+        {kOther, "# to do\n{}", "the file holds no data", 2},
         {kOther, "tables: {}", "this file holds nothing"},
         {kValues, "- {nodes: [top], claims: {blk01: \"\"}}", "the claim of blk01 names no variant"},
         {"blocks/blk01/empty.yaml", "writes: [{at: 0x11, u8: 1}]",

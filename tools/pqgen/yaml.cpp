@@ -456,7 +456,9 @@ Yaml Yaml::load(const fs::path& root, const fs::path& file) {
         return document.IsNull() || ((document.IsMap() || document.IsSequence()) && document.size() == 0);
     };
     if (documents.empty() || (documents.size() == 1 && is_empty(documents[0]))) {
-        throw Error(top, "the file holds no data: fill it or remove it");
+        const bool is_written = !documents.empty() && !documents[0].IsNull();
+        throw Error({top.file, is_written ? documents[0].Mark().line + 1 : 1},
+                    "the file holds no data: fill it or remove it");
     }
     if (documents.size() != 1) {
         throw Error({top.file, std::max(documents[1].Mark().line, 0) + 1},
