@@ -16,7 +16,7 @@ const Files kTypedBase = {
      "writes: [{at: 0x10, i32: 7}, {in: rows, at: 0x6, u16: 9}]"},
 };
 
-TEST_F(Pqgen, WritesThatChooseNoElementOrNameNoArrayAreRefusedAtTheirValue) {
+TEST_F(Pqgen, WritesThatChooseNoElementTwiceOrNameNoArrayAreRefusedAtTheirValue) {
     const Slip cases[] = {
         // A map needs an array to choose in.
         {kVariant, "writes:\n  - {at: 0x10, u8: {0: [1, _, 3]}}",
@@ -33,6 +33,11 @@ TEST_F(Pqgen, WritesThatChooseNoElementOrNameNoArrayAreRefusedAtTheirValue) {
          "the entry"},
         {kVariant, "writes:\n- in: rows\n  at: 0x0\n  u8:\n    0: [1]\n    1: {}\n- {at: 0x1f, u8: 1}",
          "'{}' chooses no element", 6},
+        // Two keys of one map that choose one element, even with holes that would not meet.
+        {kVariant, "writes:\n- in: rows\n  at: 0x0\n  u8:\n    0-1: [1, _]\n    1: [_, 2]",
+         "element 1 of 'rows' is chosen twice, here and by '0-1' at blocks/blk01/tuned.yaml:5: choose each "
+         "element once"},
+        {kVariant, "writes: [{in: halves, at: 0x0, u8: {0: {0-1: 1, 1: 2}}}]", "element 1 of 'halves'"},
     };
     expect_refused(cases);
 }

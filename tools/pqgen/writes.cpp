@@ -115,8 +115,20 @@ private:
             select(inner, depth + 1, elements, key);
         };
         if (value.is_map()) {
+            // An element chosen by two keys would be written twice; refused here, before its copies of the
+            // elements below pile up.
+            std::vector<const Yaml*> chosen_by(array.count, nullptr);
             for (const auto& [key, inner] : value.entries()) {
-                descend(inner, parse_indices(key, array.count, "an index of '" + array.name + "'"), &key);
+                const auto indices = parse_indices(key, array.count, "an index of '" + array.name + "'");
+                for (const std::size_t index : indices) {
+                    if (const Yaml* other = chosen_by[index]) {
+                        key.fail("element " + std::to_string(index) + " of '" + array.name +
+                                 "' is chosen twice, here and by '" + other->text() + "' at " +
+                                 other->where().text() + ": choose each element once");
+                    }
+                    chosen_by[index] = &key;
+                }
+                descend(inner, indices, &key);
             }
             return;
         }
