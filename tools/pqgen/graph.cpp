@@ -249,7 +249,7 @@ std::vector<std::pair<Yaml, Yaml>> read_lines(const fs::path& root, const fs::pa
 
 /// The file of modules: a list of the modules' keys.
 Yaml read_modules(const fs::path& root, const fs::path& file) {
-    const Yaml modules = Yaml::load(root, file);
+    Yaml modules = Yaml::load(root, file);
     const Text text = text_of(root / file);
     const std::string example = ", as in [m030, m060]";
     if (modules.is_map() && is_in_braces(modules, text)) {
