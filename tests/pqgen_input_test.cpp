@@ -184,13 +184,19 @@ TEST_F(Pqgen, CharactersOutsideAsciiAreNamedByTheirCodePoints) {
 TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
     const Slip cases[] = {
         // A decimal comma in a float value, however the value is given.
+        // A list without brackets in a map, where the ',' ends the entry.
+        {kVariant, "writes: [{at: 0x10, u8: t}]\ntables:\n  t: {shape: [3], values: 1 x 2, 3}",
+         "'3' has no value: between '{' and '}' a ',' ends an entry, so a list is written in '[' and ']', as "
+         "in "
+         "[1 x 2, 3]"},
         {kVariant, "writes: [{at: 0x10, f32: [0,1, _, 0,15]}]",
-         "a ',' between two digits, before 1, in an f32 value: a decimal comma? write 0.1, or 0, 1 for two "
-         "numbers"},
+         "a ',' between two digits, before 1, in an f32 value: a decimal comma? write a point, as in 0.1, or "
+         "a space after the comma for two numbers, as in 0, 1"},
         {kVariant, "writes:\n- at: 0x10\n  f64: [1.5,\n        2,5]", "before 5, in an f64 value"},
         {kVariant, "writes:\n- at: 0x10\n  f32:\n  - [1.0, 2.0]\n  - [3,5]", "a decimal comma?"},
         {kVariant, "writes: [{at: 0x10, f32: t}]\ntables:\n  t: {shape: [2], values: [0,5]}",
-         "a decimal comma? write 0.1, or 0, 1 for two numbers; the f32 write at blocks/blk01/tuned.yaml:1 "
+         "a decimal comma? write a point, as in 0.1, or a space after the comma for two numbers, as in 0, 1; "
+         "the f32 write at blocks/blk01/tuned.yaml:1 "
          "uses "
          "the table 't'"},
         {kVariant, "writes: [{at: 0x10, f32: [t, 1 x 2]}]\ntables:\n  t: {shape: [2], values: [1,0 x 1]}",

@@ -254,10 +254,11 @@ bool is_hexadecimal(std::string_view text) {
 void encode(const Number& given, const Type& type, const Location& user, Bytes& bytes) {
     // An integer list such as [1,2,3] is common; in a float, a comma between digits is most often decimal.
     if (type.kind == Type::Kind::kFloat && given.where.follows_digit_comma && !given.text.empty()) {
-        throw Error(given.where, "a ',' between two digits, before " + given.text + ", in an " +
-                                     std::string(type.name) +
-                                     " value: a decimal comma? write 0.1, or 0, 1 for two numbers" +
-                                     user_of(given, type, user));
+        throw Error(
+            given.where,
+            "a ',' between two digits, before " + given.text + ", in an " + std::string(type.name) +
+                " value: a decimal comma? write a point, as in 0.1, or a space after the comma for two " +
+                "numbers, as in 0, 1" + user_of(given, type, user));
     }
     check_made_for(given, type, user);
     // A formula gives a float type the floats that it computed, whether its levels are written as 70 or 70.0.

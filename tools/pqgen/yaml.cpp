@@ -550,6 +550,16 @@ std::vector<std::pair<Yaml, Yaml>> Yaml::entries() const {
                      "' and leaves it no value: write " + std::string(before.substr(start)) + "." +
                      key.text());
         }
+        // "{values: 1 x 9, 2}" reads as the entry "values: 1 x 9" and a last key "2", where no key follows
+        // as it would after a key such as "0-3, 8".
+        const bool ends_list =
+            !entries.empty() && entries.back().second.is_text() && entries.size() + 1 == node_.size();
+        if (has_no_value && node_.Style() == YAML::EmitterStyle::Flow && is_index && ends_list) {
+            key.fail("'" + key.text() +
+                     "' has no value: between '{' and '}' a ',' ends an entry, so a list " +
+                     "is written in '[' and ']', as in [" + entries.back().second.text() + ", " + key.text() +
+                     "]");
+        }
         if (has_no_value && node_.Style() == YAML::EmitterStyle::Flow && is_index) {
             key.fail("'" + key.text() + "' has no value: between '{' and '}' a ',' ends an entry, so a key " +
                      "such as '0-3, 8' is written in quotes");
