@@ -438,6 +438,7 @@ std::string read_text(const fs::path& root, const fs::path& file, const Location
     text.resize(static_cast<std::size_t>(in.gcount()));
     // It grew while it was read.
     if (text.size() > kLargestFile) throw too_large(text.size());
+    text.shrink_to_fit();  // the text is kept with the file's values, and most files are a few kilobytes
     return text;
 }
 
