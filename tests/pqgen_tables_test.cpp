@@ -196,8 +196,8 @@ TEST_F(Pqgen, SlipsInValuesTablesAndFormulasAreRefusedWithTheirCause) {
         {kVariant, "writes: [{at: 0x10, u8: tx2}]\ntables: {t: {shape: [2], values: [1, 2]}}",
          "unknown table 'tx2': a repeat has a space on each side of its 'x', as in 't x 2'", 1},
         // A name with a control byte in it shows the byte.
-        {kVariant, R"(writes: [{at: 0x10, u8: "t\u0001"}])", R"(unknown table 't\x01')"},
-        {kVariant, table + R"({shape: [2], formula: {name: "lut\r"}})", R"(unknown formula 'lut\x0d')"},
+        {kVariant, R"(writes: [{at: 0x10, u8: "t\u0001"}])", "unknown table 't<0x01>'"},
+        {kVariant, table + R"({shape: [2], formula: {name: "lut\r"}})", "unknown formula 'lut<0x0d>'"},
         // A table extends one table; a lut has its shape; a corner that is not a number is the slip.
         {kVariant, table + "{shape: [2], extends: [u], values: [1, 3]}\n  u: {shape: [2], values: [1, 2]}",
          "a table extends one other table: name it, as in 'extends: sky'", 3},

@@ -202,7 +202,7 @@ Numbers evaluate_formula(const Yaml& formula, const Shape& shape) {
     };
     const Yaml name = formula["name"];
     const auto found = formulas.find(name.text());
-    if (found == formulas.end()) name.fail("unknown formula '" + printable(name.text()) + "'");
+    if (found == formulas.end()) name.fail("unknown formula '" + name.text() + "'");
     return found->second(formula, shape);
 }
 

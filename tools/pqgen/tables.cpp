@@ -99,20 +99,6 @@ bool is_same_number(const Number& a, const Number& b) {
 
 }  // namespace
 
-std::string printable(std::string_view text) {
-    std::string shown;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7f) {
-            shown += c;
-            continue;
-        }
-        constexpr const char* kDigits = "0123456789abcdef";
-        shown += std::string("\\x") + kDigits[byte >> 4] + kDigits[byte & 0xf];
-    }
-    return shown;
-}
-
 std::size_t first_usual(const std::vector<std::size_t>& lengths, const std::vector<Location>& places,
                         std::string_view item) {
     std::map<std::size_t, std::size_t> counts;
@@ -138,7 +124,7 @@ void check_count(const Numbers& numbers, std::size_t expected, const Location& w
 
 void Tables::define(const std::string& folder, const Yaml& tables) {
     for (const auto& [name, definition] : tables.entries()) {
-        if (!is_name(name.text())) name.fail("ill-formed table name '" + printable(name.text()) + "'");
+        if (!is_name(name.text())) name.fail("ill-formed table name '" + name.text() + "'");
         const auto [first, is_new] =
             tables_.emplace(folder + "/" + name.text(), Table{folder, name.where(), definition});
         if (!is_new)
@@ -190,10 +176,9 @@ void Tables::append_item(const std::string& folder, const Yaml& item, Numbers& n
     const std::string term(trimmed(std::string_view(text).substr(0, times)));
     if (term.empty() && times == std::string::npos)
         item.fail("an empty value: write a number, '_' or the name of a table");
-    if (term.empty()) item.fail("'" + printable(text) + "': nothing stands before the 'x' to repeat");
+    if (term.empty()) item.fail("'" + text + "': nothing stands before the 'x' to repeat");
     if (const auto repeat = spaced_repeat(text); times == std::string::npos && repeat) {
-        item.fail("'" + printable(text) + "': a repeat has a space on each side of its 'x', as in '" +
-                  *repeat + "'");
+        item.fail("'" + text + "': a repeat has a space on each side of its 'x', as in '" + *repeat + "'");
     }
     const std::size_t count =
         times == std::string::npos
@@ -232,7 +217,7 @@ const Tables::Table& Tables::lookup(const std::string& folder, const std::string
         const bool is_repeat = !count.empty() && count.find_first_not_of("0123456789") == std::string::npos &&
                                tables_.count(key(term)) != 0;
         const bool has_space = name.find(' ') != std::string::npos;
-        reference.fail("unknown table '" + printable(name) + "'" +
+        reference.fail("unknown table '" + name + "'" +
                        (is_repeat ? ": a repeat has a space on each side of its 'x', as in '" + term + " x " +
                                         count + "'"
                         : has_space ? ": a repeat is written as in 'sky x 2'"

@@ -52,9 +52,6 @@ private:
     std::vector<std::string> building_;  ///< the tables whose numbers are being made, outermost first
 };
 
-/// `text` as a message shows it: a control byte as \xNN, so that no name can break its line or hide in it.
-std::string printable(std::string_view text);
-
 /// The index of the first of `lengths`, which is not empty, that most of them share. Where all must agree,
 /// the others are the slips: a number lost, or one too many. Where as many share one length as another, none
 /// can be told the slip, and it fails at the first of them, naming one `item`, such as "row", of each length
