@@ -231,6 +231,11 @@ TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
         // A repeat far too large is refused before it takes the memory.
         {kVariant, "writes: [{at: 0x10, u8: 1 x 3000000}]",
          "more than 2000000 numbers and fields at once, these among them"},
+        {kVariant,
+         "writes: [{at: 0x10, u8: t}]\ntables:\n  t:\n    shape: [3000000]\n    formula: {name: polyline, "
+         "points: "
+         "{0: 1, 2999999: 2}}",
+         "more than 2000000 numbers and fields at once", 4},
         // A comma that begins an item outside brackets, which would run the parser on without end.
         {kValues, "- {nodes: [top], claims: {blk01: tuned}}\n, {nodes: [top/leaf], claims: {blk01: tuned}}",
          "a ',' outside '[ ]' and '{ }' that no value holds"},

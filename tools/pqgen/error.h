@@ -40,6 +40,10 @@ struct Location {
 
     std::string text() const { return line == 0 ? *file : *file + ":" + std::to_string(line); }
 
+    /// Fails at `where` unless `count` more may exist at once: for what is made in one go, such as a
+    /// table of its shape, whose entries are not copied one by one.
+    static inline void check_room(std::size_t count, const Location& where);
+
     /// The most that may exist at once: kMostAtOnce, or fewer where a harness holds a small tree.
     static long& most_at_once() {
         static long most = kMostAtOnce;
@@ -79,6 +83,18 @@ struct Error : std::runtime_error {
     Location where;
 };
 
+inline std::string too_many(long most) {
+    return "more than " + std::to_string(most) +
+           " numbers and fields at once, these among them: far more than data can need, and more memory than "
+           "a "
+           "build should take. Is a repeat count, an array's count or a table's shape too large?";
+}
+
+inline void Location::check_room(std::size_t count, const Location& where) {
+    if (count <= static_cast<std::size_t>(most_at_once() - live())) return;
+    throw Error(where, too_many(most_at_once()));
+}
+
 inline Location::Location(const Location& other)
     : file(other.file), line(other.line), follows_digit_comma(other.follows_digit_comma) {
     // The Error's own copies pass, as the count is only over while one is thrown.
@@ -90,10 +106,7 @@ inline Location::Location(const Location& other)
     if (is_refusing) return;
     is_refusing = true;
     --live();  // this copy is not made
-    throw Error(other, "more than " + std::to_string(most_at_once()) +
-                           " numbers and fields at once, these among them: far more than data can need, "
-                           "and more memory than a build should take. Is a repeat count, an array's count "
-                           "or a table's shape too large?");
+    throw Error(other, too_many(most_at_once()));
 }
 
 }  // namespace pqgen

@@ -19,6 +19,8 @@ Shape read_shape(const Yaml& yaml) {
                                             sizes[1].size("a table's number of columns", 1), yaml.where()};
     if (shape.size() == 0 || shape.size() > pq::kRecordSize)
         yaml.fail("no table of this shape fits the record");
+    // Its entries are made at once, and a formula's too.
+    Location::check_room(shape.size(), yaml.where());
     return shape;
 }
 
