@@ -241,6 +241,8 @@ TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
          "a ',' outside '[ ]' and '{ }' that no value holds"},
         {kValues, ",", "a ',' outside '[ ]' and '{ }'"},
         {kVariant, "writes:\n  - {at: 0x10, u8: 1}\n  , {at: 0x11, u8: 2}", "a ',' outside"},
+        // A quote inside a plain value opens nothing, so the comma below it is as stray.
+        {kVariant, "      6 \" #\n,", "a ',' outside"},
         {kVariant, "writes: , [{at: 0x10, u8: 1}]", "a ',' outside"},
         {"graph/modules.yaml", "[m030, m060],", "a ',' outside"},
         {kValues, "- {nodes: [top], claims: {blk01: tuned}},", "a ',' outside"},

@@ -69,9 +69,13 @@ Parts parts_of(const std::string& text) {
     Parts parts = {std::string(text.size(), ' '), std::nullopt};
     std::optional<Bracket>& quote = parts.open_quote;
     int line = 1;
+    // The last character of the line that is no space: a quote opens a quoted value only where a value
+    // begins, as "6 \"" is the plain value 6 ".
+    char solid = '\n';
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         const char before = i == 0 ? '\n' : text[i - 1];
+        if (c == '\n') solid = '\n';
         if (c == '\n') {
             ++line;
         } else if (quote) {
@@ -83,10 +87,12 @@ Parts parts_of(const std::string& text) {
                       parts.kinds.begin() + static_cast<std::ptrdiff_t>(end), 'c');
             i = end - 1;
         } else if ((c == '\'' || c == '"') &&
-                   std::string_view("\n \t[{,:").find(before) != std::string_view::npos) {
+                   std::string_view("\n \t[{,:").find(before) != std::string_view::npos &&
+                   std::string_view("\n[{,:-?").find(solid) != std::string_view::npos) {
             quote = Bracket{c, line};
             parts.kinds[i] = 'q';
         }
+        if (!quote && c != ' ' && c != '\t' && c != '\n') solid = c;
     }
     return parts;
 }
