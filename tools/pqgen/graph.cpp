@@ -235,7 +235,6 @@ std::vector<std::pair<Yaml, Yaml>> read_lines(const fs::path& root, const fs::pa
                 "children that the node shares");
         }
         lines = document.entries();
-        if (lines.empty()) document.fail("an empty map, which names no node: fill the file or remove it");
     } catch (const Error& error) {
         if (const auto slip = slip_in_lines(text_of(root / file), error)) {
             throw Error({error.where.file, slip->first}, slip->second);
@@ -257,7 +256,6 @@ Yaml read_modules(const fs::path& root, const fs::path& file) {
     }
     if (modules.is_map()) modules.fail("a map: this file lists the modules" + example);
     const std::vector<Yaml> items = modules.items();
-    if (items.empty()) modules.fail("no module: this file lists the modules" + example);
     for (const Yaml& item : items) {
         if (item.is_map()) item.fail("a module is one name, with no ':' or '{' after it" + example);
         if (item.is_list()) item.fail("a list within the list of modules: write them all in one" + example);
