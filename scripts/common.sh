@@ -1,6 +1,30 @@
 # Sourced by the other scripts: stops at the first failure and works from the top of the tree.
 set -euo pipefail
+# A path that a script is given is taken from the folder that it was called from, as with any command: see in_caller.
+caller=$PWD
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+top=$PWD
+
+# In CI (CI=true, as .ci/run sets it), each preset is built as its twin ci-PRESET, with warnings as errors, in a tree
+# of its own: a tuner's build/release is never reconfigured, so the next scripts/run recompiles nothing. A compiler's
+# new warning then stops CI, and not a tuner's build.
+case ${CI:-} in
+[Tt]rue | TRUE | 1 | [Oo][Nn] | [Yy]es | YES | [Yy]) ci=ci- ;;
+*) ci="" ;;
+esac
+
+# tree_of PRESET: the folder that the preset builds into, from the top of the tree.
+tree_of() {
+    echo "build/$ci$1"
+}
+
+# in_caller PROGRAM [ARGUMENT...]: runs PROGRAM, a path from the top of the tree, in the folder that the script was
+# called from, so that a relative path among the arguments is taken from there.
+in_caller() {
+    local program=$top/$1
+    shift
+    (cd "$caller" && exec "$program" "$@")
+}
 
 # need PACKAGE...: installs those of the Debian packages that are missing, or stops and names them where it cannot.
 # The package manager's output goes to build/packages.log, so that it does not bury what the script prints; where
@@ -28,19 +52,30 @@ need() {
     fi
 }
 
-# build PRESET [TARGET...]: builds into build/PRESET. Progress goes to stderr.
+# build PRESET [TARGET...]: builds into the preset's tree (tree_of). Progress goes to stderr as it comes, and is kept
+# in the tree's build.log: if the build stops, the output of the commands that failed comes once more at the end,
+# without ninja's lines around it, which name the command and its files, and the script stops. So a slip in the data
+# ends with pqgen's message alone.
 build() {
-    local preset=$1
+    local preset=$1 folder stopped
     shift
+    folder=$(tree_of "$preset")
     need g++ cmake ninja-build libyaml-cpp-dev libgtest-dev libgmock-dev
-    cmake --preset "$preset" --log-level=WARNING >/dev/null
-    cmake --build "build/$preset" --target "${@:-all}" >&2
+    cmake --preset "$ci$preset" --log-level=WARNING >/dev/null
+    cmake --build "$folder" --target "${@:-all}" 2>&1 | tee "$folder/build.log" >&2 && return
+    stopped=$(awk '/^FAILED: / { getline; inside = 1; print ""; next }
+                   /^\[[0-9]+\/[0-9]+\] / || /^ninja: / { inside = 0 }
+                   inside { print "  " $0 }' "$folder/build.log")
+    [[ -z $stopped ]] || printf '\nWhat stopped the build:\n%s\n' "$stopped" >&2
+    exit 1
 }
 
-# run_tests PRESET: runs the tests of build/PRESET. If some fail, it ends with their messages once more, after
+# run_tests PRESET: runs the tests of the preset's tree. If some fail, it ends with their messages once more, after
 # ctest's summary, which names only the tests: without the lines of the test framework, nor the source's paths.
 run_tests() {
-    local results="build/$1/Testing/Temporary"
+    local tree results
+    tree=$(tree_of "$1")
+    results=$tree/Testing/Temporary
     # Reads ctest's list of the tests that failed ("12:Graph.Name"), then its log of every test's output, and
     # prints the output of each that failed, less what the test framework adds: its progress, and the path and
     # line in the source at each failure.
@@ -74,7 +109,7 @@ run_tests() {
             printf "%s", text == "" ? "  (no message: its output above says more)\n" : text
         }'
     rm -f "$results/LastTestsFailed.log"
-    ctest --test-dir "build/$1" --output-on-failure --no-tests=error --parallel "$(nproc)" && return
+    ctest --test-dir "$tree" --output-on-failure --no-tests=error --parallel "$(nproc)" && return
     [[ -f $results/LastTestsFailed.log ]] || return 1
     echo
     echo "What failed:"

@@ -5,8 +5,6 @@
 #include <map>
 #include <memory>
 
-#include "tools/pqgen/tables.h"
-
 namespace pqgen {
 namespace {
 
