@@ -1,0 +1,388 @@
+// The output folder: what pqgen writes there, and that it reaches nothing else, whatever lies there.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "tests/pqgen_fixture.h"
+
+namespace pqgen_test {
+namespace {
+
+using testing::AllOf;
+using testing::StartsWith;
+
+constexpr const char* kPqgensBanner = "// Written by pqgen from graph/, values/ and blocks/. Do not edit.\n";
+
+/// What lies under `folder`, without following a link, and not under `skipped`: each path with a file's
+/// content, a link's target or its kind.
+std::map<fs::path, std::string> contents_under(const fs::path& folder, const fs::path& skipped) {
+    std::map<fs::path, std::string> found;
+    for (auto entry = fs::recursive_directory_iterator(folder); entry != fs::recursive_directory_iterator();
+         ++entry) {
+        const fs::path& path = entry->path();
+        if (path == skipped) {
+            entry.disable_recursion_pending();
+            continue;
+        }
+        const fs::file_status status = entry->symlink_status();
+        if (fs::is_symlink(status)) {
+            found[path] = "a link to " + fs::read_symlink(path).string();
+        } else if (fs::is_regular_file(status)) {
+            std::ifstream in(path, std::ios::binary);
+            std::ostringstream content;
+            content << in.rdbuf();
+            found[path] = content.str();
+        } else {
+            found[path] = fs::is_directory(status) ? "a folder" : "something else";
+        }
+    }
+    return found;
+}
+
+/// What pqgen says when it runs as the build runs it, or "no error".
+std::string run(const fs::path& data, const fs::path& out) {
+    try {
+        pqgen::check_output_folder(data, out);
+        pqgen::write_files(out, pqgen::emit(pqgen::read_tuning(data)));
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+std::string error_of_writing(const fs::path& out, const Files& files) {
+    try {
+        pqgen::write_files(out, files);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+void put(const fs::path& file, const std::string& content) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << content;
+}
+
+std::vector<fs::path> drafts_under(const fs::path& folder) {
+    std::vector<fs::path> drafts;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.path().extension() == ".new") drafts.push_back(entry.path());
+    }
+    return drafts;
+}
+
+/// The folders of one case: the data, the output folder, what lies outside both, and the working folder.
+struct Paths {
+    fs::path data;
+    fs::path out;
+    fs::path outside;
+    fs::path here;
+};
+
+TEST_F(Pqgen, WhatLiesInOrAroundTheOutputFolderLeadsNoWriteOutOfIt) {
+    const struct {
+        const char* what;
+        std::function<void(Paths&)> make;
+        /// The path named by the refusal, in the test's folder, or "" for a refusal that names none. Without
+        /// it, the run succeeds.
+        const char* refused_at = nullptr;
+        const char* reason = nullptr;
+        std::function<void(const Paths&)> check = nullptr;
+    } cases[] = {
+        {"the output's graph/ links to the data's",
+         [](Paths& p) {
+             fs::create_directories(p.out);
+             fs::create_directory_symlink(p.data / "graph", p.out / "graph");
+         },
+         "out/graph",
+         "this is a link, where pqgen keeps a folder of its own, and pqgen writes nothing through"},
+        {"the output's values/ links to the data's",
+         [](Paths& p) {
+             fs::create_directories(p.out);
+             fs::create_directory_symlink(p.data / "values", p.out / "values");
+         },
+         "out/values", "this is a link, where pqgen keeps a folder of its own"},
+        {"a group of the output's values/ links elsewhere",
+         [](Paths& p) {
+             fs::create_directories(p.out / "values");
+             fs::create_directory_symlink(p.outside, p.out / "values/sets");
+         },
+         "out/values/sets", "this is a link"},
+        {"the output's graph/ links elsewhere, and a unit planted there includes a node's source there",
+         [](Paths& p) {
+             fs::create_directory_symlink(p.outside, p.out / "graph");
+             put(p.out / "graph.cpp",
+                 std::string(kPqgensBanner) + "#include \"graph/pq_setting_k402fen_x.cpp\"\n");
+         },
+         "out/graph", "this is a link"},
+        {"a file where the output's core/ goes", [](Paths& p) { put(p.out / "core", ""); }, "out/core",
+         "this is no folder, where pqgen keeps a folder of its own: remove it"},
+        {"a folder where a unit goes", [](Paths& p) { fs::create_directories(p.out / "graph.cpp/inside"); },
+         "out/graph.cpp", "a folder stands where pqgen writes a file: remove it"},
+        {"a link where pqgen keeps its lock",
+         [](Paths& p) { fs::create_symlink(p.outside / "notes.txt", p.out / ".pqgen.lock"); },
+         "out/.pqgen.lock", "this is no plain file, where pqgen keeps its lock"},
+        {"the output folder is a link to the data's values/",
+         [](Paths& p) {
+             fs::remove(p.out);
+             fs::create_directory_symlink(p.data / "values", p.out);
+         },
+         "out", "the output folder lies in the data's values/"},
+        {"the output folder lies where the data's linked values/ leads",
+         [](Paths& p) {
+             fs::rename(p.data / "values", p.outside / "values");
+             fs::create_directory_symlink(p.outside / "values", p.data / "values");
+             p.out = p.outside / "values/generated";
+         },
+         "outside/values/generated", "the output folder lies in the data's values/, which "},
+        {"the output folder lies where a linked block of the data leads",
+         [](Paths& p) {
+             fs::rename(p.data / "blocks/blk01", p.outside / "blk01");
+             fs::create_directory_symlink(p.outside / "blk01", p.data / "blocks/blk01");
+             p.out = p.outside / "blk01";
+         },
+         "outside/blk01", "the output folder lies in the data's blocks/blk01/"},
+        {"the output's values/ is the data folder",
+         [](Paths& p) {
+             fs::rename(p.data, p.out / "values");
+             p.data = p.out / "values";
+         },
+         "out/values", "this is the data folder, and pqgen would write its files into the data"},
+        {"an empty name of the output folder", [](Paths& p) { p.out = ""; }, "",
+         "the output folder is given as an empty name"},
+        {"an empty name of the data folder", [](Paths& p) { p.data = ""; }, "",
+         "the data folder is given as an empty name"},
+        // Built as meant, and nothing outside touched.
+        {"a unit planted in the output folder includes a file there",
+         [](Paths& p) {
+             put(p.out / "notes.txt", "mine\n");
+             put(p.out / "graph.cpp", std::string(kPqgensBanner) + "#include \"notes.txt\"\n");
+         },
+         nullptr, nullptr, [](const Paths& p) { EXPECT_TRUE(fs::exists(p.out / "notes.txt")); }},
+        {"a unit's draft is a link elsewhere",
+         [](Paths& p) { fs::create_symlink(p.outside / "notes.txt", p.out / "graph.cpp.new"); }},
+        {"a node's draft is a link elsewhere",
+         [](Paths& p) {
+             fs::create_directories(p.out / "graph");
+             fs::create_symlink(p.outside / "notes.txt",
+                                p.out / "graph/pq_setting_k402fen_base_m030_top.cpp.new");
+         }},
+        {"a unit is a link elsewhere",
+         [](Paths& p) { fs::create_symlink(p.outside / "notes.txt", p.out / "values.cpp"); }},
+        {"a unit is a named pipe",
+         [](Paths& p) { ASSERT_EQ(mkfifo((p.out / "values.cpp").c_str(), 0600), 0); }},
+        {"a stale node's source is a link to one of pqgen's sources elsewhere",
+         [](Paths& p) {
+             fs::create_directories(p.out / "graph");
+             fs::create_symlink(p.outside / "pq_setting_k402fen_x.cpp",
+                                p.out / "graph/pq_setting_k402fen_x.cpp");
+         },
+         nullptr, nullptr,
+         [](const Paths& p) { EXPECT_TRUE(fs::is_symlink(p.out / "graph/pq_setting_k402fen_x.cpp")); }},
+        {"a name of the output folder climbs out of a folder that it would make in values/",
+         [](Paths& p) { p.out = p.data / "values/new/../../generated"; }, nullptr, nullptr,
+         [](const Paths& p) { EXPECT_FALSE(fs::exists(p.data / "values/new")); }},
+    };
+    const fs::path start = fs::current_path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
+        Paths paths = {folder_ / "data", folder_ / "out", folder_ / "outside", folder_ / "here"};
+        pqgen::write_files(paths.data, kSoundData);
+        put(paths.outside / "notes.txt", "not pqgen's\n");
+        put(paths.outside / "pq_setting_k402fen_x.cpp", std::string(kPqgensBanner) + "// elsewhere\n");
+        fs::create_directories(paths.out);
+        fs::create_directories(paths.here);
+        c.make(paths);
+        // Everything but the output folder, and the data even where it lies there.
+        const fs::path written = paths.out.empty() ? fs::path() : fs::absolute(paths.out).lexically_normal();
+        const fs::path data = paths.data.empty() ? folder_ / "data" : paths.data;
+        const auto before = contents_under(folder_, written);
+        const auto data_before = contents_under(data, written);
+
+        // An empty name is the working folder.
+        fs::current_path(paths.here);
+        const std::string error = run(paths.data, paths.out);
+        fs::current_path(start);
+
+        EXPECT_EQ(contents_under(folder_, written), before);
+        EXPECT_EQ(contents_under(data, written), data_before);
+        if (c.refused_at == nullptr) {
+            EXPECT_EQ(error, "no error");
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(written / "values.cpp")));
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(written / "graph.cpp")));
+            EXPECT_THAT(drafts_under(written), ElementsAre());
+        } else if (*c.refused_at == '\0') {
+            EXPECT_THAT(error, HasSubstr(c.reason));
+        } else {
+            EXPECT_THAT(error,
+                        AllOf(StartsWith((folder_ / c.refused_at).string() + ": "), HasSubstr(c.reason)));
+        }
+        if (c.check) c.check(paths);
+    }
+}
+
+/// A bind mount of `from` at `to`, while it lives.
+class Mount {
+public:
+    Mount(const fs::path& from, const fs::path& to) : to_(to) {
+        fs::create_directories(to);
+        is_mounted_ = mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~Mount() {
+        if (is_mounted_) umount2(to_.c_str(), MNT_DETACH);
+    }
+    bool is_mounted() const { return is_mounted_; }
+
+private:
+    fs::path to_;
+    bool is_mounted_ = false;
+};
+
+// Another name of a folder, which no comparison of names sees through.
+TEST_F(Pqgen, AMountOfTheDataIsRefusedAsTheDataItself) {
+    const fs::path data = folder_ / "data";
+    pqgen::write_files(data, kSoundData);
+    const auto before = contents_under(data, {});
+    {
+        const Mount values(data / "values", folder_ / "mounted");
+        const Mount graph(data / "graph", folder_ / "out/graph");
+        if (!values.is_mounted() || !graph.is_mounted()) GTEST_SKIP() << "no mount may be made here";
+        const std::pair<fs::path, std::string> cases[] = {
+            {folder_ / "mounted", "mounted: the output folder lies in the data's values/, which " +
+                                      (folder_ / "mounted").string() + " is by a link or a mount"},
+            {folder_ / "mounted/generated",
+             "mounted/generated: the output folder lies in the data's values/"},
+            {folder_ / "out",
+             "out/graph: this is the data's graph/, and pqgen would write its files into the data"},
+        };
+        for (const auto& [out, error] : cases) {
+            EXPECT_THAT(run(data, out), StartsWith(folder_.string() + "/" + error));
+        }
+    }
+    EXPECT_EQ(contents_under(data, {}), before);
+}
+
+TEST_F(Pqgen, ARunRemovesTheDraftsAndSourcesThatRunsBeforeLeft) {
+    const fs::path out = folder_ / "out";
+    pqgen::write_files(out, pqgen::emit(read({{kGraph, "top:\ntop/leaf:\ntop/gone:"}})));
+    ASSERT_TRUE(fs::exists(out / "graph/pq_setting_k402fen_base_m030_top_gone.cpp"));
+
+    // A run that stops at a rename, after some files were replaced: graph.cpp no longer includes the stale
+    // node.
+    fs::remove(out / "values.cpp");
+    fs::create_directories(out / "values.cpp/in_the_way");
+    const Files files = pqgen::emit(read({}));
+    EXPECT_THAT(error_of_writing(out, files),
+                StartsWith((out / "values.cpp").string() + ": a folder stands where pqgen writes a file"));
+    EXPECT_THAT(drafts_under(out), ElementsAre());
+    fs::remove_all(out / "values.cpp");
+
+    // And drafts of runs that stopped before they could remove them, of names that this run writes and of
+    // names that it does not.
+    const char* const pqgens[] = {
+        "graph.cpp.new",
+        "core/base_image.bin.new",
+        "values/variants.h.new",
+        "graph/pq_setting_k402fen_base_m030_top_gone.cpp.new",
+        "values/sets/pq_setting_k402fen_base_gone.cpp.new",
+        "values/old/pq_setting_k402fen_base_gone.cpp",
+        "values/old/pq_setting_k402fen_base_gone.cpp.new",
+    };
+    const char* const others[] = {
+        "notes.txt.new",
+        "graph/notes.cpp.new",
+        "graph/pq_setting_k402fen_base_mine.cpp",  // not begun with pqgen's banner
+        "values/old/notes.txt",
+        "core/pq_setting_k402fen_base_gone.cpp",  // where pqgen writes no source
+        "other/pq_setting_k402fen_base_gone.cpp.new",
+    };
+    for (const char* file : pqgens) put(out / file, kPqgensBanner);
+    for (const char* file : others)
+        put(out / file, file == std::string(others[2]) ? "// mine\n" : kPqgensBanner);
+
+    EXPECT_EQ(error_of_writing(out, files), "no error");
+    for (const char* file : pqgens) EXPECT_FALSE(fs::exists(out / file)) << file;
+    for (const char* file : others) EXPECT_TRUE(fs::exists(out / file)) << file;
+    EXPECT_FALSE(fs::exists(out / "graph/pq_setting_k402fen_base_m030_top_gone.cpp"));
+    EXPECT_FALSE(fs::exists(out / "graph/pq_setting_k402fen_base_m060_top_gone.cpp"));
+}
+
+TEST_F(Pqgen, ARunThatCannotWriteAFileNamesItAndLeavesNoDraft) {
+    const fs::path out = folder_ / "out";
+    const Files files = pqgen::emit(read({}));
+    // As on a full disk: a file may grow no larger than this.
+    rlimit limit = {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small = {1000, limit.rlim_max};
+    const auto signal_before = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string error = error_of_writing(out, files);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, signal_before);
+
+    EXPECT_THAT(error, StartsWith((out / "core/base_image.bin").string() + ": cannot write: File too large"));
+    EXPECT_THAT(drafts_under(out), ElementsAre());
+    EXPECT_EQ(error_of_writing(out, files), "no error");
+}
+
+/// Whether the kernel's list of locks shows a process waiting for a lock on the file `inode`.
+bool is_awaited(ino_t inode) {
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        if (line.find("-> FLOCK") != std::string::npos &&
+            line.find(":" + std::to_string(inode) + " ") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(Pqgen, ARunWaitsWhileAnotherWritesIntoItsOutputFolder) {
+    if (!fs::exists("/proc/locks")) GTEST_SKIP() << "no list of locks to see a run wait";
+    const fs::path out = folder_ / "out";
+    const Files files = pqgen::emit(read({}));
+    fs::create_directories(out);
+    const int held = open((out / ".pqgen.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    struct stat lock = {};
+    ASSERT_EQ(fstat(held, &lock), 0);
+
+    testing::internal::CaptureStderr();
+    std::atomic<bool> is_done = false;
+    std::string error;
+    std::thread other([&] {
+        error = error_of_writing(out, files);
+        is_done = true;
+    });
+    while (!is_done && !is_awaited(lock.st_ino)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(is_done) << "the run did not wait for the lock";
+    EXPECT_FALSE(fs::exists(out / "graph.cpp"));
+    close(held);
+    other.join();
+
+    EXPECT_THAT(
+        testing::internal::GetCapturedStderr(),
+        HasSubstr(out.string() + ": another pqgen is writing into this folder: waiting until it is done"));
+    EXPECT_EQ(error, "no error");
+    EXPECT_TRUE(fs::exists(out / "graph.cpp"));
+}
+
+}  // namespace
+}  // namespace pqgen_test
