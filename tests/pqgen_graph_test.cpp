@@ -9,6 +9,15 @@ constexpr const char* kModules = "graph/modules.yaml";
 /// Three nodes below "top", for slips in the children that a fourth shares.
 const std::string kNodes = "top:\ntop/leaf:\ntop/more:\n";
 
+/// `kNodes` and `width` more nodes below "top", and `lines` nodes that each share all of them.
+std::string fan_out(int width, int lines) {
+    std::string graph = kNodes;
+    for (int i = 0; i < width; ++i) graph += "top/b" + std::to_string(1000 + i) + ":\n";
+    graph += "fan:\n";
+    for (int i = 0; i < lines; ++i) graph += "fan/a" + std::to_string(1000 + i) + ": top/*\n";
+    return graph;
+}
+
 TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
     const Slip cases[] = {
         // A sibling where its children were meant, which would add key paths such as top_side_leaf.
@@ -60,6 +69,16 @@ TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
         {kGraph, "top:\ntop/ leaf:", "'top/ leaf': a home path holds no space"},
         {kGraph, "- top:\n- top/leaf:", "a list: the lines of graph/ are not items", 1},
         {kGraph, "{}", "the file holds no data"},
+        // A graph far larger than data can need is refused at the line that makes it so, before it takes the
+        // memory: 1,000 children shared on each of many lines, or a second module for each line of graph/.
+        {kGraph, fan_out(998, 600),
+         "with the 1000 children that 'top/*' names, the graph holds more than 500000", 1499},
+        {kModules,
+         "[m030, m060]",
+         "with this module, the graph holds more than 500000 nodes and children",
+         1,
+         nullptr,
+         {{kGraph, fan_out(548, 548)}}},
         // The list of modules.
         {kModules, "{}", "the file holds no data"},
         {kModules, "{m030, m060}", "write the list in '[' and ']'"},

@@ -26,7 +26,7 @@ TEST_F(Pqgen, FilesThatWouldBePassedOverOrReadForEverAreRefusedByName) {
         {"values/extra.yml", leaf_set, "a data file is named in lower case, digits and '_' and ends in .yaml",
          1},
         {"values/s\xd0\xb5ts.yaml", leaf_set,
-         "the name holds U+0435 (a Cyrillic letter), where the Latin 'e'", 1},
+         "the name holds U+0435 (a Cyrillic letter), where the Latin 'e'", 1, "values/s<U+0435>ts.yaml"},
         {kVariant, "writes: [{at: 0x10, u8: 1}]" + std::string(std::size_t{1} << 20, ' '),
          "the file holds 1048603 bytes, beyond the 1048576 (1 MiB) that a data file may hold", 1},
     };
@@ -54,6 +54,11 @@ TEST_F(Pqgen, ADataFileThatIsNoPlainFileIsRefusedByName) {
          "values/extra.yaml:1: this is a named pipe, not a plain file"},
         {[](const fs::path& file) { fs::create_symlink("/dev/zero", file); },
          "values/extra.yaml:1: this is a device, by way of a link, not a plain file"},
+        // Files of /proc show a size of 0 whatever they hold, and one such as /proc/kmsg waits for ever.
+        {[](const fs::path& file) { fs::create_symlink("/proc/self/status", file); },
+         "values/extra.yaml:1: this is a file that the kernel makes as it is read, such as one of /proc"},
+        {[](const fs::path& file) { fs::create_symlink("/proc/version", file); },
+         "values/extra.yaml:1: this is a file that the kernel makes as it is read"},
         {[](const fs::path& file) { fs::create_symlink(file.parent_path() / "gone.txt", file); },
          "values/extra.yaml:1: a link to nothing"},
         {[](const fs::path& file) {

@@ -198,6 +198,12 @@ TEST_F(Pqgen, SlipsInValuesTablesAndFormulasAreRefusedWithTheirCause) {
         // A name with a control byte in it shows the byte.
         {kVariant, R"(writes: [{at: 0x10, u8: "t\u0001"}])", "unknown table 't<0x01>'"},
         {kVariant, table + R"({shape: [2], formula: {name: "lut\r"}})", "unknown formula 'lut<0x0d>'"},
+        // And so does a character outside ASCII, such as a control of the terminal or one that turns the
+        // text.
+        {kVariant, R"(writes: [{at: 0x10, u8: "t\u009b2J\u202eabc"}])",
+         "unknown table 't<U+009B>2J<U+202E>abc'"},
+        {kVariant, table + "{shape: [1], values: 1}\n  \"t\\u00ff\\U0001F600\": {shape: [1], values: 1}",
+         "ill-formed table name 't<U+00FF><U+1F600>'", 4},
         // A table extends one table; a lut has its shape; a corner that is not a number is the slip.
         {kVariant, table + "{shape: [2], extends: [u], values: [1, 3]}\n  u: {shape: [2], values: [1, 2]}",
          "a table extends one other table: name it, as in 'extends: sky'", 3},

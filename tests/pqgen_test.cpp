@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <sstream>
+
 #include "tests/pqgen_fixture.h"
 
 namespace pqgen_test {
@@ -417,6 +419,31 @@ TEST_F(Pqgen, NodesGetTheirOwnSourcesAndTheRootLoadsLast) {
                 HasSubstr("namespace pq::morvane::tolp::k402fen::m060::top {"));
     EXPECT_THAT(files.at("graph.cpp"),
                 testing::ContainsRegex("m030_top_leaf.cpp.*m060_top_leaf.cpp.*/pq_setting_k402fen.cpp"));
+}
+
+// A home path may be longer than a file system lets a name be, and so would be the name of its sources.
+TEST_F(Pqgen, TheSourcesOfTheLongestHomePathsHaveNamesThatCanBeWritten) {
+    std::string graph = "top:\ntop/leaf:\n";
+    std::string path = "top";
+    for (char last = 'a'; last <= 'j'; ++last) graph += (path += "/" + std::string(21, 'k') + last) + ":\n";
+    graph += path.substr(0, path.size() - 1) + "z:\n";  // as long, and alike up to its last letter
+    const fs::path out = folder_ / "out";
+    const Files files =
+        pqgen::emit(read({{kGraph, graph}, {kValues, "- {nodes: [" + path + "], claims: {blk01: tuned}}"}}));
+    pqgen::write_files(out, files);
+
+    int sources = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(out)) {
+        EXPECT_LE(entry.path().filename().string().size(), std::size_t{251}) << entry.path();
+        if (entry.path().parent_path() == out / "graph") ++sources;
+    }
+    EXPECT_EQ(sources, 1 + 2 * 14);  // the root's, and each module's with its 13 nodes: no two names alike
+    std::istringstream units(files.at("graph.cpp") + files.at("values.cpp"));
+    for (std::string line; std::getline(units, line);) {
+        if (line.find("#include") == std::string::npos) continue;
+        const std::string name = line.substr(line.find('"') + 1, line.rfind('"') - line.find('"') - 1);
+        EXPECT_TRUE(fs::exists(out / name)) << name;
+    }
 }
 
 // Or the build, which watches only the units, would keep the old claims and children.

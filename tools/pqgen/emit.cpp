@@ -139,8 +139,24 @@ std::string namespace_of(const std::string& path) {
     return "pq::morvane::tolp::k402fen" + (path.empty() ? "" : "::" + join_keys(path, "::"));
 }
 
+/// The longest file name that pqgen writes: a file system's 255 bytes, less the ".new" of its draft.
+constexpr std::size_t kLongestFileName = 255 - 4;
+
+/// FNV-1a of 64 bits.
+std::uint64_t long_digest_of(const std::string& text) {
+    std::uint64_t digest = 0xcbf29ce484222325;
+    for (const char c : text) digest = (digest ^ static_cast<unsigned char>(c)) * 0x100000001b3;
+    return digest;
+}
+
+/// The name of a node's source. A home path can be longer than a file name may be: such a name keeps its
+/// front and ends in "_0x" and a digest of the whole path. No name written out holds "_0x", as a key begins
+/// with a letter.
 std::string file_of(const std::string& path) {
-    return "pq_setting_k402fen" + (path.empty() ? "" : "_base_" + join_keys(path, "_")) + ".cpp";
+    const std::string name = "pq_setting_k402fen" + (path.empty() ? "" : "_base_" + join_keys(path, "_"));
+    if (name.size() + 4 <= kLongestFileName) return name + ".cpp";
+    const std::string digest = hex(long_digest_of(path));
+    return name.substr(0, kLongestFileName - 4 - 1 - digest.size()) + "_" + digest + ".cpp";
 }
 
 std::string node_source(const std::string& path, const Node& node, bool has_values) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace pqgen {
@@ -57,20 +59,49 @@ private:
     }
 };
 
-/// `text` with each byte that a terminal would not show as itself written out, as in "<tab>" or "<0x0b>".
-/// The data's characters are checked before a message quotes them, so this guards against what slips by.
+/// The code point of the UTF-8 sequence at `text[i]`, and its length; a length of 0 where it is none.
+inline std::pair<char32_t, std::size_t> decoded(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) return {lead, 1};
+    const std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
+    if (length == 0 || lead > 0xf4 || i + length > text.size()) return {0, 0};
+    char32_t code = lead & (0x7f >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xc0) != 0x80) return {0, 0};
+        code = code << 6 | (byte(i + k) & 0x3f);
+    }
+    constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kShortest[length] || code > 0x10ffff || (code >= 0xd800 && code < 0xe000)) return {0, 0};
+    return {code, length};
+}
+
+/// `text` with each character that a terminal would not show as itself written out: "<tab>", a control
+/// byte as "<0x0b>", any character outside ASCII by its code point, as "<U+202E>", and a byte that is no
+/// UTF-8 as "<0xff>". A control or a mark that reorders the text, such as U+009B or U+202E, would act on the
+/// terminal, and other characters may look like what they are not. The data's characters are checked before a
+/// message quotes them, so this guards against what slips by.
 inline std::string shown_plainly(const std::string& text) {
+    constexpr const char* kDigits = "0123456789abcdef";
+    constexpr const char* kCapitals = "0123456789ABCDEF";
     std::string shown;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\t') {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto [code, length] = decoded(text, i);
+        if (code == '\t') {
             shown += "<tab>";
-        } else if (byte < 0x20 || byte == 0x7f) {
-            constexpr const char* kDigits = "0123456789abcdef";
+        } else if (length == 0 || code < 0x20 || code == 0x7f) {
+            const auto byte = static_cast<unsigned char>(text[i]);
             shown += std::string("<0x") + kDigits[byte >> 4] + kDigits[byte & 0xf] + ">";
+        } else if (code < 0x80) {
+            shown += text[i];
         } else {
-            shown += c;
+            std::string digits;
+            for (char32_t rest = code; rest != 0 || digits.size() < 4; rest >>= 4) {
+                digits.insert(digits.begin(), kCapitals[rest & 0xf]);
+            }
+            shown += "<U+" + digits + ">";
         }
+        i += std::max<std::size_t>(length, 1);
     }
     return shown;
 }

@@ -1,9 +1,9 @@
 #include "tools/pqgen/graph.h"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "pq_setting.h"
 #include "tools/pqgen/yaml.h"
@@ -12,6 +12,11 @@ namespace pqgen {
 namespace {
 
 namespace fs = std::filesystem;
+
+/// The most nodes and children that the graph may hold over all its modules. The data holds some 2,000; each
+/// takes memory in pqgen and a source or a line of one in the build, and far more is a list of children too
+/// wide or of modules too long.
+constexpr std::size_t kLargestGraph = 500'000;
 
 /// A key becomes the name of a namespace, so it cannot be a word that means something else there.
 constexpr std::string_view kReservedWords =
@@ -62,12 +67,14 @@ bool has_empty_key(const std::string& path) {
 /// where a map is written in braces.
 using Text = std::vector<std::string>;
 
-Text text_of(const fs::path& file) {
+Text text_of(const fs::path& root, const fs::path& file) {
     Text text;
-    // Reading a FIFO would wait for a writer; Yaml::load() says what is wrong with such a file.
-    std::error_code error;
-    if (!fs::is_regular_file(file, error)) return text;
-    std::ifstream in(file, std::ios::binary);
+    std::istringstream in;
+    try {
+        in.str(read_text(root, file));
+    } catch (const Error&) {
+        return text;  // Yaml::load() says what is wrong with such a file
+    }
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         text.push_back(line);
@@ -236,12 +243,12 @@ std::vector<std::pair<Yaml, Yaml>> read_lines(const fs::path& root, const fs::pa
         }
         lines = document.entries();
     } catch (const Error& error) {
-        if (const auto slip = slip_in_lines(text_of(root / file), error)) {
+        if (const auto slip = slip_in_lines(text_of(root, file), error)) {
             throw Error({error.where.file, slip->first}, slip->second);
         }
         throw;
     }
-    const Text text = text_of(root / file);
+    const Text text = text_of(root, file);
     for (const auto& [name, shared] : lines) check_shared(shared, text);
     return lines;
 }
@@ -249,7 +256,7 @@ std::vector<std::pair<Yaml, Yaml>> read_lines(const fs::path& root, const fs::pa
 /// The file of modules: a list of the modules' keys.
 Yaml read_modules(const fs::path& root, const fs::path& file) {
     Yaml modules = Yaml::load(root, file);
-    const Text text = text_of(root / file);
+    const Text text = text_of(root, file);
     const std::string example = ", as in [m030, m060]";
     if (modules.is_map() && is_in_braces(modules, text)) {
         modules.fail("modules in '{' and '}': write the list in '[' and ']'" + example);
@@ -278,8 +285,12 @@ void add_node(Graph& graph, const std::string& path, const Yaml& source) {
     if (!is_new) source.fail("repeated key '" + source.text() + "', first at " + first->second.where.text());
 }
 
+/// The home paths of the nodes filed under each node, sorted: what a pattern with a final "*" chooses from.
+/// A node's children in the graph take in those that lines share too, which no pattern may reach.
+using Filed = std::map<std::string, std::set<std::string>>;
+
 /// Makes a node the child of its parent, which may stand in any file, but in its own file above it.
-void link_parent(Graph& graph, const std::string& path, const Yaml& source) {
+void link_parent(Graph& graph, Filed& filed, const std::string& path, const Yaml& source) {
     const auto parent = graph.nodes.find(parent_of(path));
     if (parent == graph.nodes.end()) {
         source.fail("unknown node '" + parent_of(source.text()) +
@@ -291,19 +302,23 @@ void link_parent(Graph& graph, const std::string& path, const Yaml& source) {
                     above.text() + ": in a file, a parent stands above its children");
     }
     parent->second.children.emplace(key_of(path), path);
+    filed[parent->first].insert(path);
 }
 
 /// The nodes of `module` that `pattern` names: a home path, or with a final "*" the nodes filed under one
-/// parent whose keys begin alike.
-std::vector<std::string> match(const Graph& graph, const std::string& module, const Yaml& pattern) {
+/// parent whose keys begin alike. The cost grows with the nodes named, not with the graph.
+std::vector<std::string> match(const Graph& graph, const Filed& filed, const std::string& module,
+                               const Yaml& pattern) {
     const std::string wanted = module + "/" + pattern.text();
-    const bool is_prefix = wanted.back() == '*';
-    const std::size_t stem = wanted.size() - 1;
     std::vector<std::string> paths;
-    for (const auto& [path, node] : graph.nodes) {
-        const bool begins_alike =
-            path.compare(0, stem, wanted, 0, stem) == 0 && path.find('/', stem) == std::string::npos;
-        if (is_prefix ? begins_alike : path == wanted) paths.push_back(path);
+    if (wanted.back() != '*' && graph.nodes.count(wanted) != 0) paths.push_back(wanted);
+    const std::string stem = wanted.substr(0, wanted.size() - 1);
+    const auto siblings = filed.find(parent_of(stem));
+    if (wanted.back() == '*' && siblings != filed.end()) {
+        for (auto path = siblings->second.lower_bound(stem);
+             path != siblings->second.end() && path->compare(0, stem.size(), stem) == 0; ++path) {
+            paths.push_back(*path);
+        }
     }
     if (!paths.empty()) return paths;
     const std::string& text = pattern.text();
@@ -334,12 +349,23 @@ void check_not_sibling(const std::string& node, const std::string& child, const 
                  "_...; for the children of " + shown(child) + ", write " + shown(child) + "/*");
 }
 
-void share_children(Graph& graph, const std::string& module, const Yaml& name, const Yaml& patterns) {
+/// Adds the children that the line of `name` shares to its node. `size` counts the nodes and children of the
+/// graph so far, which may not pass kLargestGraph.
+void share_children(Graph& graph, const Filed& filed, const std::string& module, const Yaml& name,
+                    const Yaml& patterns, std::size_t& size) {
     const std::string path = module + "/" + name.text();
     Node& node = graph.nodes.at(path);
     std::vector<std::pair<Yaml, std::string>> shared;
     for (const Yaml& pattern : patterns.items()) {
-        for (const std::string& child : match(graph, module, pattern)) {
+        const std::vector<std::string> children = match(graph, filed, module, pattern);
+        size += children.size();
+        if (size > kLargestGraph) {
+            pattern.fail("with the " + std::to_string(children.size()) + " children that '" + pattern.text() +
+                         "' names, the graph holds more than " + std::to_string(kLargestGraph) +
+                         " nodes and children, far more than data can need: a line counts each child that "
+                         "it shares, in each module; share fewer children, or on fewer lines");
+        }
+        for (const std::string& child : children) {
             shared.emplace_back(pattern, child);
             const auto [first, is_new] = node.children.emplace(key_of(child), child);
             if (is_new) continue;
@@ -411,9 +437,21 @@ Graph read_graph(const fs::path& root) {
     }
 
     Graph graph;
+    Filed filed;
     const Yaml modules = read_modules(root, modules_file);
     graph.nodes.emplace("", Node{modules.where(), {}});
+    // Each module holds as many nodes and children as the first: its node, a node and a link to its parent
+    // for each line, and what the lines share.
+    std::size_t size = 0;
+    std::size_t module_size = 0;
     for (const Yaml& yaml : modules.items()) {
+        if (module_size != 0 && size + module_size > kLargestGraph) {
+            yaml.fail("with this module, the graph holds more than " + std::to_string(kLargestGraph) +
+                      " nodes and children, far more than data can need: each module has the " +
+                      std::to_string(module_size) + " that the lines of graph/ make, which leaves room for " +
+                      std::to_string(kLargestGraph / module_size) + " modules; list fewer");
+        }
+        size += 1 + 2 * lines.size();
         const std::string& module = graph.modules.emplace_back(yaml.text());
         check_key(module, yaml);
         const auto [first, is_new] = graph.nodes.emplace(module, Node{yaml.where(), {}});
@@ -421,8 +459,9 @@ Graph read_graph(const fs::path& root) {
             yaml.fail("the module '" + module + "' is listed twice, first at " + first->second.where.text());
         graph.nodes.at("").children.emplace(module, module);
         for (const auto& [name, shared] : lines) add_node(graph, module + "/" + name.text(), name);
-        for (const auto& [name, shared] : lines) link_parent(graph, module + "/" + name.text(), name);
-        for (const auto& [name, shared] : lines) share_children(graph, module, name, shared);
+        for (const auto& [name, shared] : lines) link_parent(graph, filed, module + "/" + name.text(), name);
+        for (const auto& [name, shared] : lines) share_children(graph, filed, module, name, shared, size);
+        if (module_size == 0) module_size = size;
     }
 
     Walks(graph).follow("", "_pq");

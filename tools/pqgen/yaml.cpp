@@ -1,7 +1,14 @@
 #include "tools/pqgen/yaml.h"
 
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -209,23 +216,6 @@ Description described(char32_t code) {
               "the data is written in ASCII, and only comments may hold other characters");
 }
 
-/// The code point of the UTF-8 sequence at `text[i]`, and its length; a length of 0 where it is none.
-std::pair<char32_t, std::size_t> decoded(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) return {lead, 1};
-    const std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
-    if (length == 0 || lead > 0xf4 || i + length > text.size()) return {0, 0};
-    char32_t code = lead & (0x7f >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xc0) != 0x80) return {0, 0};
-        code = code << 6 | (byte(i + k) & 0x3f);
-    }
-    constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kShortest[length] || code > 0x10ffff || (code >= 0xd800 && code < 0xe000)) return {0, 0};
-    return {code, length};
-}
-
 /// Whether a comment may hold `code`: any character that shows as itself.
 bool is_fit_for_comment(char32_t code) {
     if (code < 0xa0 || code == 0xad || code == 0xfeff || (code >= 0xfff0 && code <= 0xffff)) return false;
@@ -406,9 +396,53 @@ std::string kind_of(const fs::file_status& status) {
     }
 }
 
-/// The text of `root`/`file`, which must be a plain file of at most kLargestFile bytes. A pipe or a device
-/// could be read for ever.
-std::string read_text(const fs::path& root, const fs::path& file, const Location& top) {
+/// Whether a file system is one whose files the kernel makes as they are read, such as /proc or /sys: their
+/// size shows as 0 or 4096 whatever they hold, and a read may wait for ever, as one of /proc/kmsg does.
+bool is_made_by_kernel(const struct statfs& system) {
+    constexpr decltype(system.f_type) kSystems[] = {PROC_SUPER_MAGIC,    SYSFS_MAGIC,      DEBUGFS_MAGIC,
+                                                    TRACEFS_MAGIC,       SECURITYFS_MAGIC, CGROUP_SUPER_MAGIC,
+                                                    CGROUP2_SUPER_MAGIC, BPF_FS_MAGIC,     PSTOREFS_MAGIC};
+    return std::find(std::begin(kSystems), std::end(kSystems), system.f_type) != std::end(kSystems);
+}
+
+/// At most kLargestFile + 1 bytes of the plain file `path`. It is opened so that no read can wait, whatever
+/// the file turns out to be once open.
+std::string read_bounded(const fs::path& path, const Location& top) {
+    struct Descriptor {
+        int number;
+        ~Descriptor() {
+            if (number >= 0) ::close(number);
+        }
+    };
+    const Descriptor file = {::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    struct stat status = {};
+    struct statfs system = {};
+    if (file.number < 0 || ::fstat(file.number, &status) != 0 || ::fstatfs(file.number, &system) != 0) {
+        throw Error(top, "cannot read this file");
+    }
+    if (!S_ISREG(status.st_mode)) throw Error(top, "this is no plain file: a data file is a plain file");
+    if (is_made_by_kernel(system)) {
+        throw Error(top,
+                    "this is a file that the kernel makes as it is read, such as one of /proc or /sys, not a "
+                    "plain file on a disk: a data file is a plain file");
+    }
+    std::string text(kLargestFile + 1, '\0');
+    std::size_t size = 0;
+    while (size < text.size()) {
+        const ssize_t count = ::read(file.number, text.data() + size, text.size() - size);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) throw Error(top, "cannot read this file");
+        if (count == 0) break;
+        size += static_cast<std::size_t>(count);
+    }
+    text.resize(size);
+    return text;
+}
+
+}  // namespace
+
+std::string read_text(const fs::path& root, const fs::path& file) {
+    const Location top = top_of(file);
     const fs::path path = root / file;
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
@@ -436,23 +470,16 @@ std::string read_text(const fs::path& root, const fs::path& file, const Location
     };
     if (size > kLargestFile) throw too_large(size);
 
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) throw Error(top, "cannot read this file");
-    std::string text(kLargestFile + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) throw Error(top, "cannot read this file");
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    std::string text = read_bounded(path, top);
     // It grew while it was read.
     if (text.size() > kLargestFile) throw too_large(text.size());
     text.shrink_to_fit();  // the text is kept with the file's values, and most files are a few kilobytes
     return text;
 }
 
-}  // namespace
-
 Yaml Yaml::load(const fs::path& root, const fs::path& file) {
     const Location top = top_of(file);
-    const auto text = std::make_shared<const std::string>(read_text(root, file, top));
+    const auto text = std::make_shared<const std::string>(read_text(root, file));
     check_characters(*text, top);
     const std::string parsed = check_layout(*text, top);
     check_no_stray_comma(parsed, top);

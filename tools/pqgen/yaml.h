@@ -93,6 +93,10 @@ std::vector<std::filesystem::path> yaml_files(const std::filesystem::path& root,
 /// reading it could take more memory than a build should.
 inline constexpr std::uintmax_t kLargestFile = std::uintmax_t{1} << 20;
 
+/// The text of `root`/`file`, which must be a plain file on a disk of at most kLargestFile bytes: a pipe, a
+/// device or a file of /proc could be read for ever. Errors name it as `file`.
+std::string read_text(const std::filesystem::path& root, const std::filesystem::path& file);
+
 /// The first line of a file, for what is wrong with it as a whole.
 Location top_of(const std::filesystem::path& file);
 
