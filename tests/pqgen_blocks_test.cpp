@@ -157,44 +157,127 @@ TEST_F(Pqgen, OffsetsAreHexadecimalOrZero) {
     EXPECT_EQ(content_of({{kVariant, "writes: [{in: rows, at: 0, u8: {1: 5}}]"}}).at(8), 5);
 }
 
-TEST_F(Pqgen, AStrideTooSmallForTheWritesIsBlamedOnTheArrayWhereALargerOneWouldFit) {
+TEST_F(Pqgen, AStrideTooSmallForSeveralWritesIsBlamedOnTheArrayWhereALargerOneWouldFit) {
     const std::string short_rows = "envelope: 0x10..0x20\narrays:\n  rows: {at: 0x10, stride: 6, count: 2}";
+    const std::string short_halves =
+        "envelope: 0x10..0x20\n"
+        "arrays: {rows: {at: 0x10, stride: 8, count: 2}, halves: {in: rows, at: 0x2, stride: 2, count: 2}}";
     const Slip cases[] = {
         {kVariant,
-         "writes: [{in: rows, at: 0x0, u16: [1, 2, 3, 4]}]",
-         "the stride 0x6 of the array 'rows' is too small for the write at blocks/blk01/tuned.yaml:1, which "
-         "puts fields up to 0x8 in each element; 2 elements of 0x8 bytes would still fit in blk01: is the "
-         "stride meant to be 0x8 or more?",
+         "writes:\n"
+         "- {in: rows, at: 0x4, u16: {0: [1, 2]}}\n"
+         "- {in: rows, at: 0x4, u16: {1: [3, 4]}}",
+         "the stride 0x6 of the array 'rows' is too small for the writes at blocks/blk01/tuned.yaml:2 and "
+         "blocks/blk01/tuned.yaml:3, which put fields up to 0x8 in each element; 2 elements of 0x8 bytes "
+         "would still fit in blk01: is the stride meant to be 0x8 or more?",
          3,
          kBase,
+         {{kBase, short_rows}}},
+        // One whose 'at' lies past the end counts too, and the stride named holds the longest.
+        {kVariant,
+         "writes:\n"
+         "- {in: rows, at: 0x6, u8: {0: 1}}\n"
+         "- {in: rows, at: 0x0, u8: {1: [1, _, _, _, _, _, 7]}}",
+         "the stride 0x6 of the array 'rows' is too small for the writes at blocks/blk01/tuned.yaml:2 and "
+         "blocks/blk01/tuned.yaml:3, which put fields up to 0x7",
+         3,
+         kBase,
+         {{kBase, short_rows}}},
+        {kVariant,
+         "writes:\n"
+         "- {in: halves, at: 0x0, u8: {0: {0-1: [1, 2, 3]}}}\n"
+         "- {in: halves, at: 0x1, u8: {1: {0-1: [4, 5]}}}",
+         "the stride 0x2 of the array 'halves' is too small for the writes at blocks/blk01/tuned.yaml:2 and "
+         "blocks/blk01/tuned.yaml:3, which put fields up to 0x3 in each element; 2 elements of 0x3 bytes "
+         "would still fit in an element of 'rows'",
+         2,
+         kBase,
+         {{kBase, short_halves}}},
+        {kVariant,
+         "writes:\n"
+         "- {in: rows, at: 0x6, u8: {0: 1}}\n"
+         "- {in: rows, at: 0x6, u8: {1: 2}}\n"
+         "- {in: rows, at: 0x7, u8: {0: 3}}\n"
+         "- {in: rows, at: 0x7, u8: {1: 4}}",
+         "too small for the writes at blocks/blk01/tuned.yaml:2, blocks/blk01/tuned.yaml:3, "
+         "blocks/blk01/tuned.yaml:4 and 1 more, which put fields up to 0x8",
+         3,
+         kBase,
+         {{kBase, short_rows}}},
+    };
+    expect_refused(cases);
+}
+
+TEST_F(Pqgen, AWriteThatRunsPastItsElementAloneIsBlamedWithTheStrideAsTheOtherReading) {
+    const std::string short_rows = "envelope: 0x10..0x20\narrays:\n  rows: {at: 0x10, stride: 6, count: 2}";
+    const std::string no_room =
+        "envelope: 0x10..0x20\n"
+        "arrays:\n"
+        "  rows: {at: 0x10, stride: 4, count: 2}\n"
+        "  more: {at: 0x18, stride: 4, count: 2}";
+    const std::string stride_reading =
+        "; or, if the elements are meant to be longer, the stride 0x6 at blocks/blk01/base.yaml:3 is too "
+        "small: 2 elements of 0x8 bytes would fit in blk01";
+    const std::string too_long =
+        "wrong shape: 4 u16 from 0x0 reach 0x8, 2 bytes past the end of an element of 'rows', which is 0x6 "
+        "bytes long and has room for 3 from 0x0" +
+        stride_reading;
+    const std::string at_past =
+        "0x6 lies past the end of an element of 'rows', which is 0x6 bytes long: with 'in', 'at' counts from "
+        "the start of each element" +
+        stride_reading;
+    const Slip cases[] = {
+        // A run one field too long, as "0 x 18" for "0 x 17" in the last write of an element: the write is
+        // the slip, as the other writes of the array end within its elements.
+        {kVariant,
+         "writes:\n"
+         "- {in: rows, at: 0x0, u16: {0: [1, 2]}}\n"
+         "- {in: rows, at: 0x0, u16: [1, 2, 3, 4]}",
+         too_long.c_str(),
+         3,
+         nullptr,
          {{kBase, short_rows}}},
         {kVariant,
          "writes: [{in: rows, at: 0x6, u16: 1}]",
-         "the stride 0x6 of the array 'rows' is too small",
-         3,
-         kBase,
+         at_past.c_str(),
+         1,
+         nullptr,
          {{kBase, short_rows}}},
         {kVariant,
          "writes: [{in: halves, at: 0x0, u8: [1, 2, 3]}]",
-         "the stride 0x2 of the array 'halves' is too small for the write at blocks/blk01/tuned.yaml:1, "
-         "which "
-         "puts fields up to 0x3 in each element; 2 elements of 0x3 bytes would still fit in an element of "
+         "wrong shape: 3 u8 from 0x0 reach 0x3, 1 byte past the end of an element of 'halves', which is 0x2 "
+         "bytes long and has room for 2 from 0x0; or, if the elements are meant to be longer, the stride 0x2 "
+         "at blocks/blk01/base.yaml:2 is too small: 2 elements of 0x3 bytes would fit in an element of "
          "'rows'",
-         2,
-         kBase,
+         1,
+         nullptr,
          {{kBase,
            "envelope: 0x10..0x20\n"
            "arrays: {rows: {at: 0x10, stride: 8, count: 2}, halves: {in: rows, at: 0x2, stride: 2, count: "
            "2}}"}}},
-        // No room for a larger stride, before the next array or the end of the block: the write is blamed.
+        // Writes that run past the elements of two arrays, one each: each is one write's slip.
+        {kVariant,
+         "writes:\n"
+         "- {in: halves, at: 0x0, u8: [1, 2, 3, 4]}\n"
+         "- {in: rows, at: 0x6, u8: [1, 2, 3]}",
+         "wrong shape: 4 u8 from 0x0 reach 0x4, 1 byte past the end of an element of 'halves'", 2},
+        // No room for a larger stride, before the next array or the end of the block: the stride cannot be
+        // the slip, however many writes run past.
         {kVariant,
          "writes: [{in: rows, at: 0x0, u16: [1, 2, 3]}]",
-         "wrong shape: 3 u16 from 0x0 reach 0x6",
+         "wrong shape: 3 u16 from 0x0 reach 0x6, 2 bytes past the end of an element of 'rows', which is 0x4 "
+         "bytes long and has room for 2 from 0x0",
          1,
          nullptr,
-         {{kBase,
-           "envelope: 0x10..0x20\narrays:\n  rows: {at: 0x10, stride: 4, count: 2}\n"
-           "  more: {at: 0x18, stride: 4, count: 2}"}}},
+         {{kBase, no_room}}},
+        {kVariant,
+         "writes:\n"
+         "- {in: rows, at: 0x0, u16: {0: [1, 2, 3]}}\n"
+         "- {in: rows, at: 0x0, u16: {1: [1, 2, 3]}}",
+         "wrong shape: 3 u16 from 0x0 reach 0x6",
+         2,
+         nullptr,
+         {{kBase, no_room}}},
         {kVariant, "writes: [{in: rows, at: 0x8, u8: 1}]", "0x8 lies past the end of an element of 'rows'"},
     };
     expect_refused(cases);

@@ -38,8 +38,8 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kVariant, "writes:\n- in: rows\n  at: 0\n  u8:\n    0: [1, 2]\n    1: 3",
          "as many values have 2 numbers as have 1", 5},
         {kVariant, "writes: [{in: rows, at: 0x4, i32: [1, 2]}]",
-         "wrong shape: 2 i32 from 0x4 reach 0xc, past the end of an element of 'rows', which is 0x8 bytes "
-         "long"},
+         "wrong shape: 2 i32 from 0x4 reach 0xc, 4 bytes past the end of an element of 'rows', which is 0x8 "
+         "bytes long and has room for 1 from 0x4"},
         {kVariant, "writes:\n- in: rows\n  at: 0x10\n  u8: 1",
          "0x10 lies past the end of an element of 'rows', which is 0x8 bytes long: with 'in', 'at' counts "
          "from the "
@@ -157,6 +157,135 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kValues, std::nullopt, "missing: there is no such folder", 1, "values"},
     };
     expect_refused(cases);
+}
+
+TEST_F(Pqgen, AnUnknownNameIsToldTheKnownNamesOfItsKindThatItIsNear) {
+    const std::string other = "blocks/blk01/other.yaml";
+    const std::string table = "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [2], formula: {";
+    const std::string empty = ", did you mean 'empty'? A claim of 'empty' holds the block at its base values";
+    // Each case replaces one file, or two, and the message is the whole of what is expected: a name that no
+    // known name is near gets no hint.
+    const std::pair<Files, std::string> cases[] = {
+        // Variants, in a claim and in `extends`: a letter off, two swapped, or another case.
+        {{{kValues, "- {nodes: [top], claims: {blk01: tunde}}"}},
+         "values/sets.yaml:1: unknown variant 'tunde' of blk01, did you mean 'tuned'?"},
+        {{{kValues, "- {nodes: [top], claims: {blk01: TUNED}}"}},
+         "values/sets.yaml:1: unknown variant 'TUNED' of blk01, did you mean 'tuned'?"},
+        {{{kValues, "- {nodes: [top], claims: {blk01: emtpy}}"}},
+         "values/sets.yaml:1: unknown variant 'emtpy' of blk01, did you mean 'empty'?"},
+        {{{kValues, "- {nodes: [top], claims: {blk01: ghost}}"}},
+         "values/sets.yaml:1: unknown variant 'ghost' of blk01"},
+        {{{kValues, "- {nodes: [top], claims: {blk01: tnude}}"}},
+         "values/sets.yaml:1: unknown variant 'tnude' of blk01"},
+        {{{kVariant, "extends: othre"}, {other, "writes: [{at: 0x11, u8: 2}]"}},
+         "blocks/blk01/tuned.yaml:1: unknown variant 'othre' of blk01, did you mean 'other'?"},
+        // Not the variant itself, which it cannot extend.
+        {{{kVariant, "extends: tunde"}}, "blocks/blk01/tuned.yaml:1: unknown variant 'tunde' of blk01"},
+        // A word that claims nothing is told the name that does.
+        {{{kValues, "- {nodes: [top], claims: {blk01: none}}"}},
+         "values/sets.yaml:1: unknown variant 'none' of blk01" + empty},
+        {{{kValues, "- {nodes: [top], claims: {blk01: Off}}"}},
+         "values/sets.yaml:1: unknown variant 'Off' of blk01" + empty},
+        {{{kValues, "- {nodes: [top], claims: {blk01: no}}"}},
+         "values/sets.yaml:1: unknown variant 'no' of blk01" + empty},
+        {{{kValues, "- {nodes: [top], claims: {blk01: 'null'}}"}},
+         "values/sets.yaml:1: unknown variant 'null' of blk01" + empty},
+        // Blocks: a number with another count of digits, a case, two letters swapped; a number past the last.
+        {{{kValues, "- {nodes: [top], claims: {blk1: tuned}}"}},
+         "values/sets.yaml:1: unknown block 'blk1', did you mean 'blk01'?"},
+        {{{kValues, "- {nodes: [top], claims: {Blk001: tuned}}"}},
+         "values/sets.yaml:1: unknown block 'Blk001', did you mean 'blk01'?"},
+        {{{kValues, "- {nodes: [top], claims: {BLK01: tuned}}"}},
+         "values/sets.yaml:1: unknown block 'BLK01', did you mean 'blk01'?"},
+        {{{kValues, "- {nodes: [top], claims: {bkl01: tuned}}"}},
+         "values/sets.yaml:1: unknown block 'bkl01', did you mean 'blk01'?"},
+        {{{kValues, "- {nodes: [top], claims: {blk71: tuned}}"}},
+         "values/sets.yaml:1: unknown block 'blk71': the blocks are blk00 to blk70"},
+        {{{"blocks/blk1/base.yaml", "envelope: 0x0..0x1"}},
+         "blocks/blk1/base.yaml:1: unknown block 'blk1', did you mean 'blk01'?"},
+        // A block without a folder has no variants: the blocks near it that have the one named may be meant.
+        {{{kValues, "- {nodes: [top], claims: {blk02: tuned}}"}},
+         "values/sets.yaml:1: unknown variant 'tuned' of blk02: blk02 has no folder in blocks/, and so no "
+         "variants but 'empty', did you mean 'blk01'?"},
+        {{{kValues, "- {nodes: [top], claims: {blk62: tuned}}"}},
+         "values/sets.yaml:1: unknown variant 'tuned' of blk62: blk62 has no folder in blocks/, and so no "
+         "variants but 'empty'"},
+        // Modules: as near as each other, both are named.
+        {{{kValues, "- {nodes: [top], module: M060, claims: {blk01: tuned}}"}},
+         "values/sets.yaml:1: unknown module 'M060', did you mean 'm060'?"},
+        {{{kValues, "- {nodes: [top], module: m090, claims: {blk01: tuned}}"}},
+         "values/sets.yaml:1: unknown module 'm090', did you mean 'm030' or 'm060'?"},
+        {{{kValues, "- {nodes: [top], module: m999, claims: {blk01: tuned}}"}},
+         "values/sets.yaml:1: unknown module 'm999'"},
+        // Nodes, by their home paths: in a value set, in `same_as`, as a child and as a parent.
+        {{{kValues, "- {nodes: [top/laef], claims: {blk01: tuned}}"}},
+         "values/sets.yaml:1: unknown node 'top/laef', did you mean 'top/leaf'?"},
+        {{{kValues, "- {nodes: [TOP], claims: {blk01: tuned}}"}},
+         "values/sets.yaml:1: unknown node 'TOP', did you mean 'top'?"},
+        {{{kValues, "- {nodes: [ghost], claims: {blk01: tuned}}"}},
+         "values/sets.yaml:1: unknown node 'ghost'"},
+        {{{kValues, "- {nodes: [top], claims: {blk01: tuned}}\n- {nodes: [top/leaf], same_as: tpo}"}},
+         "values/sets.yaml:2: unknown node 'tpo', did you mean 'top'?"},
+        {{{kGraph, "top:\ntop/leaf:\nside: [top/laef]"}},
+         "graph/nodes.yaml:3: unknown node 'top/laef', did you mean 'top/leaf'?"},
+        {{{kGraph, "top:\ntop/leaf:\nside: tpo/*"}},
+         "graph/nodes.yaml:3: unknown node 'tpo/*', did you mean 'top/*'?"},
+        {{{kGraph, "top:\ntop/leaf:\nside: ghost/*"}}, "graph/nodes.yaml:3: unknown node 'ghost/*'"},
+        {{{kGraph, "top:\ntpo/leaf:"}},
+         "graph/nodes.yaml:2: unknown node 'tpo': a node's parent needs a line of its own, did you mean "
+         "'top'?"},
+        // Tables, by their names in the folder and with the folder in front.
+        {{{kVariant, "writes: [{at: 0x10, u8: skyy}]\ntables: {sky: {shape: [1], values: 1}}"}},
+         "blocks/blk01/tuned.yaml:1: unknown table 'skyy', did you mean 'sky'?"},
+        {{{kVariant, "writes: [{at: 0x10, u8: blk01/skyy}]\ntables: {sky: {shape: [1], values: 1}}"}},
+         "blocks/blk01/tuned.yaml:1: unknown table 'blk01/skyy', did you mean 'blk01/sky'?"},
+        {{{kVariant, "writes: [{at: 0x10, u8: ghost}]\ntables: {sky: {shape: [1], values: 1}}"}},
+         "blocks/blk01/tuned.yaml:1: unknown table 'ghost'"},
+        // Arrays, of a write and of another array.
+        {{{kVariant, "writes: [{in: rwos, at: 0, u8: 1}]"}},
+         "blocks/blk01/tuned.yaml:1: unknown array 'rwos', did you mean 'rows'?"},
+        {{{kBase,
+           "envelope: 0x10..0x20\narrays: {rows: {at: 0x10, stride: 8, count: 2}, halves: {in: row, at: 0x2, "
+           "stride: 3, count: 2}}"}},
+         "blocks/blk01/base.yaml:2: unknown array 'row', did you mean 'rows'?"},
+        {{{kVariant, "writes: [{in: ghost, at: 0, u8: 1}]"}},
+         "blocks/blk01/tuned.yaml:1: unknown array 'ghost'"},
+        // Formulas, and the fields of a formula.
+        {{{kVariant, table + "name: polyine, points: {0: 1, 1: 2}}}}"}},
+         "blocks/blk01/tuned.yaml:2: unknown formula 'polyine', did you mean 'polyline'?"},
+        {{{kVariant, table + "name: LUT}}}"}},
+         "blocks/blk01/tuned.yaml:2: unknown formula 'LUT', did you mean 'lut'?"},
+        {{{kVariant, table + "name: spline}}}"}}, "blocks/blk01/tuned.yaml:2: unknown formula 'spline'"},
+        {{{kVariant, table + "nmae: polyline, points: {0: 1, 1: 2}}}}"}},
+         "blocks/blk01/tuned.yaml:2: unknown field 'nmae', did you mean 'name'?"},
+        // Fields of every map: a variant, a write, a table, a base, a value set. A longer name may hold two
+        // slips, one of 3 to 5 letters one, and a shorter one only a change of case.
+        {{{kVariant, "wirtse: [{at: 0x10, u8: 1}]"}},
+         "blocks/blk01/tuned.yaml:1: unknown field 'wirtse', did you mean 'writes'?"},
+        {{{kVariant, "writse: [{at: 0x10, u8: 1}]"}},
+         "blocks/blk01/tuned.yaml:1: unknown field 'writse', did you mean 'writes'?"},
+        {{{kVariant, "Writes: [{at: 0x10, u8: 1}]"}},
+         "blocks/blk01/tuned.yaml:1: unknown field 'Writes', did you mean 'writes'?"},
+        {{{kVariant, "extend: other\nwrites: [{at: 0x10, u8: 1}]"}},
+         "blocks/blk01/tuned.yaml:1: unknown field 'extend', did you mean 'extends'?"},
+        {{{kVariant, "writes: [{at: 0x10, i61: 1}]"}},
+         "blocks/blk01/tuned.yaml:1: unknown field 'i61', did you mean 'i16'?"},
+        {{{kVariant, "writes: [{AT: 0x10, u8: 1}]"}},
+         "blocks/blk01/tuned.yaml:1: unknown field 'AT', did you mean 'at'?"},
+        {{{kVariant, "writes: [{ta: 0x10, u8: 1}]"}}, "blocks/blk01/tuned.yaml:1: unknown field 'ta'"},
+        {{{kVariant, "writes: [{at: 0x10, u8: t}]\ntables: {t: {shpae: [1], values: 1}}"}},
+         "blocks/blk01/tuned.yaml:2: unknown field 'shpae', did you mean 'shape'?"},
+        {{{kBase, "envelop: 0x10..0x20"}},
+         "blocks/blk01/base.yaml:1: unknown field 'envelop', did you mean 'envelope'?"},
+        {{{kValues, "- {ndoes: [top], claims: {blk01: tuned}}"}},
+         "values/sets.yaml:1: unknown field 'ndoes', did you mean 'nodes'?"},
+        {{{kValues, "- {nodes: [top], claims: {blk01: tuned}}\n- {nodes: [top/leaf], sameas: top}"}},
+         "values/sets.yaml:2: unknown field 'sameas', did you mean 'same_as'?"},
+        {{{kValues, "- {nodes: [top], claims: {blk01: tuned}, colour: red}"}},
+         "values/sets.yaml:1: unknown field 'colour'"},
+    };
+    ASSERT_EQ(error_of({}), "no error");
+    for (const auto& [files, message] : cases) EXPECT_EQ(error_of(files), message);
 }
 
 TEST_F(Pqgen, SlipsInNumbersAndSyntaxAreRefusedAtTheirOwnLineWithTheirCause) {

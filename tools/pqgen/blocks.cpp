@@ -1,10 +1,12 @@
 #include "tools/pqgen/blocks.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <set>
 
 #include "core/lumetra_params.h"
+#include "tools/pqgen/names.h"
 
 namespace pqgen {
 namespace {
@@ -311,7 +313,13 @@ void trace_lineage(const Folder& folder, const std::string& name, const std::vec
     if (std::find(lineage.begin(), lineage.end(), name) != lineage.end()) return;
     for (const Yaml& parent : parents_of(folder.variants.at(name))) {
         if (folder.variants.count(parent.text()) == 0) {
-            parent.fail("unknown variant '" + parent.text() + "' of " + folder.name);
+            // Not the variant itself, which it cannot extend.
+            std::vector<std::string_view> known;
+            for (const auto& [variant, yaml] : folder.variants) {
+                if (variant != name) known.push_back(variant);
+            }
+            parent.fail("unknown variant '" + parent.text() + "' of " + folder.name +
+                        did_you_mean(parent.text(), known));
         }
         std::vector<Link> chain = heirs;
         chain.push_back({name, parent.where()});
@@ -413,6 +421,32 @@ Block build_block(const Folder& folder, Tables& tables, const Bytes& base_image,
     return block;
 }
 
+std::string block_name(int number) {
+    return (number < 10 ? "blk0" : "blk") + std::to_string(number);
+}
+
+/// Fails at `where` for `name`, which is no block's.
+[[noreturn]] void refuse_block(const std::string& name, const Location& where) {
+    // "blk1", "Blk1" or "blk001": a block's number with another count of digits, which many names are as
+    // near to.
+    std::string prefix = name.substr(0, 3);
+    std::transform(prefix.begin(), prefix.end(), prefix.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    const bool is_number = name.size() > 3 && name.size() <= 7 && prefix == "blk" &&
+                           name.find_first_not_of("0123456789", 3) == std::string::npos;
+    if (is_number && std::stoi(name.substr(3)) < pq::kBlockCount) {
+        throw Error(where, "unknown block '" + name + "', did you mean '" +
+                               block_name(std::stoi(name.substr(3))) + "'?");
+    }
+    std::vector<std::string> names;
+    names.reserve(pq::kBlockCount);
+    for (int number = 0; number < pq::kBlockCount; ++number) names.push_back(block_name(number));
+    const std::string hint = did_you_mean(name, {names.begin(), names.end()});
+    throw Error(where,
+                "unknown block '" + name + "'" +
+                    (hint.empty() ? ": the blocks are " + names.front() + " to " + names.back() : hint));
+}
+
 }  // namespace
 
 Blocks read_blocks(const fs::path& root) {
@@ -436,9 +470,9 @@ Blocks read_blocks(const fs::path& root) {
 
 int block_number(const std::string& name, const Location& where) {
     for (int number = 0; number < pq::kBlockCount; ++number) {
-        if (name == (number < 10 ? "blk0" : "blk") + std::to_string(number)) return number;
+        if (name == block_name(number)) return number;
     }
-    throw Error(where, "unknown block '" + name + "'");
+    refuse_block(name, where);
 }
 
 }  // namespace pqgen

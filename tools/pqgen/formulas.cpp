@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 
+#include "tools/pqgen/names.h"
+
 namespace pqgen {
 namespace {
 
@@ -198,10 +200,15 @@ Numbers evaluate_formula(const Yaml& formula, const Shape& shape) {
         {"lut", lut},
         {"polyline", polyline},
     };
+    // Each formula takes its own fields; a name misspelt is told here, before the formula is chosen by it.
+    formula.allow_fields({"name", "points", "centre", "corners", "bend"});
     const Yaml name = formula["name"];
     const auto found = formulas.find(name.text());
-    if (found == formulas.end()) name.fail("unknown formula '" + name.text() + "'");
-    return found->second(formula, shape);
+    if (found != formulas.end()) return found->second(formula, shape);
+    std::vector<std::string_view> known;
+    known.reserve(formulas.size());
+    for (const auto& [known_name, make] : formulas) known.push_back(known_name);
+    name.fail("unknown formula '" + name.text() + "'" + did_you_mean(name.text(), known));
 }
 
 }  // namespace pqgen

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "pq_setting.h"
+#include "tools/pqgen/names.h"
 #include "tools/pqgen/yaml.h"
 
 namespace pqgen {
@@ -293,8 +294,10 @@ using Filed = std::map<std::string, std::set<std::string>>;
 void link_parent(Graph& graph, Filed& filed, const std::string& path, const Yaml& source) {
     const auto parent = graph.nodes.find(parent_of(path));
     if (parent == graph.nodes.end()) {
+        const std::string module = path.substr(0, path.find('/'));
         source.fail("unknown node '" + parent_of(source.text()) +
-                    "': a node's parent needs a line of its own");
+                    "': a node's parent needs a line of its own" +
+                    did_you_mean(parent_of(source.text()), home_paths(graph, module)));
     }
     const Location& above = parent->second.where;
     if (*above.file == *source.where().file && above.line > source.where().line) {
@@ -303,6 +306,24 @@ void link_parent(Graph& graph, Filed& filed, const std::string& path, const Yaml
     }
     parent->second.children.emplace(key_of(path), path);
     filed[parent->first].insert(path);
+}
+
+/// The hint for a pattern of children that names no node: the home paths near it, or for one such as
+/// "capture/standrd/*" those near the parent, with the rest of the pattern after each.
+std::string near_pattern(const Graph& graph, const std::string& module, const std::string& pattern) {
+    const std::size_t star = pattern.find('*');
+    const std::size_t slash = pattern.rfind('/', star);
+    if (star == std::string::npos) return did_you_mean(pattern, home_paths(graph, module));
+    if (slash == std::string::npos) return "";
+    const std::string rest = pattern.substr(slash);
+    // Only a node that has children can be meant.
+    std::vector<std::string> patterns;
+    const std::string prefix = module + "/";
+    for (auto node = graph.nodes.lower_bound(prefix); node != graph.nodes.end(); ++node) {
+        if (node->first.compare(0, prefix.size(), prefix) != 0) break;
+        if (!node->second.children.empty()) patterns.push_back(node->first.substr(prefix.size()) + rest);
+    }
+    return did_you_mean(pattern, {patterns.begin(), patterns.end()});
 }
 
 /// The nodes of `module` that `pattern` names: a home path, or with a final "*" the nodes filed under one
@@ -329,7 +350,8 @@ std::vector<std::string> match(const Graph& graph, const Filed& filed, const std
         pattern.fail("unknown node '" + text + "': a home path begins below the module, as in '" +
                      shown(text) + "'");
     }
-    pattern.fail("unknown node '" + text + "'" + hint_for(text));
+    const std::string hint = hint_for(text);
+    pattern.fail("unknown node '" + text + "'" + (hint.empty() ? near_pattern(graph, module, text) : hint));
 }
 
 /// Fails if `child`, which `pattern` names, is `node` itself or filed under the same parent: such a child
@@ -427,6 +449,17 @@ private:
 };
 
 }  // namespace
+
+std::vector<std::string_view> home_paths(const Graph& graph, const std::string& module) {
+    std::vector<std::string_view> paths;
+    const std::string prefix = module + "/";
+    for (auto node = graph.nodes.lower_bound(prefix); node != graph.nodes.end(); ++node) {
+        const std::string_view path = node->first;
+        if (path.compare(0, prefix.size(), prefix) != 0) break;
+        paths.push_back(path.substr(prefix.size()));
+    }
+    return paths;
+}
 
 Graph read_graph(const fs::path& root) {
     const fs::path modules_file = "graph/modules.yaml";

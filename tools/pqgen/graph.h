@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/pqgen/error.h"
@@ -22,5 +23,8 @@ struct Graph {
 };
 
 Graph read_graph(const std::filesystem::path& root);
+
+/// The home paths of the nodes below `module`, as graph/ writes them: without the module in front.
+std::vector<std::string_view> home_paths(const Graph& graph, const std::string& module);
 
 }  // namespace pqgen

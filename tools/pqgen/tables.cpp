@@ -7,6 +7,7 @@
 
 #include "core/lumetra_params.h"
 #include "tools/pqgen/formulas.h"
+#include "tools/pqgen/names.h"
 
 namespace pqgen {
 namespace {
@@ -204,6 +205,20 @@ void Tables::append_item(const std::string& folder, const Yaml& item, Numbers& n
     for (std::size_t i = 0; i < count; ++i) numbers.insert(numbers.end(), once.begin(), once.end());
 }
 
+std::vector<std::string_view> Tables::known_names(const std::string& folder, const std::string& name) const {
+    const bool is_own = name.find('/') == std::string::npos;
+    const std::string own = folder + "/";
+    std::vector<std::string_view> known;
+    for (const auto& [key, table] : tables_) {
+        const std::string_view full = key;
+        if (!is_own)
+            known.push_back(full);
+        else if (full.compare(0, own.size(), own) == 0)
+            known.push_back(full.substr(own.size()));
+    }
+    return known;
+}
+
 const Tables::Table& Tables::lookup(const std::string& folder, const std::string& name,
                                     const Yaml& reference) {
     const auto key = [&](const std::string& table) {
@@ -223,7 +238,7 @@ const Tables::Table& Tables::lookup(const std::string& folder, const std::string
                        (is_repeat ? ": a repeat has a space on each side of its 'x', as in '" + term + " x " +
                                         count + "'"
                         : has_space ? ": a repeat is written as in 'sky x 2'"
-                                    : ""));
+                                    : did_you_mean(name, known_names(folder, name))));
     }
     Table& table = found->second;
     if (!table.numbers) {

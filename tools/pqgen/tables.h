@@ -40,6 +40,9 @@ private:
         std::size_t columns = 1;
     };
 
+    /// The names by which a value in `folder` can name a table: those of its own folder, or with a folder in
+    /// front, as `name` is written, all of them.
+    std::vector<std::string_view> known_names(const std::string& folder, const std::string& name) const;
     /// The table, with its numbers.
     const Table& lookup(const std::string& folder, const std::string& name, const Yaml& reference);
     Numbers build(Table& table);

@@ -1,13 +1,39 @@
 #include "tools/pqgen/value_sets.h"
 
 #include <algorithm>
+#include <cctype>
 
+#include "tools/pqgen/names.h"
 #include "tools/pqgen/yaml.h"
 
 namespace pqgen {
 namespace {
 
 namespace fs = std::filesystem;
+
+/// The hint for an unknown variant `name` of `block`: near names, or "empty" for a word that means nothing,
+/// as the claim that leaves the block at its base values is named so. A block without a folder has no
+/// variants, and the blocks near it that have one of this name may be meant.
+std::string hint_for_variant(const std::string& name, const std::string& block, const Blocks& blocks) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    if (lower == "none" || lower == "off" || lower == "no" || lower == "null") {
+        return ", did you mean 'empty'? A claim of 'empty' holds the block at its base values";
+    }
+    const auto found = blocks.named.find(block);
+    std::vector<std::string_view> known = {"empty"};
+    if (found != blocks.named.end()) {
+        for (const auto& [variant, content] : found->second.variants) known.push_back(variant);
+        return did_you_mean(name, known);
+    }
+    std::vector<std::string_view> holders;
+    for (const auto& [other, content] : blocks.named) {
+        if (content.variants.count(name) != 0) holders.push_back(other);
+    }
+    return ": " + block + " has no folder in blocks/, and so no variants but 'empty'" +
+           did_you_mean(block, holders);
+}
 
 Claim read_claim(const Yaml& name, const Yaml& variant, const Blocks& blocks) {
     Claim claim = {name.text(), block_number(name.text(), name.where()), ""};
@@ -22,7 +48,8 @@ Claim read_claim(const Yaml& name, const Yaml& variant, const Blocks& blocks) {
     claim.variant = variant.text();
     const auto block = blocks.named.find(claim.block);
     if (block == blocks.named.end() || block->second.variants.count(claim.variant) == 0) {
-        variant.fail("unknown variant '" + claim.variant + "' of " + claim.block);
+        variant.fail("unknown variant '" + claim.variant + "' of " + claim.block +
+                     hint_for_variant(claim.variant, claim.block, blocks));
     }
     return claim;
 }
@@ -32,7 +59,8 @@ std::vector<std::string> modules_of(const Yaml& entry, const Graph& graph) {
     if (!module) return graph.modules;
     if (!module->is_text()) module->fail("'module' names one module; leave it out for a set that is for all");
     if (std::find(graph.modules.begin(), graph.modules.end(), module->text()) == graph.modules.end()) {
-        module->fail("unknown module '" + module->text() + "'");
+        module->fail("unknown module '" + module->text() + "'" +
+                     did_you_mean(module->text(), {graph.modules.begin(), graph.modules.end()}));
     }
     return {module->text()};
 }
@@ -40,7 +68,10 @@ std::vector<std::string> modules_of(const Yaml& entry, const Graph& graph) {
 /// "." is the module's own node.
 std::string home_path(const std::string& module, const Yaml& name, const Graph& graph) {
     std::string path = name.text() == "." ? module : module + "/" + name.text();
-    if (graph.nodes.count(path) == 0) name.fail("unknown node '" + name.text() + "'");
+    if (graph.nodes.count(path) == 0) {
+        name.fail("unknown node '" + name.text() + "'" +
+                  did_you_mean(name.text(), home_paths(graph, module)));
+    }
     return path;
 }
 
@@ -63,6 +94,8 @@ ValueSets read_value_sets(const fs::path& root, const Graph& graph, const Blocks
     std::vector<std::pair<Yaml, std::string>> borrowers;
     for (const fs::path& file : yaml_files(root, "values")) {
         for (const Yaml& entry : Yaml::load(root, file).items()) {
+            // Every field that a set may have, for a misspelt one to be told which it is near.
+            entry.allow_fields({"nodes", "module", "claims", "same_as"});
             if (const auto lender = entry.find("same_as")) {
                 if (entry.find("claims")) {
                     lender->fail(

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 #include "core/lumetra_params.h"
+#include "tools/pqgen/names.h"
 
 namespace pqgen {
 namespace {
 
 const std::vector<Dimension>& enclosing_array(const Yaml& name, const Arrays& arrays) {
     const auto found = arrays.find(name.text());
-    if (found == arrays.end()) name.fail("unknown array '" + name.text() + "'");
-    return found->second;
+    if (found != arrays.end()) return found->second;
+    std::vector<std::string_view> known;
+    for (const auto& [array, dimensions] : arrays) known.push_back(array);
+    name.fail("unknown array '" + name.text() + "'" + did_you_mean(name.text(), known));
 }
 
 /// The dimensions of the array that the `in` field of `write` names; none without the field.
@@ -33,27 +37,41 @@ const Type& type_of(const Yaml& write) {
     return *given[0];
 }
 
+/// A write whose fields run past the end of an element of its innermost array.
+struct Overrun {
+    const std::vector<Dimension>* dimensions;  ///< the array's, outermost first
+    Location where;                            ///< of the value, or of `at` where it lies past the end
+    std::size_t at;
+    std::size_t length;  ///< the fields of each value
+    const Type* type;
+
+    std::size_t end() const { return at + length * type->width; }
+};
+
 /// One entry of `writes`: the same field or run of fields, in some elements of an array.
 class Write {
 public:
-    Write(const Yaml& yaml, const std::string& folder, const Arrays& arrays, const Range& room,
-          Tables& tables)
+    Write(const Yaml& yaml, const std::string& folder, const Arrays& arrays, Tables& tables)
         : yaml_(yaml),
           folder_(folder),
-          arrays_(arrays),
-          room_(room),
           tables_(tables),
           type_(type_of(yaml)),
           dimensions_(dimensions_of(yaml, arrays)),
           at_(read_offset(yaml["at"])) {}
 
-    void append_to(std::vector<Store>& stores) {
+    /// Adds the write's stores, or, if its fields run past the end of an element, the write to `overruns`:
+    /// which of the write and the array is at fault can be told only once the other writes are read.
+    void append_to(std::vector<Store>& stores, std::vector<Overrun>& overruns) {
         select(yaml_[type_.name], 0, {0}, nullptr);
         const Placement& usual = usual_placement();
         length_ = usual.numbers.size();
         for (const Placement& placement : placements_) {
             check_count(placement.numbers, length_, placement.value.where(),
                         ", as in the value at " + usual.value.where().text());
+            if (const auto overrun = overrun_of(placement.value)) {
+                overruns.push_back(*overrun);
+                return;
+            }
             place(placement, stores);
         }
     }
@@ -144,7 +162,6 @@ private:
     }
 
     void place(const Placement& placement, std::vector<Store>& stores) const {
-        check_within_element(placement.value);
         for (const std::size_t origin : placement.origins) check_aligned(origin + at_);
         const Dimension* array = dimensions_.empty() ? nullptr : &dimensions_.front();
         for (const Store& run : encode_runs(placement.numbers, placement.value.where())) {
@@ -153,48 +170,13 @@ private:
         }
     }
 
-    /// With `in`, the fields lie in each element, and `at` counts from its start.
-    void check_within_element(const Yaml& value) const {
-        if (dimensions_.empty()) return;
-        const Dimension& array = dimensions_.back();
-        const std::string element =
-            "an element of '" + array.name + "', which is " + hex(array.stride) + " bytes long";
-        const std::size_t end = at_ + length_ * type_.width;
-        if (end > array.stride) blame_short_stride(end, value);
-        if (at_ >= array.stride) {
-            yaml_["at"].fail(hex(at_) + " lies past the end of " + element +
-                             ": with 'in', 'at' counts from the start of each element");
-        }
-        if (end > array.stride) {
-            value.fail("wrong shape: " + std::to_string(length_) + " " + std::string(type_.name) + " from " +
-                       hex(at_) + " reach " + hex(end) + ", past the end of " + element);
-        }
-    }
-
-    /// Fails at the innermost array if a stride that holds the fields up to `end` would still leave its
-    /// elements, the last one as long as now, within what holds them and before the next array: then the
-    /// stride is the likelier slip, and blaming the write would send the tuner to a line that is right.
-    void blame_short_stride(std::size_t end, const Yaml& value) const {
-        const Dimension& array = dimensions_.back();
-        const bool is_inner = dimensions_.size() > 1;
-        std::size_t limit = is_inner ? dimensions_[dimensions_.size() - 2].stride : room_.end;
-        for (const auto& [name, other] : arrays_) {
-            const bool is_sibling =
-                other.size() == dimensions_.size() &&
-                (!is_inner || other[other.size() - 2].name == dimensions_[dimensions_.size() - 2].name);
-            if (is_sibling && other.back().at > array.at) limit = std::min(limit, other.back().at);
-        }
-        if (array.at + (array.count - 1) * end + array.stride > limit) return;
-        const std::string holder = is_inner
-                                       ? "an element of '" + dimensions_[dimensions_.size() - 2].name + "'"
-                                   : room_.size() == pq::kRecordSize ? std::string("the record")
-                                                                     : folder_;
-        throw Error(array.where, "the stride " + hex(array.stride) + " of the array '" + array.name +
-                                     "' is too small for the write at " + value.where().text() +
-                                     ", which puts fields up to " + hex(end) + " in each element; " +
-                                     std::to_string(array.count) + " elements of " + hex(end) +
-                                     " bytes would still fit in " + holder + ": is the stride meant to be " +
-                                     hex(end) + " or more?");
+    /// With `in`, the fields lie in each element, and `at` counts from its start: a write whose fields run
+    /// past the end, with `value` at fault or else its `at`.
+    std::optional<Overrun> overrun_of(const Yaml& value) const {
+        if (dimensions_.empty() || at_ + length_ * type_.width <= dimensions_.back().stride)
+            return std::nullopt;
+        const bool is_past = at_ >= dimensions_.back().stride;
+        return Overrun{&dimensions_, is_past ? yaml_["at"].where() : value.where(), at_, length_, &type_};
     }
 
     /// A field lies at a multiple of its width, as the record is read in whole fields.
@@ -219,8 +201,6 @@ private:
 
     const Yaml& yaml_;
     const std::string& folder_;
-    const Arrays& arrays_;
-    const Range& room_;
     Tables& tables_;
     const Type& type_;
     const std::vector<Dimension>& dimensions_;
@@ -228,6 +208,85 @@ private:
     std::vector<Placement> placements_;
     std::size_t length_ = 0;  ///< of every value
 };
+
+/// What holds the elements of the innermost of `dimensions` if a stride that holds the fields up to `end`
+/// would still leave them, the last one as long as now, within it and before the next array; nothing if it
+/// would not, as then the stride cannot be the slip.
+std::optional<std::string> room_for_stride(const std::vector<Dimension>& dimensions, std::size_t end,
+                                           const Arrays& arrays, const Range& room,
+                                           const std::string& folder) {
+    const Dimension& array = dimensions.back();
+    const bool is_inner = dimensions.size() > 1;
+    std::size_t limit = is_inner ? dimensions[dimensions.size() - 2].stride : room.end;
+    for (const auto& [name, other] : arrays) {
+        const bool is_sibling =
+            other.size() == dimensions.size() &&
+            (!is_inner || other[other.size() - 2].name == dimensions[dimensions.size() - 2].name);
+        if (is_sibling && other.back().at > array.at) limit = std::min(limit, other.back().at);
+    }
+    if (array.at + (array.count - 1) * end + array.stride > limit) return std::nullopt;
+    if (is_inner) return "an element of '" + dimensions[dimensions.size() - 2].name + "'";
+    return room.size() == pq::kRecordSize ? std::string("the record") : folder;
+}
+
+/// "the write at A", "the writes at A and B", or "the writes at A, B, C and 2 more".
+std::string writes_at(const std::vector<const Overrun*>& overruns) {
+    constexpr std::size_t kMostNamed = 3;
+    const std::size_t named = std::min(overruns.size(), kMostNamed);
+    std::string text = overruns.size() == 1 ? "the write at " : "the writes at ";
+    for (std::size_t i = 0; i < named; ++i) {
+        const bool is_last = i + 1 == named && overruns.size() == named;
+        text += std::string(i == 0 ? "" : is_last ? " and " : ", ") + overruns[i]->where.text();
+    }
+    if (overruns.size() > named) text += " and " + std::to_string(overruns.size() - named) + " more";
+    return text;
+}
+
+/// Fails at the first of `overruns`, the writes of one file that run past the end of an element. A write
+/// alone that does is most likely too long, by a number or a field too many, and is blamed, with the stride
+/// as the other reading. Where several writes in the elements of one array do and a larger stride would fit,
+/// the stride is the likelier slip, and blaming the writes would send the tuner to lines that are right.
+[[noreturn]] void refuse_overrun(const std::vector<Overrun>& overruns, const Arrays& arrays,
+                                 const Range& room, const std::string& folder) {
+    const Overrun& first = overruns.front();
+    const std::vector<Dimension>& dimensions = *first.dimensions;
+    const Dimension& array = dimensions.back();
+    std::vector<const Overrun*> alike;
+    std::size_t end = 0;
+    for (const Overrun& overrun : overruns) {
+        if (overrun.dimensions != first.dimensions) continue;
+        alike.push_back(&overrun);
+        end = std::max(end, overrun.end());
+    }
+    const auto holder = room_for_stride(dimensions, end, arrays, room, folder);
+    if (alike.size() > 1 && holder) {
+        throw Error(array.where, "the stride " + hex(array.stride) + " of the array '" + array.name +
+                                     "' is too small for " + writes_at(alike) + ", which put fields up to " +
+                                     hex(end) + " in each element; " + std::to_string(array.count) +
+                                     " elements of " + hex(end) + " bytes would still fit in " + *holder +
+                                     ": is the stride meant to be " + hex(end) + " or more?");
+    }
+    const std::string element =
+        "an element of '" + array.name + "', which is " + hex(array.stride) + " bytes long";
+    const auto room_for_first = room_for_stride(dimensions, first.end(), arrays, room, folder);
+    const std::string other_reading =
+        !room_for_first ? ""
+                        : "; or, if the elements are meant to be longer, the stride " + hex(array.stride) +
+                              " at " + array.where.text() + " is too small: " + std::to_string(array.count) +
+                              " elements of " + hex(first.end()) + " bytes would fit in " + *room_for_first;
+    if (first.at >= array.stride) {
+        throw Error(first.where, hex(first.at) + " lies past the end of " + element +
+                                     ": with 'in', 'at' counts from the start of each element" +
+                                     other_reading);
+    }
+    const std::size_t past = first.end() - array.stride;
+    const std::size_t room_left = (array.stride - first.at) / first.type->width;
+    throw Error(first.where,
+                "wrong shape: " + std::to_string(first.length) + " " + std::string(first.type->name) +
+                    " from " + hex(first.at) + " reach " + hex(first.end()) + ", " + std::to_string(past) +
+                    (past == 1 ? " byte" : " bytes") + " past the end of " + element + " and has room for " +
+                    std::to_string(room_left) + " from " + hex(first.at) + other_reading);
+}
 
 /// Fails at `yaml` unless `offset`, as `text` writes it, is 0 or hexadecimal.
 void check_hexadecimal(std::string_view text, std::size_t offset, const Yaml& yaml) {
@@ -310,7 +369,9 @@ Arrays read_arrays(const Yaml& arrays) {
 std::vector<Store> read_writes(const Yaml& writes, const std::string& folder, const Arrays& arrays,
                                const Range& room, Tables& tables) {
     std::vector<Store> stores;
-    for (const Yaml& write : writes.items()) Write(write, folder, arrays, room, tables).append_to(stores);
+    std::vector<Overrun> overruns;
+    for (const Yaml& write : writes.items()) Write(write, folder, arrays, tables).append_to(stores, overruns);
+    if (!overruns.empty()) refuse_overrun(overruns, arrays, room, folder);
     return stores;
 }
 

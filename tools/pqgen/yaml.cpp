@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "core/lumetra_params.h"
+#include "tools/pqgen/names.h"
 #include "tools/pqgen/numbers.h"
 
 namespace pqgen {
@@ -609,7 +610,7 @@ void Yaml::allow_fields(const std::vector<std::string_view>& names) const {
         if (std::find(names.begin(), names.end(), name) != names.end()) continue;
         const std::string hint = name.find(':') != std::string::npos   ? ": write a space after the ':'"
                                  : name.find(' ') != std::string::npos ? ": is a ':' missing?"
-                                                                       : "";
+                                                                       : did_you_mean(name, names);
         key.fail("unknown field '" + name + "'" + hint);
     }
 }

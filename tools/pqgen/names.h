@@ -1,0 +1,17 @@
+// What to say of a name that the data does not know: the known names of its kind that it is likely a slip of.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pqgen {
+
+/// ", did you mean 'a'?", or ", did you mean 'a', 'b' or 'c'?", naming the names of `known` nearest to
+/// `unknown`, in the order given; nothing where none is near, or where more than three are as near. Near is a
+/// change of case, and a letter or two that are another, missing, one too many or swapped with the next: one
+/// for a name of 3 to 5 characters, two for a longer one, and none for a shorter. The cost grows with the
+/// number and the length of the known names, not with their square, as there may be thousands of them.
+std::string did_you_mean(std::string_view unknown, const std::vector<std::string_view>& known);
+
+}  // namespace pqgen
