@@ -207,6 +207,11 @@ TEST_F(Pqgen, AnUnknownNameIsToldTheKnownNamesOfItsKindThatItIsNear) {
         {{{kValues, "- {nodes: [top], claims: {blk02: tuned}}"}},
          "values/sets.yaml:1: unknown variant 'tuned' of blk02: blk02 has no folder in blocks/, and so no "
          "variants but 'empty', did you mean 'blk01'?"},
+        // A block whose digits are swapped, where the block meant has the variant.
+        {{{kValues, "- {nodes: [top], claims: {blk10: tuned}}"},
+          {"blocks/blk10/base.yaml", "envelope: 0x40..0x41"},
+          {"blocks/blk10/other.yaml", "writes: [{at: 0x40, u8: 1}]"}},
+         "values/sets.yaml:1: unknown variant 'tuned' of blk10: a near block has it, did you mean 'blk01'?"},
         {{{kValues, "- {nodes: [top], claims: {blk62: tuned}}"}},
          "values/sets.yaml:1: unknown variant 'tuned' of blk62: blk62 has no folder in blocks/, and so no "
          "variants but 'empty'"},

@@ -21,18 +21,22 @@ std::string hint_for_variant(const std::string& name, const std::string& block, 
     if (lower == "none" || lower == "off" || lower == "no" || lower == "null") {
         return ", did you mean 'empty'? A claim of 'empty' holds the block at its base values";
     }
-    const auto found = blocks.named.find(block);
-    std::vector<std::string_view> known = {"empty"};
-    if (found != blocks.named.end()) {
-        for (const auto& [variant, content] : found->second.variants) known.push_back(variant);
-        return did_you_mean(name, known);
-    }
     std::vector<std::string_view> holders;
     for (const auto& [other, content] : blocks.named) {
         if (content.variants.count(name) != 0) holders.push_back(other);
     }
-    return ": " + block + " has no folder in blocks/, and so no variants but 'empty'" +
-           did_you_mean(block, holders);
+    const auto found = blocks.named.find(block);
+    if (found == blocks.named.end()) {
+        return ": " + block + " has no folder in blocks/, and so no variants but 'empty'" +
+               did_you_mean(block, holders);
+    }
+    std::vector<std::string_view> known = {"empty"};
+    for (const auto& [variant, content] : found->second.variants) known.push_back(variant);
+    std::string hint = did_you_mean(name, known);
+    if (!hint.empty()) return hint;
+    // A block's number with two digits swapped or one wrong names another block that may well have the variant.
+    hint = did_you_mean(block, holders);
+    return hint.empty() ? hint : ": a near block has it" + hint;
 }
 
 Claim read_claim(const Yaml& name, const Yaml& variant, const Blocks& blocks) {
