@@ -54,6 +54,17 @@ TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
          "of it, or a ',' after 'top/leaf'?"},
         {kGraph, kNodes + "side:\n  - top/leaf\n    - top/more", "as its '- ' is indented deeper"},
         {kGraph, kNodes + "side:\n  - top/leaf]", "a name holds no bracket"},
+        // A '-' with no space after it begins no item, but a name that YAML joins with the items below.
+        {kGraph, kNodes + "side:\n  -top/leaf\n  - top/more",
+         "'-top/leaf' is no item of the list: an item begins with a '-' and a space, as in '- top/leaf'", 5},
+        {kGraph, kNodes + "side:\n  -top/leaf", "'-top/leaf' is no item of the list"},
+        {kGraph, kNodes + "side:\n  - top/leaf\n  -top/more\n  - top/*", "'-top/more' is no item of the list",
+         6},
+        {kGraph, kNodes + "side: [-top/leaf]", "'-top/leaf': a home path begins with a key, not with '-'"},
+        // A '#' that makes the rest of a list a comment.
+        {kGraph, kNodes + "side: [top/leaf,  # top/more]",
+         "the '#' at column 19 makes the rest of the line a comment, but 'top/more]' after it reads as more "
+         "items of the list in '[ ]'"},
         // Names of children that can name no node.
         {kGraph, kNodes + "side: [top/leaf top/more]", "a name holds no space; is a ',' missing?"},
         {kGraph, kNodes + "side: ''", "an empty name in the children"},
@@ -108,6 +119,14 @@ TEST_F(Pqgen, GraphLinesBuildAsTheTunerMeant) {
         // Not a sibling: the child of one, or of another node filed elsewhere.
         {{{kGraph, kNodes + "top/leaf/deep:\ntop/side: top/leaf/deep"}}, "m030/top/side", {"deep"}},
         {{{kGraph, kNodes + "top/more/deep: top/leaf"}}, "m030/top/more/deep", {"leaf"}},
+        // A byte order mark, which many editors save first in a file, in every folder.
+        {{{kModules, "\xef\xbb\xbf[m030, m060]"},
+          {kGraph, "\xef\xbb\xbf# nodes\n" + kNodes + "side: top/leaf"},
+          {kValues, "\xef\xbb\xbf- {nodes: [top], claims: {blk01: tuned}}"},
+          {kBase, "\xef\xbb\xbf" + kSoundData.at(kBase)},
+          {kVariant, "\xef\xbb\xbf" + kSoundData.at(kVariant)}},
+         "m060/side",
+         {"leaf"}},
     };
     for (const auto& [files, node, children] : cases) {
         std::vector<std::string> keys;

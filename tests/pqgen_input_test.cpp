@@ -153,7 +153,17 @@ TEST_F(Pqgen, CharactersOutsideAsciiAreNamedByTheirCodePoints) {
         {kVariant, "writes:\n\xc2\xa0 - {at: 0x10, u8: 1}", "U+00A0 (a no-break space) at column 1"},
         {kVariant, "writes: [{at: 0x10, u8: 1}]\xc2\xa0# a comment", "U+00A0 (a no-break space)"},
         {kVariant, "writes: [{at: 0x10, u8: 12\xe2\x80\x8b}]", "U+200B (a zero-width space"},
-        {kVariant, "\xef\xbb\xbfwrites: [{at: 0x10, u8: 1}]", "U+FEFF (a byte order mark"},
+        // A byte order mark is taken as the first character of a file alone.
+        {kVariant, "\xef\xbb\xbf\xef\xbb\xbfwrites: [{at: 0x10, u8: 1}]",
+         "U+FEFF (a byte order mark, which shows as nothing) at column 1, delete it"},
+        {kVariant,
+         "writes: [{at: 0x10, u8: \xef\xbb\xbf"
+         "1}]",
+         "U+FEFF (a byte order mark, which shows as nothing) at column 25"},
+        {kVariant, "# one\n\xef\xbb\xbfwrites: [{at: 0x10, u8: 1}]", "U+FEFF (a byte order mark"},
+        {kGraph, "\xef\xbb\xbf\xef\xbb\xbftop:\ntop/leaf:",
+         "U+FEFF (a byte order mark, which shows as nothing) at column 1", 1},
+        {kGraph, "top:\n\xef\xbb\xbf", "U+FEFF (a byte order mark, which shows as nothing) at column 1"},
         {kVariant, "writes: [{at: 0x10, u8: 1 \xc3\x97 3}]",
          "U+00D7 (a multiplication sign) at column 27, "
          "where 'x' belongs"},
@@ -230,6 +240,7 @@ TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
         {kVariant, "writes: [{at: 0x10, u8: 1O}]", "'1O' is not a number: the letter O where a 0 belongs?"},
         {kVariant, "writes: [{at: 0x10, u32: 0x1O}]", "the letter O where a 0 belongs?"},
         {kVariant, "{}", "the file holds no data", 1},
+        {kValues, "\xef\xbb\xbf", "the file holds no data", 1},
         {kValues, "[]", "the file holds no data", 1},
         {kVariant, "writes: [{in: rows, at: 0, u8: {'0-1, 1': 1}}]",
          "'0-1, 1' names 1 twice: name each index once"},

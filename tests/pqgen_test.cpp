@@ -143,6 +143,15 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kValues, "- nodes: [top]\n  claims: {blk01: tuned}\n  same_as: top/leaf",
          "has claims of its own or shares those of another with same_as, not both"},
         {kValues, "", "the file holds no data"},
+        {kValues, "- {nodes: [top], claims: {blk01: tuned}}\n- {nodes: [top/leaf], same_as: null}",
+         "'same_as' names one node by its home path, such as capture/standard, and these nodes share its "
+         "claims"},
+        {kValues, "- {nodes: [top], claims: {blk01: tuned}}\n- nodes: [top/leaf]\n  same_as: _",
+         "'same_as' names one node by its home path"},
+        {kValues, "- {nodes: [top], claims: {blk01: tuned}}\n- nodes: [top/leaf]\n  same_as:",
+         "'same_as' names one node by its home path"},
+        {kValues, "- {nodes: [top], claims: {blk01: tuned}}\n- {nodes: [top/leaf], same_as: [top]}",
+         "'same_as' names one node by its home path"},
         {kValues, "- {nodes: [top], claims: {blk01: tuned}}\n- {nodes: [top], module: m060, same_as: top}",
          "m060/top is in two value sets, here and at values/sets.yaml:1"},
         {kGraph, "top:\ntop/Night:", "ill-formed key 'Night'"},
@@ -375,6 +384,90 @@ TEST_F(Pqgen, SlipsInNumbersAndSyntaxAreRefusedAtTheirOwnLineWithTheirCause) {
          "1 numbers where 2 belong, as in the value at blocks/blk01/tuned.yaml:7", 6},
         {kGraph, "top:\n  top/leaf:", "an indented line: the lines of graph/ are not indented"},
         {kGraph, "top:\ntop/leaf:\nside: top/leaf\n  side/inner:", "an indented line"},
+        // A whole number with a thousands separator, which a list reads as two items where its other commas
+        // have a space after them, or where a repeat stands beside it, wherever a whole number stands.
+        {kVariant, "writes: [{at: 0x10, i32: [1,536, 2048]}]",
+         "'1,536' reads as two items, 1 and 536, as a ',' separates items: for 1536, leave out the thousands "
+         "separator; for two items, write 1, 536 with a space after the comma"},
+        {kVariant, "writes:\n- at: 0x10\n  i16: [ 1166,  1556,\n         -1,317, 5]",
+         "'-1,317' reads as two items, -1 and 317"},
+        {kVariant, "writes: [{at: 0x10, i32: [1,234,567, 8]}]",
+         "'1,234,567' reads as three items, 1, 234 and 567, as a ',' separates items: for 1234567, leave out "
+         "the thousands separators; for three items, write 1, 234, 567 with a space after each comma"},
+        {kVariant, "writes: [{at: 0x10, f32: [2000, 2,500]}]",
+         "for 2500, leave out the thousands separator; for two items, write 2, 500 with a space after the "
+         "comma; in a float, a decimal is written with a point, as in 2.500"},
+        {kVariant, "writes:\n- in: rows\n  at: 0\n  i16: {0: [1,024, 2], 1: [3, 4]}",
+         "'1,024' reads as two items, 1 and 024, as a ',' separates items: for 1024, leave out the thousands "
+         "separator"},
+        {kVariant, table + "{shape: [2, 2], values: {0: [1,100, 5], 1: [1, 2]}}",
+         "'1,100' reads as two items"},
+        {kVariant, "writes: [{at: 0x10, i32: [20,480 x 3]}]",
+         "'20,480 x 3' reads as two items, 20 and 480 x 3"},
+        {kVariant, "writes: [{at: 0x10, u16: [1 x 3,264]}]",
+         "'1 x 3,264' reads as two items, 1 x 3 and 264, as a ',' separates items: for 1 x 3264, leave out "
+         "the thousands separator; for two items, write 1 x 3, 264 with a space after the comma"},
+        {kVariant, "writes: [{at: 0x10, u8: 128 x 3,264}]",
+         "'128 x 3,264': between '{' and '}' a ',' ends an entry, so this one ends before '264', which is "
+         "left no value: for 128 x 3264, leave out the thousands separator; for two items, write [128 x 3, "
+         "264]"},
+        {kVariant, "writes: [{in: rows, at: 0, f64: {0: 7,500, 1: 2.0}}]",
+         "'7,500': between '{' and '}' a ',' ends an entry, so this one ends before '500', which is left no "
+         "value: for 7500, leave out the thousands separator; for two items, write [7, 500]; for a decimal, "
+         "write 7.500"},
+        {kBase, "envelope: 0x10..0x20\narrays: {rows: {at: 0x10, stride: 8, count: 1,024}}",
+         "'1,024': between '{' and '}' a ',' ends an entry, so this one ends before '024', which is left no "
+         "value: for 1024, leave out the thousands separator"},
+        {kBase, "envelope: 0x10..0x20\narrays:\n  rows:\n    at: 0x10\n    stride: 8\n    count: 2,000",
+         "'2,000' has a thousands separator, which an array's count is written without: for 2000, leave out "
+         "the thousands separator"},
+        {kVariant, "writes:\n- at: 0x10\n  u8: 1 x 3,264",
+         "'1 x 3,264' is not a repeat as written: for 1 x 3264, leave out the thousands separator; for two "
+         "items, write [1 x 3, 264]"},
+        {kVariant, "writes:\n- at: 0x10\n  u8: 20,480 x 3",
+         "'20,480 x 3' is not a repeat as written: for 20480 x 3, leave out the thousands separator; for two "
+         "items, write [20, 480 x 3]; a decimal is written with a point, as in 20.480 x 3"},
+        {kVariant, "writes:\n- at: 0x10\n  i32: -1,536",
+         "'-1,536' is not a number: for -1536, leave out the thousands separator; for two items, write [-1, "
+         "536]"},
+        {kVariant, table + "{shape: [3, 3], formula: {name: bowl, centre: 10, corners: [6,050, 62, 64, 61]}}",
+         "'6,050' reads as two items, 6 and 050, as a ',' separates items: for 6050, leave out the thousands "
+         "separator"},
+        {kVariant, table + "{shape: [3, 3], formula: {name: bowl, centre: 10, corners: [16, 32, 32, 1,116]}}",
+         "'1,116' reads as two items"},
+        {kVariant, table + "{shape: [4913, 2], formula: {name: lut, points: [[16, 0, 0, 16, 1,022, 0, 36]]}}",
+         "'1,022' reads as two items, 1 and 022"},
+        {kVariant, table + "{shape: [4], formula: {name: polyline, points: {0: 1,023, 3: 0}}}",
+         "'1,023': between '{' and '}' a ',' ends an entry"},
+        {kVariant, table + "{shape: [1300], formula: {name: polyline, points: {0: 1, 1,200: 2, 1299: 3}}}",
+         "'1,200': between '{' and '}' a ',' ends an entry, so '1' is left no value and '200' is a key of "
+         "its own: for 1200, leave out the thousands separator"},
+        {kVariant, table + "{shape: [2, 1,024], values: 1}", "'1,024' reads as two items, 1 and 024"},
+        {kVariant, table + "{shape: [1,024], values: 1}", "'1,024' reads as two items, 1 and 024"},
+        // A '#' typed in the middle of a line inside brackets, which would drop the items after it.
+        {kVariant, "writes:\n- at: 0x10\n  i16: [ -612,   641,  # nominal 1157,   285,\n         5, 6]",
+         "the '#' at column 24 makes the rest of the line a comment, but '1157,   285,' after it reads as "
+         "more items of the list in '[ ]', which YAML would drop, moving the items below into their places: "
+         "put the comment at the end of the line, after its last item",
+         3},
+        {kVariant, "writes:\n- at: 0x10\n  u8: [1, 2,  # nominal 3,\n    4 x 2, 5,  # 16\n    _, 9]  # 32",
+         "'3,' after it reads as more items", 3},
+        {kVariant,
+         "writes:\n- at: 0x10\n  u8: [1, 2,\n    3, 4,  # nominal 5, 6, 7, 8, 9, 10, 11, 12,\n    13]",
+         "'5, 6, 7, 8, 9, 10, 11, ...' after it", 4},
+        {kVariant, "writes:\n- at: 0x10\n  u8: [1, 2,  # nominal 3]", "'3]' after it reads as more items"},
+        {kVariant, "writes:\n- at: 0x10\n  u8: [1, 2,\n    # 3, 4,\n    5]",
+         "the '#' at column 5 makes the line a comment, but '3, 4,' after it reads as more items of the list "
+         "in '[ ]', which YAML would drop, moving the items below into their places: delete the line if they "
+         "are meant to go, or else the '#'",
+         4},
+        {kVariant, "writes:\n- at: 0x10\n  u8: [1, 2,#nominal 3, 4,\n    5]", "the '#' at column 13", 3},
+        {kVariant, "writes:\r\n- at: 0x10\r\n  u8: [1, 2,\t# nominal 3, 4,\r\n    5]", "the '#' at column 14",
+         3},
+        {kVariant, "writes:\n- {at: 0x10,  # nominal u8: 1}\n",
+         "'u8: 1}' after it reads as more entries of the map", 2},
+        {kVariant, "writes: [{in: rows, at: 0, u8: {0: 1,  # 1: 2}}]",
+         "'1: 2}}]' after it reads as more entries of the map in '{ }'"},
     };
     expect_refused(cases);
 }
@@ -388,6 +481,14 @@ TEST_F(Pqgen, NumbersAndFilesBuildAsTheTunerMeant) {
         {"writes: [{at: 0x10, u8: 0X1f}]", {0x1f}},
         {"writes:\n- in: rows\n  at: 0\n  u8: {'0 ,  1 - 1': 7}", {7}},
         {"writes:\r\n  - {at: 0x10, u8: [5,\r\n          6]}\r\n", {5, 6}},
+        // A list written without spaces reads as it is written, on one line or more.
+        {"writes: [{at: 0x10, i16: [1,536]}]", {1, 0, 0x18, 0x02}},
+        {"writes: [{at: 0x10, u16: [1,2,\n    3,536]}]", {1, 0, 2, 0, 3, 0, 0x18, 0x02}},
+        // Comments of words inside brackets, or of a number alone, drop no item.
+        {"writes:\n- at: 0x10\n  u8: [1, 2,  # nominal\n    # rows of the bowl\n    3, 4,  # 16\n"
+         "    5, 6,  # nominal in columns 1, 6\n    7,  # nominal: 1st, 3rd,\n    8]  # 32",
+         {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"writes: [{at: 0x10,  # the first field\n  u8: 9}]", {9}},
     };
     for (const auto& [content, bytes] : cases) {
         const pqgen::Bytes start = content_of({{kVariant, content}});

@@ -14,6 +14,7 @@ namespace {
 constexpr std::int64_t kLargest = std::int64_t{1} << 32;
 
 Number read_number(const Yaml& yaml, std::int64_t lowest = -kLargest, std::int64_t highest = kLargest) {
+    yaml.check_no_thousands_split(true);
     Number number = Number::parse(yaml.text(), yaml.where());
     if (number.kind == Number::Kind::kKeep || number.value < static_cast<double>(lowest) ||
         number.value > static_cast<double>(highest)) {
@@ -142,6 +143,8 @@ int steps_between(const LutIndex& a, const LutIndex& b) {
 /// Sets the entry that `point` names. Those within its reach follow, the less the further away they are.
 void move_entry(const Yaml& point, std::vector<LutEntry>& lut) {
     const auto items = point.items();
+    // A thousands separator, as in 1,022, is the likelier slip than the count that it makes.
+    for (const Yaml& item : items) item.check_no_thousands_split();
     if (items.size() != 7 && items.size() != 10) {
         point.fail("expected i, j, k, a reach and one or two triples");
     }

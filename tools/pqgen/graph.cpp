@@ -122,6 +122,19 @@ std::optional<std::string> indentation_slip(const Text& text, int number) {
     return kIndented;
 }
 
+/// What is wrong with a line that begins with a '-' and no space, such as "  -video/a", if it is one: no
+/// item of a list, but a name that YAML joins with the items below it, or a line that fits nothing above.
+std::optional<std::string> unspaced_item(const std::string& line) {
+    const std::size_t dash = line.find_first_not_of(' ');
+    if (dash == std::string::npos || line[dash] != '-' || dash + 1 == line.size() || line[dash + 1] == ' ' ||
+        line[dash + 1] == '\t') {
+        return std::nullopt;
+    }
+    const std::string name = line.substr(dash, line.find(' ', dash) - dash);
+    return "'" + name + "' is no item of the list: an item begins with a '-' and a space, as in '- " +
+           name.substr(1) + "'";
+}
+
 /// What is wrong with a line that begins a node, such as "capture/flash: capture/standard/*", if it is one.
 std::optional<std::string> node_line_slip(const std::string& line) {
     // A line of "~" or "null" alone is no node but nothing, which Yaml::load() names as such.
@@ -146,9 +159,12 @@ std::optional<std::pair<int, std::string>> slip_in_lines(const Text& text, const
     int depth = 0;
     for (int number = 1; number <= error.where.line; ++number) {
         const std::string line = line_of(text, number);
-        // The layout check names a tab or a carriage return itself.
-        const bool is_plain = line.find_first_of("\t\r") == std::string::npos;
+        // The layout and character checks name a tab, a carriage return or a character outside ASCII, such as
+        // a byte order mark after the first, themselves.
+        const bool is_plain =
+            std::all_of(line.begin(), line.end(), [](char c) { return c >= ' ' && c <= '~'; });
         if (depth == 0 && is_plain) {
+            if (const auto slip = unspaced_item(line)) return std::pair(number, *slip);
             if (const auto slip = node_line_slip(line)) return std::pair(number, *slip);
         }
         for (const char c : line) depth += c == '[' || c == '{' ? 1 : c == ']' || c == '}' ? -1 : 0;
@@ -195,6 +211,9 @@ void fail_joined(const Yaml& name, const Text& text) {
 void check_pattern(const Yaml& name, const Text& text) {
     const std::string& pattern = name.text();
     if (pattern.empty()) name.fail("an empty name in the children: write a home path");
+    // "-video/a" is no item but a name, which YAML joins with the items below it.
+    if (const auto slip = unspaced_item(line_of(text, name.where().line))) name.fail(*slip);
+    if (pattern[0] == '-') name.fail("'" + pattern + "': a home path begins with a key, not with '-'");
     if (pattern.find(' ') != std::string::npos && pattern.find(',') == std::string::npos) {
         fail_joined(name, text);
     }

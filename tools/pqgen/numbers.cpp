@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
+#include <iterator>
 #include <sstream>
 #include <utility>
 
@@ -176,8 +177,32 @@ Number number_of(Number::Kind kind, double value, float single, const Location& 
     return number;
 }
 
+/// The first group of a whole number with thousands separators: one to three digits not led by a 0, after
+/// any minus sign.
+bool is_leading_group(std::string_view group) {
+    const std::string_view digits = magnitude_of(group);
+    return consists_of(digits, "0123456789") && digits.size() <= 3 && digits[0] != '0';
+}
+
+std::string replaced(std::string_view text, char from, std::string_view to) {
+    std::string result;
+    for (const char c : text) result += c == from ? std::string(to) : std::string(1, c);
+    return result;
+}
+
+/// Such as "two items", for `count` of them.
+std::string count_of_items(std::size_t count) {
+    constexpr const char* kWords[] = {"", "one", "two", "three", "four", "five", "six"};
+    return (count < std::size(kWords) ? kWords[count] : std::to_string(count)) + " items";
+}
+
 /// A likely cause of a text that is not a number, or nothing.
 std::string hint_for(std::string_view text) {
+    if (has_thousands_separators(text)) {
+        const bool is_decimal = std::count(text.begin(), text.end(), ',') == 1;
+        return ": " + thousands_readings(text, Items::kInBrackets) +
+               (is_decimal ? "; a decimal is written with a point, as in " + replaced(text, ',', ".") : "");
+    }
     if (text.find(']') != std::string_view::npos) return ": is a '[' missing?";
     if (text.find('#') != std::string_view::npos) return ": a comment begins with ' #', after a space";
     const bool is_digits_but_o = consists_of(text, "0123456789.-xXabcdefABCDEFoO") &&
@@ -239,6 +264,53 @@ void check_no_leading_zero(std::string_view text, const Location& where) {
     throw Error(where, "'" + std::string(text) +
                            "' begins with a 0: if a decimal comma split a number, write a point; "
                            "else leave the 0 out");
+}
+
+bool is_thousands_split(std::string_view head, std::string_view tail) {
+    // "128 x 3" ends in a repeat count, and "480 x 3" begins with the number that it repeats.
+    const std::size_t head_times = head.rfind(" x ");
+    const std::size_t tail_times = tail.find(" x ");
+    if (head_times != std::string_view::npos && tail_times != std::string_view::npos) return false;
+    const std::string_view group = head_times == std::string_view::npos ? head : head.substr(head_times + 3);
+    const std::string_view last = tail.substr(0, tail_times);
+    const bool is_count = head_times != std::string_view::npos;
+    return is_leading_group(group) && !(is_count && group[0] == '-') && last.size() == 3 &&
+           consists_of(last, "0123456789");
+}
+
+bool has_thousands_separators(std::string_view text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos || !is_leading_group(text.substr(0, comma))) return false;
+    for (std::size_t at = comma; at != std::string_view::npos; at = text.find(',', at + 1)) {
+        const std::string_view group = text.substr(at + 1, text.find(',', at + 1) - at - 1);
+        if (group.size() != 3 || !consists_of(group, "0123456789")) return false;
+    }
+    return true;
+}
+
+std::string thousands_readings(std::string_view written, Items items) {
+    const auto commas = static_cast<std::size_t>(std::count(written.begin(), written.end(), ','));
+    std::string reading = "for " + replaced(written, ',', "") + ", leave out the thousands separator" +
+                          (commas == 1 ? "" : "s");
+    const std::string apart = replaced(written, ',', ", ");
+    if (items == Items::kNone || apart.find(", 0") != std::string::npos) return reading;
+    reading += "; for " + count_of_items(commas + 1) + ", write ";
+    if (items == Items::kInBrackets) return reading + "[" + apart + "]";
+    return reading + apart + " with a space after " + (commas == 1 ? "the comma" : "each comma");
+}
+
+std::string split_by_separators(std::string_view written, bool decimal) {
+    const auto commas = static_cast<std::size_t>(std::count(written.begin(), written.end(), ','));
+    const std::string apart = replaced(written, ',', ", ");
+    const std::size_t last = apart.rfind(", ");
+    // A repeat count is no decimal.
+    const bool is_decimal = decimal && commas == 1 && written.find(" x ") > written.find(',');
+    return "'" + std::string(written) + "' reads as " + count_of_items(commas + 1) + ", " +
+           apart.substr(0, last) + " and " + apart.substr(last + 2) +
+           ", as a ',' separates items: " + thousands_readings(written, Items::kInList) +
+           (is_decimal
+                ? "; in a float, a decimal is written with a point, as in " + replaced(written, ',', ".")
+                : "");
 }
 
 void check_no_plus_sign(std::string_view text, const Location& where) {

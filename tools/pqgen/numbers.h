@@ -81,6 +81,30 @@ void check_no_leading_zero(std::string_view text, const Location& where);
 /// for 5 where "05" is refused.
 void check_no_plus_sign(std::string_view text, const Location& where);
 
+/// Whether `head`, a ',' and `tail` read as one whole number with a thousands separator, as "1,536",
+/// "-1,317", "20,480 x 3" and "128 x 3,264" do: one to three digits not led by a 0, then three digits.
+bool is_thousands_split(std::string_view head, std::string_view tail);
+
+/// Whether `text` is a whole number written with thousands separators, such as "1,536" or "-12,345,678".
+bool has_thousands_separators(std::string_view text);
+
+/// How a whole number with thousands separators may have been meant as more items than one.
+enum class Items {
+    kNone,        ///< where one number stands, such as a count
+    kInList,      ///< as items of a list whose other commas have a space after them
+    kInBrackets,  ///< as a list of their own
+};
+
+/// How to write `written`, a whole number with thousands separators such as "1,536": without them, or as
+/// the items that YAML reads, written as `items` says. Items such as 1 and 024 are no reading, as no number
+/// begins with 0.
+std::string thousands_readings(std::string_view written, Items items);
+
+/// What is wrong with `written`, a whole number with thousands separators that a list reads as more items
+/// than one, such as "1,536" in [1,536, 2048]. `decimal` adds the reading of a decimal comma, for a number
+/// whose type is not known.
+std::string split_by_separators(std::string_view written, bool decimal);
+
 /// Whether `text` is a hexadecimal number, such as "0x80" or "-0X1F".
 bool is_hexadecimal(std::string_view text);
 

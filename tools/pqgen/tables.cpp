@@ -14,6 +14,7 @@ namespace {
 
 Shape read_shape(const Yaml& yaml) {
     const auto sizes = yaml.items();
+    for (const Yaml& size : sizes) size.check_no_thousands_split();
     if (sizes.empty() || sizes.size() > 2) yaml.fail("a shape is [length] or [rows, columns]");
     Shape shape = sizes.size() == 1 ? Shape{sizes[0].size("a table's length", 1), 1, yaml.where()}
                                     : Shape{sizes[0].size("a table's number of rows", 1),
@@ -52,6 +53,20 @@ std::optional<std::string> spaced_repeat(std::string_view text) {
         return std::nullopt;
     }
     return std::string(term) + " x " + std::string(count);
+}
+
+/// Fails at `item`, a repeat of `term`, `count` times, if either is written with a thousands separator, as in
+/// "20,480 x 3" or "128 x 3,264" where they stand alone: a list would read them as two items.
+void check_repeat_separators(const Yaml& item, const std::string& term, std::string_view count) {
+    if (!has_thousands_separators(term) && !has_thousands_separators(count)) return;
+    std::string decimal = term;
+    std::replace(decimal.begin(), decimal.end(), ',', '.');
+    const bool may_be_decimal = std::count(term.begin(), term.end(), ',') == 1;
+    item.fail("'" + item.text() +
+              "' is not a repeat as written: " + thousands_readings(item.text(), Items::kInBrackets) +
+              (may_be_decimal
+                   ? "; a decimal is written with a point, as in " + decimal + " x " + std::string(count)
+                   : ""));
 }
 
 /// What a table that extends `parent` gives, for a message about one that gives nothing else.
@@ -173,6 +188,8 @@ Numbers Tables::evaluate_row(const std::string& folder, const Yaml& row) {
 }
 
 void Tables::append_item(const std::string& folder, const Yaml& item, Numbers& numbers) {
+    // Before the count of numbers is checked: the separator is the slip, not the count that it makes.
+    item.check_no_thousands_split(true);
     const std::string& text = item.text();
     // The position of the "x" of "64 x 10", if any.
     const std::size_t times = (" " + text + " ").find(" x ");
@@ -183,6 +200,8 @@ void Tables::append_item(const std::string& folder, const Yaml& item, Numbers& n
     if (const auto repeat = spaced_repeat(text); times == std::string::npos && repeat) {
         item.fail("'" + text + "': a repeat has a space on each side of its 'x', as in '" + *repeat + "'");
     }
+    if (times != std::string::npos)
+        check_repeat_separators(item, term, trimmed(std::string_view(text).substr(times + 1)));
     const std::size_t count =
         times == std::string::npos
             ? 1

@@ -124,6 +124,12 @@ ValueSets read_value_sets(const fs::path& root, const Graph& graph, const Blocks
     for (const auto& [entry, group] : borrowers) {
         entry.allow_fields({"nodes", "module", "same_as"});
         const Yaml name = entry["same_as"];
+        // "_" is a hole of a write, and "~" or "null" is nothing: neither names a node.
+        if (!name.is_text() || name.text() == "_" || name.text().empty()) {
+            name.fail(
+                "'same_as' names one node by its home path, such as capture/standard, and these nodes share "
+                "its claims: write the home path, or give their claims in place of same_as");
+        }
         for (const std::string& module : modules_of(entry, graph)) {
             const auto lender = lenders.find(home_path(module, name, graph));
             if (lender == lenders.end()) name.fail(name.text() + " has no claims of its own under " + module);

@@ -117,6 +117,7 @@ private:
                 value.fail("a map too many: the elements of '" + dimensions_.back().name +
                            "' hold no array to choose in, so give their values as a list");
             }
+            if (type_.kind != Type::Kind::kFloat) check_whole_numbers(value);
             placements_.push_back({value, origins, tables_.evaluate(folder_, value)});
             return;
         }
@@ -159,6 +160,16 @@ private:
         std::vector<std::size_t> all(array.count);
         std::iota(all.begin(), all.end(), 0);
         descend(value, all, nullptr);
+    }
+
+    /// Fails at a number of `value`, an item or a list of rows, that is written with a thousands separator,
+    /// as "1,536" in [1,536, 2048]: the write's type takes whole numbers, so no decimal comma is meant.
+    static void check_whole_numbers(const Yaml& value) {
+        for (const Yaml& item : value.items()) {
+            if (!item.is_list()) item.check_no_thousands_split();
+            if (!item.is_list()) continue;
+            for (const Yaml& inner : item.items()) inner.check_no_thousands_split();
+        }
     }
 
     void place(const Placement& placement, std::vector<Store>& stores) const {

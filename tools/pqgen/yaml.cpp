@@ -357,6 +357,139 @@ void check_no_stray_comma(const std::string& text, const Location& top) {
     }
 }
 
+/// Whether `text` reads as an item of a list or an entry of a map: a number, "_", the name of a table or a
+/// node's home path, perhaps repeated as in "64 x 10", perhaps after keys, as in "0-3: 5", and perhaps
+/// between brackets.
+bool reads_as_item(std::string_view text) {
+    std::string_view rest = text.substr(0, text.find_last_not_of("]} ") + 1);
+    rest = trimmed(rest.substr(std::min(rest.find_first_not_of("[{ "), rest.size())));
+    // The keys of the maps that it opens, as in "in: {0: 5".
+    for (std::size_t colon = rest.find(": "); colon != std::string_view::npos; colon = rest.find(": ")) {
+        const std::string_view key = trimmed(rest.substr(0, colon));
+        if (key.empty() ||
+            key.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_-") != std::string_view::npos)
+            return false;
+        rest = trimmed(rest.substr(colon + 2));
+        rest = trimmed(rest.substr(std::min(rest.find_first_not_of("[{ "), rest.size())));
+    }
+    const std::size_t times = rest.find(" x ");
+    const std::string_view term = trimmed(rest.substr(0, times));
+    const std::string_view count = times == std::string_view::npos ? "1" : trimmed(rest.substr(times + 3));
+    if (count.empty() || count.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    const std::string_view magnitude = term.substr(term.rfind('-', 0) == 0 ? 1 : 0);
+    const bool is_number =
+        is_hexadecimal(term)
+            ? magnitude.size() > 2 &&
+                  magnitude.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string_view::npos
+            : !magnitude.empty() && std::isdigit(static_cast<unsigned char>(magnitude[0])) != 0 &&
+                  magnitude.find_first_not_of("0123456789.eE+-") == std::string_view::npos;
+    // A table is named as "sky" or "blk30/curve", and a node as "capture/standard/*".
+    bool is_path = !term.empty();
+    for (std::size_t begin = 0; is_path && begin <= term.size();) {
+        const std::size_t slash = std::min(term.find('/', begin), term.size());
+        const std::string_view key = term.substr(begin, slash - begin);
+        const bool is_last = slash == term.size();
+        is_path = is_name(key) || key == "." || (is_last && key == "*") ||
+                  (is_last && !key.empty() && key.back() == '*' && is_name(key.substr(0, key.size() - 1)));
+        begin = slash + 1;
+    }
+    return term == "_" || is_number || is_path;
+}
+
+/// Where `comment`, the text after a '#' inside brackets, reads as more of their items, as "nominal 1157,
+/// 285," does: a mark typed in the middle of a line, which cuts the rest from the list. It reads so if it
+/// ends as the line of a list would, in a ',' or a closing bracket, after items separated by commas: two or
+/// more, or one number, or one before a bracket. The first may follow words, and a mark may follow the last.
+/// A comment of words, such as "# nominal", "# rows of the bowl" or "# nominal in columns 1, 6", reads as
+/// none. The items from the first, or nothing.
+std::optional<std::string_view> cut_items(std::string_view comment) {
+    comment = comment.substr(0, std::min(comment.find(" #"), comment.find("\t#")));
+    const std::size_t last = comment.find_last_not_of(" \t\r");
+    if (last == std::string_view::npos) return std::nullopt;
+    comment = comment.substr(0, last + 1);
+    const std::size_t end = comment.find_last_not_of(",]} \t") + 1;
+    const std::string_view closers = comment.substr(end);
+    if (closers.empty()) return std::nullopt;
+    const std::string_view items = comment.substr(0, end);
+    // The first item is the longest end of the text before the first comma that reads as one, of four words
+    // at most, as in "0-3: 64 x 10".
+    const std::string_view before = items.substr(0, items.find(','));
+    std::size_t first = before.size();
+    std::size_t start = before.size();
+    for (int words = 0; words < 4 && start > 0; ++words) {
+        const std::size_t word = before.find_last_not_of(" \t", start - 1);
+        if (word == std::string_view::npos) break;
+        const std::size_t space = before.find_last_of(" \t", word);
+        start = space == std::string_view::npos ? 0 : space + 1;
+        if (reads_as_item(before.substr(start))) first = start;
+    }
+    std::size_t count = 0;
+    bool is_number = false;
+    for (std::size_t begin = first; begin <= items.size();) {
+        const std::size_t comma = std::min(items.find(',', begin), items.size());
+        const std::string_view item = trimmed(items.substr(begin, comma - begin));
+        if (!reads_as_item(item)) return std::nullopt;
+        ++count;
+        is_number = std::isdigit(static_cast<unsigned char>(item.back())) != 0;
+        begin = comma + 1;
+    }
+    const bool closes = closers.find_first_of("]}") != std::string_view::npos;
+    if (count >= 2 || (count == 1 && (is_number || closes))) return comment.substr(first);
+    return std::nullopt;
+}
+
+/// What is wrong with a comment at `column` that drops `items`, the rest of its line, from the list or map
+/// that the bracket `open` begins. `is_whole_line` is for a comment that begins its line.
+std::string cut_by_comment(std::string_view items, char open, std::size_t column, bool is_whole_line) {
+    // The first items, whole where they are short.
+    std::string shown(items);
+    const std::size_t cut = std::min(shown.rfind(',', 24), shown.find(',', 24));
+    if (shown.size() > 24 && cut < 40 && cut + 1 < shown.size()) shown = shown.substr(0, cut + 1) + " ...";
+    if (shown.size() > 44) shown = shown.substr(0, 40) + " ...";
+    const bool is_list = open == '[';
+    const bool moves_up = is_list && items.find_first_of("]}") == std::string_view::npos;
+    return "the '#' at column " + std::to_string(column) + " makes the " +
+           (is_whole_line ? "line" : "rest of the line") + " a comment, but '" + shown +
+           "' after it reads as more " +
+           (is_list ? "items of the list in '[ ]'" : "entries of the map in '{ }'") +
+           ", which YAML would drop" + (moves_up ? ", moving the items below into their places" : "") +
+           (is_whole_line ? ": delete the line if they are meant to go, or else the '#'"
+                          : ": put the comment at the end of the line, after its last item");
+}
+
+/// Fails at a '#' inside '[ ]' or '{ }' that begins a comment where the rest of the line reads as more of
+/// their items: YAML drops them, and the items below move up into their places.
+void check_no_cut_list(const std::string& text, const Location& top) {
+    const Parts parts = parts_of(text);
+    std::vector<char> open;
+    Location where = top;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++where.line;
+            line_start = i + 1;
+            continue;
+        }
+        // Between brackets, the parser takes a '#' right after a ',' or the bracket for a comment too.
+        const bool is_comment =
+            parts.kinds[i] == 'c'
+                ? i == 0 || parts.kinds[i - 1] != 'c'
+                : c == '#' && i > 0 && std::string_view(",[{").find(text[i - 1]) != std::string_view::npos;
+        if (is_comment && !open.empty()) {
+            const std::size_t end = std::min(text.find('\n', i), text.size());
+            const bool is_whole_line = text.find_first_not_of(" \t", line_start) == i;
+            if (const auto items = cut_items(std::string_view(text).substr(i + 1, end - i - 1)))
+                throw Error(where, cut_by_comment(*items, open.back(), i - line_start + 1, is_whole_line));
+            i = end - 1;  // a bracket in the comment opens or closes nothing
+            continue;
+        }
+        if (parts.kinds[i] != ' ') continue;
+        if (c == '[' || c == '{') open.push_back(c);
+        if ((c == ']' || c == '}') && !open.empty()) open.pop_back();
+    }
+}
+
 std::vector<YAML::Node> parse(const std::string& text, const Location& top) {
     try {
         return YAML::LoadAll(text);
@@ -474,6 +607,7 @@ std::string read_text(const fs::path& root, const fs::path& file) {
     std::string text = read_bounded(path, top);
     // It grew while it was read.
     if (text.size() > kLargestFile) throw too_large(text.size());
+    if (text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) text.erase(0, kByteOrderMark.size());
     text.shrink_to_fit();  // the text is kept with the file's values, and most files are a few kilobytes
     return text;
 }
@@ -484,6 +618,7 @@ Yaml Yaml::load(const fs::path& root, const fs::path& file) {
     check_characters(*text, top);
     const std::string parsed = check_layout(*text, top);
     check_no_stray_comma(parsed, top);
+    check_no_cut_list(parsed, top);
 
     const std::vector<YAML::Node> documents = parse(parsed, top);
     // "{}" or "[]" alone holds as little as an empty file, and would drop what the file held as silently.
@@ -562,7 +697,49 @@ std::vector<Yaml> Yaml::items() const {
         if (item.IsNull()) child(item).text();
         items.push_back(child(item));
     }
+    if (node_.Style() == YAML::EmitterStyle::Flow) mark_thousands_splits(items);
     return items;
+}
+
+bool Yaml::has_spaced_comma_before(const Yaml& item) const {
+    std::size_t at = source_->size() - source_at(item.node_).size();
+    const std::size_t start = at;
+    while (at > 0 && ((*source_)[at - 1] == ' ' || (*source_)[at - 1] == '\t')) --at;
+    return at < start && at > 0 && (*source_)[at - 1] == ',';
+}
+
+void Yaml::mark_thousands_splits(std::vector<Yaml>& items) const {
+    const auto is_spaced = [&](const Yaml& item) { return has_spaced_comma_before(item); };
+    const bool is_spaced_list = std::any_of(items.begin(), items.end(), is_spaced);
+    const auto is_group = [](const Yaml& item) {
+        return item.is_text() && item.text().size() == 3 &&
+               item.text().find_first_not_of("0123456789") == std::string::npos;
+    };
+    // A part after the first, as the 567 of "1,234,567", follows one of three digits.
+    const auto continues = [&](std::size_t i) {
+        return i < items.size() && items[i].where_.follows_digit_comma && items[i].is_text() &&
+               is_group(items[i - 1]) && is_thousands_split("1", items[i].text());
+    };
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        const bool is_split = items[i].where_.follows_digit_comma && items[i - 1].is_text() &&
+                              items[i].is_text() && is_thousands_split(items[i - 1].text(), items[i].text());
+        // A repeat has spaces around its 'x', so a list that holds one is not written without spaces.
+        const bool has_repeat = is_split && (items[i - 1].text().find(" x ") != std::string::npos ||
+                                             items[i].text().find(" x ") != std::string::npos);
+        // As no number begins with 0, [1,024] cannot be two numbers either.
+        const bool has_zero = is_split && items[i].text()[0] == '0';
+        if (!is_split || !(is_spaced_list || has_repeat || has_zero)) continue;
+        std::string written = items[i - 1].text() + "," + items[i].text();
+        std::size_t last = i;
+        while (continues(last + 1)) written += "," + items[++last].text();
+        const auto shared = std::make_shared<const std::string>(written);
+        for (std::size_t k = i; k <= last; ++k) items[k].thousands_split_ = shared;
+        i = last;
+    }
+}
+
+void Yaml::check_no_thousands_split(bool decimal) const {
+    if (thousands_split_) fail(split_by_separators(*thousands_split_, decimal));
 }
 
 std::vector<std::pair<Yaml, Yaml>> Yaml::entries() const {
@@ -577,6 +754,7 @@ std::vector<std::pair<Yaml, Yaml>> Yaml::entries() const {
         const bool is_index = std::isdigit(static_cast<unsigned char>(key.text().c_str()[0])) != 0;
         const bool has_no_value = entry.second.IsNull() && !is_written_null(entry.second);
         if (has_no_value && node_.Style() == YAML::EmitterStyle::Flow && key.where().follows_digit_comma) {
+            check_no_thousands_split_entry(entries, key);
             const std::string_view before =
                 std::string_view(*source_).substr(0, source_->size() - source_at(entry.first).size() - 1);
             const std::size_t start = before.find_last_not_of("0123456789.") + 1;
@@ -584,6 +762,17 @@ std::vector<std::pair<Yaml, Yaml>> Yaml::entries() const {
             key.fail("'" + number + "' reads as a decimal comma, which ends the entry before '" + key.text() +
                      "' and leaves it no value: write " + std::string(before.substr(start)) + "." +
                      key.text());
+        }
+        // "{0: 5, 1,024: 6}" reads as the keys "1", which has no value, and "024".
+        const std::string_view at_key = source_at(entry.first);
+        const std::string_view after = at_key.substr(std::min(key.text().size(), at_key.size()));
+        if (has_no_value && node_.Style() == YAML::EmitterStyle::Flow && is_index && after.size() > 4 &&
+            after[0] == ',' && is_thousands_split(key.text(), after.substr(1, 3)) &&
+            std::string_view(":, }").find(after[4]) != std::string_view::npos) {
+            const std::string written = key.text() + std::string(after.substr(0, 4));
+            key.fail("'" + written + "': between '{' and '}' a ',' ends an entry, so '" + key.text() +
+                     "' is left no value and '" + std::string(after.substr(1, 3)) +
+                     "' is a key of its own: " + thousands_readings(written, Items::kNone));
         }
         // "{values: 1 x 9, 2}" reads as the entry "values: 1 x 9" and a last key "2", where no key follows
         // as it would after a key such as "0-3, 8".
@@ -602,6 +791,27 @@ std::vector<std::pair<Yaml, Yaml>> Yaml::entries() const {
         entries.emplace_back(key, key.child(entry.second));
     }
     return entries;
+}
+
+void Yaml::check_no_thousands_split_entry(const std::vector<std::pair<Yaml, Yaml>>& entries,
+                                          const Yaml& key) const {
+    if (entries.empty() || !entries.back().second.is_text()) return;
+    const std::string& head = entries.back().second.text();
+    if (!is_thousands_split(head, key.text())) return;
+    const std::string& field = entries.back().first.text();
+    // An offset, a stride or a count is one whole number; a repeat count, or an integer field, is no decimal.
+    const bool is_single = field == "at" || field == "stride" || field == "count";
+    const bool is_whole = is_single || head.find(" x ") != std::string::npos ||
+                          std::any_of(std::begin(kTypes), std::end(kTypes), [&](const Type& type) {
+                              return type.name == field && type.kind != Type::Kind::kFloat;
+                          });
+    const std::string written = head + "," + key.text();
+    std::string decimal = written;
+    std::replace(decimal.begin(), decimal.end(), ',', '.');
+    key.fail("'" + written + "': between '{' and '}' a ',' ends an entry, so this one ends before '" +
+             key.text() + "', which is left no value: " +
+             thousands_readings(written, is_single ? Items::kNone : Items::kInBrackets) +
+             (is_whole ? "" : "; for a decimal, write " + decimal));
 }
 
 void Yaml::allow_fields(const std::vector<std::string_view>& names) const {
@@ -631,6 +841,10 @@ Yaml Yaml::operator[](std::string_view name) const {
 std::size_t parse_size(std::string_view text, const Yaml& source, std::string_view what, std::size_t lowest,
                        std::size_t highest) {
     check_no_plus_sign(text, source.where());
+    if (has_thousands_separators(text)) {
+        source.fail("'" + std::string(text) + "' has a thousands separator, which " + std::string(what) +
+                    " is written without: " + thousands_readings(text, Items::kNone));
+    }
     const bool is_negative = text.substr(0, 1) == "-";
     const bool is_hex = is_hexadecimal(text);
     const std::string_view digits = text.substr((is_negative ? 1 : 0) + (is_hex ? 2 : 0));

@@ -25,7 +25,10 @@ public:
     Yaml(const Yaml&) = default;
     // A copy of the Location may throw, where the count of them is over its bound, but moving it does not.
     Yaml(Yaml&& other) noexcept
-        : node_(other.node_), where_(std::move(other.where_)), source_(std::move(other.source_)) {}
+        : node_(other.node_),
+          where_(std::move(other.where_)),
+          source_(std::move(other.source_)),
+          thousands_split_(std::move(other.thousands_split_)) {}
     Yaml& operator=(const Yaml&) = delete;  // assigning a YAML::Node would change the document
 
     const Location& where() const { return where_; }
@@ -43,6 +46,9 @@ public:
 
     /// The items of a list. A single value is a list of one, and nothing is a list of none.
     std::vector<Yaml> items() const;
+    /// Fails if this item of a list is the last part of a whole number with a thousands separator, as the 536
+    /// of [1,536, 2048]. `decimal` adds the reading of a decimal comma, for a number whose type is not known.
+    void check_no_thousands_split(bool decimal = false) const;
     /// The keys and values of a map, in the order written. No key may repeat.
     std::vector<std::pair<Yaml, Yaml>> entries() const;
 
@@ -59,10 +65,23 @@ private:
     std::string_view source_at(const YAML::Node& node) const;
     /// Whether `node` is written as nothing, or as "~" or "null", which YAML reads as nothing too.
     bool is_written_null(const YAML::Node& node) const;
+    /// Whether a ',' and a space stand before `item`, a value of this file, on its line.
+    bool has_spaced_comma_before(const Yaml& item) const;
+    /// Marks the `items` of this list that end a whole number with a thousands separator, as the 536 of
+    /// [1,536, 2048]: after a ',' between digits with no space, where the list's other commas have one, where
+    /// a repeat stands beside it, as in [128 x 3,264], or where it begins with 0, as in [1,024]. A list
+    /// written without spaces, as [1,2,3] or [1,536], reads as it is written.
+    void mark_thousands_splits(std::vector<Yaml>& items) const;
+    /// Fails if `key`, which has no value, is the end of the last of `entries`' values written with a
+    /// thousands separator, as the 536 of {0: 1,536}.
+    void check_no_thousands_split_entry(const std::vector<std::pair<Yaml, Yaml>>& entries,
+                                        const Yaml& key) const;
 
     YAML::Node node_;
     Location where_;
     std::shared_ptr<const std::string> source_;  ///< the whole file, as written
+    /// For the last part of a whole number with a thousands separator: that number as written, "1,536".
+    std::shared_ptr<const std::string> thousands_split_;
 };
 
 /// `text`, which is part of `source`, as Yaml::size() would read it: decimal, or hexadecimal after "0x".
@@ -96,6 +115,10 @@ inline constexpr std::uintmax_t kLargestFile = std::uintmax_t{1} << 20;
 /// The text of `root`/`file`, which must be a plain file on a disk of at most kLargestFile bytes: a pipe, a
 /// device or a file of /proc could be read for ever. Errors name it as `file`.
 std::string read_text(const std::filesystem::path& root, const std::filesystem::path& file);
+
+/// U+FEFF in UTF-8: many editors save it as the first character of a file, where YAML takes it and it shows
+/// as nothing. Anywhere else it is refused.
+inline constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 
 /// The first line of a file, for what is wrong with it as a whole.
 Location top_of(const std::filesystem::path& file);
