@@ -755,6 +755,19 @@ std::vector<std::pair<Yaml, Yaml>> Yaml::entries() const {
         const bool has_no_value = entry.second.IsNull() && !is_written_null(entry.second);
         if (has_no_value && node_.Style() == YAML::EmitterStyle::Flow && key.where().follows_digit_comma) {
             check_no_thousands_split_entry(entries, key);
+            // "{i32: 20 x 1,0}": a repeat count is a whole number, so the comma is no decimal one.
+            const std::string head = entries.empty() || !entries.back().second.is_text()
+                                         ? std::string()
+                                         : entries.back().second.text();
+            const std::size_t repeat = head.rfind(" x ");
+            if (repeat != std::string::npos &&
+                head.find_first_not_of("0123456789", repeat + 3) == std::string::npos) {
+                key.fail("'" + head + "," + key.text() +
+                         "': between '{' and '}' a ',' ends an entry, so this one " + "ends before '" +
+                         key.text() + "', which is left no value; a repeat count is a whole " +
+                         "number, so write " + head + key.text() + ", or [" + head + ", " + key.text() +
+                         "] for two items");
+            }
             const std::string_view before =
                 std::string_view(*source_).substr(0, source_->size() - source_at(entry.first).size() - 1);
             const std::size_t start = before.find_last_not_of("0123456789.") + 1;
