@@ -198,6 +198,15 @@ TEST_F(Pqgen, CharactersOutsideAsciiAreNamedByTheirCodePoints) {
 
 TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
     const Slip cases[] = {
+        // Nesting far deeper than any value, in brackets or by indentation.
+        {kVariant, "writes: [{at: 0x10, u8: " + std::string(600, '[') + "1" + std::string(600, ']') + "}]",
+         "lists and maps nested 500 deep, far deeper than data can need"},
+        {kVariant, [] {
+             std::string text = "writes:\n";
+             for (int depth = 1; depth < 600; ++depth) text += std::string(depth, ' ') + "a:\n";
+             return text;
+         }(),
+         "lists and maps nested 500 deep", 499},
         // A decimal comma in a float value, however the value is given.
         // A list without brackets in a map, where the ',' ends the entry.
         {kVariant, "writes: [{at: 0x10, u8: t}]\ntables:\n  t: {shape: [3], values: 1 x 2, 3}",

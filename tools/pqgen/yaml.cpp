@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
+#include <yaml-cpp/depthguard.h>
 
 #include <algorithm>
 #include <cctype>
@@ -493,6 +494,11 @@ void check_no_cut_list(const std::string& text, const Location& top) {
 std::vector<YAML::Node> parse(const std::string& text, const Location& top) {
     try {
         return YAML::LoadAll(text);
+    } catch (const YAML::DeepRecursion& error) {
+        throw Error({top.file, error.mark.is_null() ? 1 : error.mark.line + 1},
+                    "lists and maps nested " + std::to_string(error.depth()) +
+                        " deep, far deeper than data can need: a value is a number, or a list of them, or a "
+                        "list of such lists");
     } catch (const YAML::Exception& error) {
         const bool is_alias = error.msg == YAML::ErrorMsg::UNKNOWN_ANCHOR ||
                               error.msg == YAML::ErrorMsg::ALIAS_NOT_FOUND ||
