@@ -211,9 +211,11 @@ void fail_joined(const Yaml& name, const Text& text) {
 void check_pattern(const Yaml& name, const Text& text) {
     const std::string& pattern = name.text();
     if (pattern.empty()) name.fail("an empty name in the children: write a home path");
-    // "-video/a" is no item but a name, which YAML joins with the items below it.
-    if (const auto slip = unspaced_item(line_of(text, name.where().line))) name.fail(*slip);
-    if (pattern[0] == '-') name.fail("'" + pattern + "': a home path begins with a key, not with '-'");
+    if (pattern[0] == '-') {
+        // "-video/a" is no item but a name, which YAML joins with the items below it.
+        if (const auto slip = unspaced_item(line_of(text, name.where().line))) name.fail(*slip);
+        name.fail("'" + pattern + "': a home path begins with a key, not with '-'");
+    }
     if (pattern.find(' ') != std::string::npos && pattern.find(',') == std::string::npos) {
         fail_joined(name, text);
     }
