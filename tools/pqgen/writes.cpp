@@ -310,7 +310,10 @@ Arrays read_arrays(const Yaml& arrays) {
 std::vector<Store> read_writes(const Yaml& writes, const std::string& folder, const Arrays& arrays,
                                const Range& room, Tables& tables) {
     std::vector<Store> stores;
-    for (const Yaml& write : writes.items()) Write(write, folder, arrays, room, tables).append_to(stores);
+    for (const Yaml& write : writes.items()) {
+        blaming_memory_on(write.where(), kTooMuchMemory,
+                          [&] { Write(write, folder, arrays, room, tables).append_to(stores); });
+    }
     return stores;
 }
 
