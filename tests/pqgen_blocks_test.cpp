@@ -283,5 +283,60 @@ TEST_F(Pqgen, AWriteThatRunsPastItsElementAloneIsBlamedWithTheStrideAsTheOtherRe
     expect_refused(cases);
 }
 
+TEST_F(Pqgen, LongChainsAndManyParentsOfVariantsAreBuiltOrRefusedAtTheirLine) {
+    // A bound as low as a small tree allows, so that what piles up with the length of a chain shows.
+    struct Bound {
+        Bound() { pqgen::Location::most_at_once() = 100'000; }
+        ~Bound() { pqgen::Location::most_at_once() = pqgen::Location::kMostAtOnce; }
+    } bound;
+    const auto variant = [](int i) { return "blocks/blk01/v" + std::to_string(i) + ".yaml"; };
+    const auto list = [](int count) {
+        std::string names;
+        for (int i = 0; i < count; ++i) names += (i == 0 ? "v" : ", v") + std::to_string(i);
+        return "extends: [" + names + "]";
+    };
+    Files chain = {{kVariant, "extends: v999\nwrites: [{at: 0x12, u8: 1}]"}};
+    for (int i = 0; i < 1000; ++i) {
+        chain[variant(i)] = (i == 0 ? "" : "extends: v" + std::to_string(i - 1) + "\n") +
+                            "writes: [{at: 0x10, u16: " + std::to_string(i + 1) + "}]";
+    }
+    Files cycle = chain;
+    cycle[variant(0)] = "extends: v999\nwrites: [{at: 0x10, u16: 1}]";
+    // Parents that write the same 4 KiB, each with a byte of its own beyond.
+    const Files wide = {{kBase, "envelope: 0x0..0x2000"}};
+    Files parents = wide;
+    parents[kVariant] = list(60) + "\nwrites: [{at: 0x1fff, u8: 1}]";
+    for (int i = 0; i < 60; ++i) {
+        parents[variant(i)] =
+            "writes: [{at: 0x0, u8: 0 x 4096}, {at: " + pqgen::hex(0x1000 + static_cast<std::size_t>(i)) +
+            ", u8: 1}]";
+    }
+    Files differ = parents;
+    differ[variant(50)] = "writes: [{at: 0x0, u8: [0 x 4095, 5]}, {at: 0x1032, u8: 1}]";
+    const struct {
+        const char* what;
+        Files files;
+        std::string outcome;  ///< the start of the error, or else the first bytes of the content
+    } cases[] = {
+        // The last of the chain goes over all before it.
+        {"a chain of 1000 variants", chain, "\xe8\x03\x01"},
+        {"a chain of 1000 variants closed into a cycle", cycle,
+         "blocks/blk01/v0.yaml:1: cycle: v999 extends v998 at blocks/blk01/v999.yaml:1, v998 extends v997 at "
+         "blocks/blk01/v998.yaml:1"},
+        {"60 parents that agree", parents, std::string(3, '\0')},
+        {"60 parents, of which one differs at the last of its 4096 bytes", differ,
+         "blocks/blk01/tuned.yaml:1: v0 and v50 write 0xfff differently, at blocks/blk01/v0.yaml:1 and "
+         "blocks/blk01/v50.yaml:1: write it in tuned to choose"},
+    };
+    for (const auto& c : cases) {
+        try {
+            const pqgen::Bytes content = content_of(c.files);
+            EXPECT_EQ(std::string(content.begin(), content.begin() + 3), c.outcome) << c.what;
+        } catch (const pqgen::Error& error) {
+            EXPECT_EQ(std::string(error.what()).substr(0, c.outcome.size()), c.outcome) << c.what;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pqgen_test

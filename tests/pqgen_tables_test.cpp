@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "tests/pqgen_fixture.h"
 
 namespace pqgen_test {
@@ -213,6 +215,58 @@ TEST_F(Pqgen, SlipsInValuesTablesAndFormulasAreRefusedWithTheirCause) {
          "'3 4' is not a number"},
     };
     expect_refused(cases);
+}
+
+/// "t1: {shape: [1], ...}" to "tN: ...", one a line, each made from the one before by `from(i)`.
+std::string chain_of_tables(int count, const std::function<std::string(int)>& from) {
+    std::string lines;
+    for (int i = 1; i <= count; ++i) lines += "  t" + std::to_string(i) + ": {shape: [1], " + from(i) + "}\n";
+    return lines;
+}
+
+TEST_F(Pqgen, InputsFarBeyondSoundDataAreBuiltOrRefusedAtTheirLine) {
+    const auto named = [](int i) { return "values: t" + std::to_string(i - 1); };
+    const auto extended = [](int i) {
+        return "extends: t" + std::to_string(i - 1) + ", values: " + std::to_string(i % 2 + 1);
+    };
+    const std::string chain_end = "writes: [{at: 0x10, u8: t3000}]\ntables:\n";
+    const std::string digits(100'000, '0');
+    std::string aliases = "&p [0, 0, 0, 1, 7, 8, 9]";
+    for (int i = 1; i < 20'000; ++i) aliases += ", *p";
+    const struct {
+        const char* what;
+        std::string variant;
+        std::string outcome;  ///< the start of the error, or else the byte at `at`
+        std::size_t at = 0x10;
+    } cases[] = {
+        {"3000 tables, each named in the values of the next",
+         chain_end + "  t0: {shape: [1], values: 7}\n" + chain_of_tables(3000, named), "\x07"},
+        {"3000 tables, each extending the one before",
+         chain_end + "  t0: {shape: [1], values: 1}\n" + chain_of_tables(3000, extended), "\x01"},
+        {"a chain of 3000 tables closed into a cycle",
+         "writes: [{at: 0x10, u8: t0}]\ntables:\n  t0: {shape: [1], values: t3000}\n" +
+             chain_of_tables(3000, named),
+         "blocks/blk01/tuned.yaml:4: cycle: blk01/t0 is made from blk01/t3000 is made from blk01/t2999"},
+        {"a number of 100,000 digits, repeated", "writes: [{at: 0x10, u8: 1" + digits + " x 20000}]",
+         "blocks/blk01/tuned.yaml:1: a number of 100001 characters ('100000000000...'): no type needs more "
+         "than 400"},
+        {"a number as long as a type may need", "writes: [{at: 0x10, f64: 1." + std::string(398, '0') + "}]",
+         std::string(1, 0x3f), 0x17},
+        // A point that repeats the one before changes nothing more, however many times it is written.
+        {"20,000 points of a lut, all aliases of one",
+         "writes: [{at: 0x0, u32: l}]\ntables:\n  l:\n    shape: [4913, 2]\n    formula:\n      name: lut\n"
+         "      points: [" +
+             aliases + "]",
+         "\x07", 0x0},
+    };
+    for (const auto& c : cases) {
+        try {
+            const pqgen::Bytes content = content_of({kWideBase, {kVariant, c.variant}});
+            EXPECT_EQ(content.at(c.at), static_cast<std::uint8_t>(c.outcome[0])) << c.what;
+        } catch (const pqgen::Error& error) {
+            EXPECT_EQ(std::string(error.what()).substr(0, c.outcome.size()), c.outcome) << c.what;
+        }
+    }
 }
 
 }  // namespace

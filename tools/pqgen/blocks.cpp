@@ -306,117 +306,265 @@ std::vector<Yaml> parents_of(const Yaml& variant) {
     return names;
 }
 
-/// Appends the ancestors of the variant `name`, each once and before its heirs, and then `name` itself.
-/// `heirs` are the variants that led here.
-void trace_lineage(const Folder& folder, const std::string& name, const std::vector<Link>& heirs,
-                   std::vector<std::string>& lineage) {
-    if (std::find(lineage.begin(), lineage.end(), name) != lineage.end()) return;
-    for (const Yaml& parent : parents_of(folder.variants.at(name))) {
-        if (folder.variants.count(parent.text()) == 0) {
-            // Not the variant itself, which it cannot extend.
-            std::vector<std::string_view> known;
-            for (const auto& [variant, yaml] : folder.variants) {
-                if (variant != name) known.push_back(variant);
-            }
-            parent.fail("unknown variant '" + parent.text() + "' of " + folder.name +
-                        did_you_mean(parent.text(), known));
-        }
-        std::vector<Link> chain = heirs;
-        chain.push_back({name, parent.where()});
-        const auto loop = std::find_if(chain.begin(), chain.end(),
-                                       [&](const Link& link) { return link.variant == parent.text(); });
-        if (loop != chain.end()) parent.fail(cycle_text({loop, chain.end()}));
-        trace_lineage(folder, parent.text(), chain, lineage);
-    }
-    lineage.push_back(name);
-}
-
-using Lineages = std::map<std::string, std::vector<std::string>>;
-
-bool descends_from(const Lineages& lineages, const std::string& heir, const std::string& ancestor) {
-    const std::vector<std::string>& lineage = lineages.at(heir);
-    return std::find(lineage.begin(), lineage.end(), ancestor) != lineage.end();
-}
-
-/// A write that no later variant of the lineage overrides as an heir of its author.
-struct Exposed {
-    const std::string* variant;
-    const Store* store;
+/// The variants of a folder, numbered in the order of their names, each with the parents that it extends.
+struct Family {
+    std::vector<std::string> names;
+    std::vector<const Yaml*> files;
+    std::vector<std::vector<std::size_t>> parents;
+    std::vector<std::size_t> elders_first;  ///< each variant after all that it extends
 };
 
-/// Fails if two variants that `name` extends, neither an heir of the other, leave one place with different
-/// bytes: which of them wins would hang on the order of the parents. The variant may settle it by writing
-/// the place itself. Where one of its parents already extends both, the fault is that parent's, and its own
-/// check reports it: a variant is told to choose only between the lines that meet in it.
-void check_parents_agree(const Folder& folder, const std::string& name, const Lineages& lineages,
-                         const std::map<std::string, std::vector<Store>>& stores, const Range& envelope) {
-    const std::vector<std::string>& lineage = lineages.at(name);
-    const bool is_chain = std::all_of(lineage.begin(), lineage.end(), [&](const std::string& variant) {
-        return parents_of(folder.variants.at(variant)).size() <= 1;
-    });
-    if (is_chain) return;
-
-    std::vector<std::vector<Exposed>> exposed(envelope.size());
-    for (const std::string& variant : lineage) {
-        for (const Store& store : stores.at(variant)) {
-            for (std::size_t at = store.at; at < store.range().end; ++at) {
-                std::vector<Exposed>& here = exposed[at - envelope.begin];
-                here.erase(std::remove_if(here.begin(), here.end(),
-                                          [&](const Exposed& earlier) {
-                                              return descends_from(lineages, variant, *earlier.variant);
-                                          }),
-                           here.end());
-                here.push_back({&variant, &store});
-            }
-        }
+/// Reads the `extends` of each variant of `folder`. Fails at an unknown parent, or at the link that closes a
+/// cycle. A stack of its own, not the call stack, holds the way down, as a chain can be as long as the data.
+Family trace_family(const Folder& folder) {
+    Family family;
+    std::map<std::string, std::size_t> numbers;
+    for (const auto& [name, yaml] : folder.variants) {
+        numbers.emplace(name, family.names.size());
+        family.names.push_back(name);
+        family.files.push_back(&yaml);
     }
-    const std::vector<Yaml> parents = parents_of(folder.variants.at(name));
-    const auto meet_above = [&](const Exposed& a, const Exposed& b) {
-        return std::any_of(parents.begin(), parents.end(), [&](const Yaml& parent) {
-            return descends_from(lineages, parent.text(), *a.variant) &&
-                   descends_from(lineages, parent.text(), *b.variant);
-        });
+    const std::size_t count = family.names.size();
+    family.parents.resize(count);
+    enum class Mark { kUnseen, kOnTheWay, kDone };
+    std::vector<Mark> marks(count, Mark::kUnseen);
+    // A variant on the way down, and how many of its parents have been followed.
+    struct Step {
+        std::size_t variant;
+        std::vector<Yaml> parents;
+        std::size_t next = 0;
     };
-    for (std::size_t offset = 0; offset < exposed.size(); ++offset) {
-        const std::size_t at = envelope.begin + offset;
-        const auto byte = [at](const Exposed& write) { return write.store->bytes[at - write.store->at]; };
-        const std::vector<Exposed>& here = exposed[offset];
-        for (std::size_t i = 0; i < here.size(); ++i) {
-            for (std::size_t j = i + 1; j < here.size(); ++j) {
-                if (byte(here[i]) == byte(here[j]) || meet_above(here[i], here[j])) continue;
-                const Store& first = *here[i].store;
-                const std::size_t field = first.at + (at - first.at) / first.width * first.width;
-                folder.variants.at(name)["extends"].fail(
-                    *here[i].variant + " and " + *here[j].variant + " write " + hex(field) +
-                    " differently, at " + first.where.text() + " and " + here[j].store->where.text() +
-                    ": write it in " + name + " to choose");
+    std::vector<Step> way;
+    const auto enter = [&](std::size_t variant) {
+        marks[variant] = Mark::kOnTheWay;
+        way.push_back({variant, parents_of(*family.files[variant])});
+    };
+    for (std::size_t root = 0; root < count; ++root) {
+        if (marks[root] != Mark::kUnseen) continue;
+        enter(root);
+        while (!way.empty()) {
+            Step& step = way.back();
+            if (step.next == step.parents.size()) {
+                marks[step.variant] = Mark::kDone;
+                family.elders_first.push_back(step.variant);
+                way.pop_back();
+                continue;
+            }
+            const Yaml& parent = step.parents[step.next++];
+            const auto found = numbers.find(parent.text());
+            if (found == numbers.end()) {
+                // Not the variant itself, which it cannot extend.
+                std::vector<std::string_view> known;
+                for (std::size_t other = 0; other < count; ++other) {
+                    if (other != step.variant) known.push_back(family.names[other]);
+                }
+                parent.fail("unknown variant '" + parent.text() + "' of " + folder.name +
+                            did_you_mean(parent.text(), known));
+            }
+            const std::size_t number = found->second;
+            family.parents[step.variant].push_back(number);
+            if (marks[number] == Mark::kOnTheWay) {
+                const auto loop = std::find_if(
+                    way.begin(), way.end(), [&](const Step& earlier) { return earlier.variant == number; });
+                std::vector<Link> chain;
+                for (auto link = loop; link != way.end(); ++link) {
+                    chain.push_back({family.names[link->variant], link->parents[link->next - 1].where()});
+                }
+                parent.fail(cycle_text(chain));
+            }
+            if (marks[number] == Mark::kUnseen) enter(number);
+        }
+    }
+    return family;
+}
+
+/// The variants whose writes make `variant`, each once and before its heirs, then `variant` itself: its first
+/// parent's lineage, then what each later parent's adds. `seen` has a mark for each variant, and `stamp` is
+/// one that none has yet.
+std::vector<std::size_t> lineage_of(const Family& family, std::size_t variant, std::vector<std::size_t>& seen,
+                                    std::size_t stamp) {
+    std::vector<std::size_t> lineage;
+    std::vector<std::pair<std::size_t, std::size_t>> way = {{variant, 0}};  // a variant, and its next parent
+    seen[variant] = stamp;
+    while (!way.empty()) {
+        auto& [heir, next] = way.back();
+        const std::vector<std::size_t>& parents = family.parents[heir];
+        if (next == parents.size()) {
+            lineage.push_back(heir);
+            way.pop_back();
+            continue;
+        }
+        const std::size_t parent = parents[next++];
+        if (seen[parent] == stamp) continue;
+        seen[parent] = stamp;
+        way.emplace_back(parent, 0);
+    }
+    return lineage;
+}
+
+/// Which variants of a lineage descend from which, by their places in it.
+class Descent {
+public:
+    Descent(const Family& family, const std::vector<std::size_t>& lineage)
+        : words_((lineage.size() + 63) / 64), elders_(lineage.size() * words_) {
+        std::map<std::size_t, std::size_t> place;
+        for (std::size_t i = 0; i < lineage.size(); ++i) place.emplace(lineage[i], i);
+        for (std::size_t i = 0; i < lineage.size(); ++i) {
+            mark(&elders_[i * words_], i);
+            for (const std::size_t parent : family.parents[lineage[i]]) {
+                const std::uint64_t* theirs = &elders_[place.at(parent) * words_];
+                for (std::size_t w = 0; w < words_; ++w) elders_[i * words_ + w] |= theirs[w];
             }
         }
     }
+
+    /// Those of `writes`, pairs of a place and a store in the order of the places, whose variant no other of
+    /// them descends from.
+    std::vector<std::pair<std::size_t, const Store*>> uppermost(
+        const std::set<std::pair<std::size_t, const Store*>>& writes) const {
+        std::vector<std::uint64_t> below(words_);
+        for (const auto& [writer, store] : writes) {
+            for (std::size_t w = 0; w < words_; ++w) {
+                const std::uint64_t own = w == writer / 64 ? std::uint64_t{1} << (writer % 64) : 0;
+                below[w] |= elders_[writer * words_ + w] & ~own;
+            }
+        }
+        std::vector<std::pair<std::size_t, const Store*>> upper;
+        for (const auto& write : writes) {
+            if (((below[write.first / 64] >> (write.first % 64)) & 1) == 0) upper.push_back(write);
+        }
+        return upper;
+    }
+
+private:
+    static void mark(std::uint64_t* bits, std::size_t place) {
+        bits[place / 64] |= std::uint64_t{1} << (place % 64);
+    }
+
+    std::size_t words_;
+    /// For each place, a bit for the place of each variant that it descends from, and one for its own.
+    std::vector<std::uint64_t> elders_;
+};
+
+/// Calls `visit(begin, end, lying)` for each stretch of the envelope that two stores of `lineage` or more lie
+/// over, the same ones all along it: `lying` pairs the place of each one's variant in `lineage` with it, in
+/// the order of the places.
+template <typename Visit>
+void for_each_shared_stretch(const std::vector<std::size_t>& lineage,
+                             const std::vector<std::vector<Store>>& stores, Visit visit) {
+    struct Edge {
+        std::size_t at;
+        std::pair<std::size_t, const Store*> write;
+        bool is_begin;
+    };
+    std::vector<Edge> edges;
+    for (std::size_t i = 0; i < lineage.size(); ++i) {
+        for (const Store& store : stores[lineage[i]]) {
+            edges.push_back({store.at, {i, &store}, true});
+            edges.push_back({store.range().end, {i, &store}, false});
+        }
+    }
+    std::stable_sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.at < b.at; });
+    std::set<std::pair<std::size_t, const Store*>> lying;
+    for (std::size_t e = 0; e < edges.size();) {
+        const std::size_t begin = edges[e].at;
+        for (; e < edges.size() && edges[e].at == begin; ++e) {
+            if (edges[e].is_begin) {
+                lying.insert(edges[e].write);
+            } else {
+                lying.erase(edges[e].write);
+            }
+        }
+        if (lying.size() >= 2 && e < edges.size()) visit(begin, edges[e].at, lying);
+    }
+}
+
+/// Fails if two variants of `lineage` that `variant` extends, neither an heir of the other, leave one place
+/// with different bytes: which of them wins would hang on the order of the parents. The variant may settle it
+/// by writing the place itself. Every variant that it extends has passed this check already, so that a
+/// variant is told to choose only between the lines that meet in it: where one of its parents extends both,
+/// that parent's check has reported them.
+///
+/// The envelope is taken in stretches where the same stores lie, so that the cost grows with the bytes that
+/// the lineage writes, however many parents write the same ones.
+void check_parents_agree(const Family& family, std::size_t variant, const std::vector<std::size_t>& lineage,
+                         const std::vector<std::vector<Store>>& stores) {
+    // The variant descends from all its lineage, so where it writes itself, it decides. Which others descend
+    // from which is made out only where a stretch needs it.
+    std::optional<Descent> descent;
+    const std::size_t own = lineage.size() - 1;
+    for_each_shared_stretch(lineage, stores, [&](std::size_t begin, std::size_t end, const auto& lying) {
+        if (lying.rbegin()->first == own) return;
+        if (!descent) descent.emplace(family, lineage);
+        const auto exposed = descent->uppermost(lying);
+        if (exposed.size() < 2) return;
+        // Where any two differ, the first of them differs from another: the pair named is the first in order.
+        const auto& first = exposed.front();
+        for (std::size_t at = begin; at < end; ++at) {
+            const auto byte = [at](const auto& write) { return write.second->bytes[at - write.second->at]; };
+            const auto other = std::find_if(exposed.begin() + 1, exposed.end(),
+                                            [&](const auto& write) { return byte(write) != byte(first); });
+            if (other == exposed.end()) continue;
+            const Store& store = *first.second;
+            const std::size_t field = store.at + (at - store.at) / store.width * store.width;
+            (*family.files[variant])["extends"].fail(
+                family.names[lineage[first.first]] + " and " + family.names[lineage[other->first]] +
+                " write " + hex(field) + " differently, at " + store.where.text() + " and " +
+                other->second->where.text() + ": write it in " + family.names[variant] + " to choose");
+        }
+    });
 }
 
 Block build_block(const Folder& folder, Tables& tables, const Bytes& base_image, const BaseWrites& base) {
     Block block = {*folder.envelope, {}};
-    std::map<std::string, std::vector<Store>> stores;
+    std::vector<std::vector<Store>> stores;
     for (const auto& [name, yaml] : folder.variants) {
-        stores[name] = stores_of(yaml, folder, tables);
-        for (const Store& store : stores[name]) {
+        stores.push_back(stores_of(yaml, folder, tables));
+        for (const Store& store : stores.back()) {
             check_inside(store, block.envelope, folder.name);
             check_base_type(store, base);
         }
-        check_written_once(stores[name]);
+        check_written_once(stores.back());
     }
-    Lineages lineages;
-    for (const auto& [name, yaml] : folder.variants) trace_lineage(folder, name, {}, lineages[name]);
-    for (const auto& [name, yaml] : folder.variants) {
-        check_parents_agree(folder, name, lineages, stores, block.envelope);
-        Variant variant = {yaml.where(), lineages.at(name), slice(base_image, block.envelope), {}};
-        for (const std::string& ancestor : variant.lineage) {
-            for (const Store& store : stores[ancestor]) {
+    const Family family = trace_family(folder);
+    std::vector<Variant> variants(family.names.size());
+    std::vector<std::size_t> lineage_sizes(family.names.size(), 1);
+    std::vector<std::size_t> seen(family.names.size(), 0);
+    const std::string too_many = "the variants of " + folder.name +
+                                 " would take more than 900 MiB of memory " +
+                                 "with this one, as each holds the " + std::to_string(block.envelope.size()) +
+                                 " bytes of the block: far more variants than data can need";
+    for (const std::size_t number : family.elders_first) {
+        const std::vector<std::size_t>& parents = family.parents[number];
+        Variant& variant = variants[number];
+        variant.where = family.files[number]->where();
+        for (const std::size_t parent : parents) variant.parents.push_back(family.names[parent]);
+        // A lineage begins with its first parent's, so a variant lies the writes of the rest of it over that
+        // parent's bytes, in turn.
+        std::vector<std::size_t> lineage = {number};
+        std::size_t laid = 0;  // the first of `lineage` whose writes the first parent's bytes do not hold
+        if (parents.size() > 1) {
+            lineage = lineage_of(family, number, seen, number + 1);
+            check_parents_agree(family, number, lineage, stores);
+            laid = lineage_sizes[parents[0]];
+        }
+        lineage_sizes[number] = parents.size() > 1 ? lineage.size()
+                                : parents.empty()  ? 1
+                                                   : lineage_sizes[parents[0]] + 1;
+        blaming_memory_on(variant.where, too_many, [&] {
+            variant.content =
+                parents.empty() ? slice(base_image, block.envelope) : variants[parents[0]].content;
+            if (!parents.empty()) variant.tables = variants[parents[0]].tables;
+        });
+        for (auto writer = lineage.begin() + static_cast<std::ptrdiff_t>(laid); writer != lineage.end();
+             ++writer) {
+            for (const Store& store : stores[*writer]) {
                 apply(store, block.envelope.begin, variant.content, variant.tables);
             }
         }
-        block.variants.emplace(name, std::move(variant));
+    }
+    for (std::size_t number = 0; number < variants.size(); ++number) {
+        block.variants.emplace(family.names[number], std::move(variants[number]));
     }
     return block;
 }
@@ -466,6 +614,18 @@ Blocks read_blocks(const fs::path& root) {
     }
     tables.check_all_used();
     return blocks;
+}
+
+std::set<std::string> Block::lineage(std::vector<std::string> heirs) const {
+    std::set<std::string> lineage;
+    while (!heirs.empty()) {
+        const std::string heir = std::move(heirs.back());
+        heirs.pop_back();
+        if (!lineage.insert(heir).second) continue;
+        const std::vector<std::string>& parents = variants.at(heir).parents;
+        heirs.insert(heirs.end(), parents.begin(), parents.end());
+    }
+    return lineage;
 }
 
 int block_number(const std::string& name, const Location& where) {

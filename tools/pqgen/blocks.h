@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace pqgen {
 /// One distinct content of a block.
 struct Variant {
     Location where;
-    std::vector<std::string> lineage;  ///< the variants whose writes make this one, itself last
+    std::vector<std::string> parents;  ///< the variants that it extends, in order
     Bytes content;                     ///< the whole envelope, base values included
     std::vector<Range> tables;         ///< where its writes put a large table
 };
@@ -21,6 +22,9 @@ struct Variant {
 struct Block {
     Range envelope;
     std::map<std::string, Variant> variants;
+
+    /// `heirs` and every variant that they extend, through any chain.
+    std::set<std::string> lineage(std::vector<std::string> heirs) const;
 };
 
 struct Blocks {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -119,6 +120,22 @@ inline std::string too_many(long most) {
            " numbers and fields at once, these among them: far more than data can need, and more memory than "
            "a "
            "build should take. Is a repeat count, an array's count or a table's shape too large?";
+}
+
+/// Why memory ran out: pqgen's bound, past which only data that asks for far too much takes it.
+inline constexpr const char* kTooMuchMemory =
+    "the data would take more than 900 MiB of memory, far more than data can need: is a repeat count, an "
+    "array's count or a table's shape far too large, or a map that chooses elements given many times?";
+
+/// Runs `step`, and fails at `where` with `reason` if memory runs out in it, so that the message names the
+/// line that asked for too much. What `step` took is given back as the exception leaves it.
+template <typename Step>
+auto blaming_memory_on(const Location& where, const std::string& reason, Step&& step) -> decltype(step()) {
+    try {
+        return step();
+    } catch (const std::bad_alloc&) {
+        throw Error(where, reason);
+    }
 }
 
 inline void Location::check_room(std::size_t count, const Location& where) {

@@ -157,9 +157,27 @@ void move_entry(const Yaml& point, std::vector<LutEntry>& lut) {
     for (std::size_t c = 0; c < shift.size(); ++c) {
         shift[c] = read_whole(items[4 + c % (items.size() - 4)], 0, kLutTop) - shift[c];
     }
-    for (std::size_t n = 0; n < lut.size(); ++n) {
-        const int pull = std::max(0, reach - steps_between(lut_index(n), moved));
-        for (std::size_t c = 0; c < shift.size(); ++c) lut[n][c] += shift[c] * pull / reach;
+    // A point that finds its entry where it puts it, as one that repeats the point before does, moves none:
+    // however far it reaches, it costs no pass over the table.
+    if (std::all_of(shift.begin(), shift.end(), [](double change) { return change == 0; })) return;
+    // Only the entries within reach move, and they lie less than `reach` steps from it along each axis.
+    const auto near = [&](std::size_t axis) {
+        return std::pair{std::max(0, moved[axis] - reach + 1),
+                         std::min(kLutSide - 1, moved[axis] + reach - 1)};
+    };
+    const auto [i_low, i_high] = near(0);
+    const auto [j_low, j_high] = near(1);
+    const auto [k_low, k_high] = near(2);
+    for (int k = k_low; k <= k_high; ++k) {
+        for (int j = j_low; j <= j_high; ++j) {
+            for (int i = i_low; i <= i_high; ++i) {
+                const int pull = std::max(0, reach - steps_between({i, j, k}, moved));
+                if (pull == 0) continue;
+                const int place = i + kLutSide * (j + kLutSide * k);
+                LutEntry& entry = lut[static_cast<std::size_t>(place)];
+                for (std::size_t c = 0; c < shift.size(); ++c) entry[c] += shift[c] * pull / reach;
+            }
+        }
     }
 }
 

@@ -49,10 +49,7 @@ int main(int argc, char** argv) {
     } catch (const pqgen::Error& error) {
         std::cerr << error.what() << '\n';
     } catch (const std::bad_alloc&) {
-        std::cerr
-            << "pqgen: the data would take more than 900 MiB of memory, far more than data can need: is a "
-               "repeat count, an array's count or a table's shape far too large, or a map that chooses "
-               "elements given many times?\n";
+        std::cerr << "pqgen: " << pqgen::kTooMuchMemory << '\n';
     } catch (const std::exception& error) {
         std::cerr << "pqgen: " << pqgen::shown_plainly(error.what()) << '\n';
     }

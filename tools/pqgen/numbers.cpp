@@ -39,7 +39,7 @@ enum class Misfit { kNone, kFloatInInteger, kHexadecimalFloat, kOutOfRange, kUnd
 
 bool has_hexadecimal_level(const Number& number) {
     return number.made && std::any_of(number.made->levels.begin(), number.made->levels.end(),
-                                      [](const Level& level) { return is_hexadecimal(level.number.text); });
+                                      [](const Level& level) { return is_hexadecimal(level.number.text()); });
 }
 
 Misfit misfit_of(const Number& number, const Type& type) {
@@ -49,8 +49,8 @@ Misfit misfit_of(const Number& number, const Type& type) {
         const double lowest = type.kind == Type::Kind::kSigned ? -span / 2 : 0;
         return number.value < lowest || number.value >= lowest + span ? Misfit::kOutOfRange : Misfit::kNone;
     }
-    if (is_hexadecimal(number.text) || has_hexadecimal_level(number)) return Misfit::kHexadecimalFloat;
-    const bool is_zero = number.text.empty() ? number.value == 0 : reads_as_zero(number.text);
+    if (is_hexadecimal(number.text()) || has_hexadecimal_level(number)) return Misfit::kHexadecimalFloat;
+    const bool is_zero = number.text().empty() ? number.value == 0 : reads_as_zero(number.text());
     const double rounded = type.width == sizeof(double) ? number.value : number.single;
     if (std::isinf(rounded)) return Misfit::kOutOfRange;
     return rounded == 0 && !is_zero ? Misfit::kUnderflow : Misfit::kNone;
@@ -67,8 +67,8 @@ std::uint64_t bits_for(const Number& number, const Type& type) {
 /// The number as written, or else as a formula made it; quoted where it reads as a word of the message.
 std::string shown(const Number& number, Misfit misfit) {
     if (misfit == Misfit::kFloatInInteger || misfit == Misfit::kHexadecimalFloat)
-        return "'" + number.text + "'";
-    if (!number.text.empty()) return number.text;
+        return "'" + number.text() + "'";
+    if (!number.text().empty()) return number.text();
     std::ostringstream text;
     text << std::setprecision(15) << number.value;
     return text.str();
@@ -123,7 +123,7 @@ std::string user_of(const Number& number, const Type& type, const Location& user
     });
     if (misfit == Misfit::kFloatInInteger && first_float != levels.end()) {
         throw Error(first_float->number.where,
-                    "'" + first_float->number.text + "' makes the formula give floats, but " +
+                    "'" + first_float->number.text() + "' makes the formula give floats, but " +
                         std::string(type.name) +
                         " holds integers: write its levels without a point or exponent" +
                         user_of(number, type, user));
@@ -167,13 +167,14 @@ Number unrounded_of(const Number& number) {
     return real;
 }
 
-Number number_of(Number::Kind kind, double value, float single, const Location& where, std::string text) {
+Number number_of(Number::Kind kind, double value, float single, const Location& where,
+                 const std::string& text) {
     Number number;
     number.kind = kind;
     number.value = value;
     number.single = single;
     number.where = where;
-    number.text = std::move(text);
+    if (!text.empty()) number.written = std::make_shared<const std::string>(text);
     return number;
 }
 
@@ -243,6 +244,13 @@ Number Number::parse(const std::string& text, const Location& where) {
         throw Error(where, "'" + text + "' is not a number" + hint_for(text));
     }
     check_no_leading_zero(text, where);
+    if (text.size() > kLongest) {
+        throw Error(where,
+                    "a number of " + std::to_string(text.size()) + " characters ('" + text.substr(0, 12) +
+                        "...'): no type needs more than " + std::to_string(kLongest) +
+                        ", as an f64 keeps 17 significant digits and its largest number has 309 digits "
+                        "before the point; write fewer digits, with an exponent if need be, as in 1.5e-30");
+    }
     return number_of(is_integer ? Kind::kInteger : Kind::kReal, value, std::strtof(text.c_str(), nullptr),
                      where, text);
 }
@@ -325,10 +333,10 @@ bool is_hexadecimal(std::string_view text) {
 
 void encode(const Number& given, const Type& type, const Location& user, Bytes& bytes) {
     // An integer list such as [1,2,3] is common; in a float, a comma between digits is most often decimal.
-    if (type.kind == Type::Kind::kFloat && given.where.follows_digit_comma && !given.text.empty()) {
+    if (type.kind == Type::Kind::kFloat && given.where.follows_digit_comma && !given.text().empty()) {
         throw Error(
             given.where,
-            "a ',' between two digits, before " + given.text + ", in an " + std::string(type.name) +
+            "a ',' between two digits, before " + given.text() + ", in an " + std::string(type.name) +
                 " value: a decimal comma? write a point, as in 0.1, or a space after the comma for two " +
                 "numbers, as in 0, 1" + user_of(given, type, user));
     }

@@ -21,11 +21,17 @@ struct TableUse;
 struct Number {
     enum class Kind { kKeep, kInteger, kReal };
 
+    /// The most characters that a number may be written with. An f64 keeps 17 significant digits, and the
+    /// longest that a type can take in full, its smallest float written with no exponent, has some 340.
+    static constexpr std::size_t kLongest = 400;
+
     Kind kind = Kind::kKeep;  ///< kKeep is "_": the field stays as it is
     double value = 0;
     float single = 0;  ///< rounded from the text, as going by way of `value` would round twice
     Location where;
-    std::string text;                     ///< as written; empty for a number that a formula made
+    /// As written, shared by the copies that a repeat or a table makes; none for a number that a formula
+    /// made.
+    std::shared_ptr<const std::string> written;
     std::shared_ptr<const Making> made;   ///< the formula that made it, if one did
     std::shared_ptr<const TableUse> use;  ///< the table that the value names, if it took the number from one
     std::size_t entry = 0;                ///< the number's place in that table
@@ -33,6 +39,13 @@ struct Number {
     /// written as 70 give the same floats as 70.0.
     std::optional<double> unrounded = std::nullopt;
 
+    /// The number as written; empty for one that a formula made.
+    const std::string& text() const {
+        static const std::string kNone;
+        return written ? *written : kNone;
+    }
+
+    /// Fails at `where` unless `text` is a number, of at most kLongest characters.
     static Number parse(const std::string& text, const Location& where);
     static Number integer(std::int64_t value, const Location& where);
     static Number real(double value, const Location& where);

@@ -69,6 +69,16 @@ void check_repeat_separators(const Yaml& item, const std::string& term, std::str
                    : ""));
 }
 
+/// The position of the "x" of an item such as "64 x 10", if any.
+std::size_t repeat_at(const std::string& text) {
+    return (" " + text + " ").find(" x ");
+}
+
+/// What an item repeats: the number or the table's name of "64 x 10" or "sky x 2".
+std::string term_of(const std::string& text) {
+    return std::string(trimmed(std::string_view(text).substr(0, repeat_at(text))));
+}
+
 /// What a table that extends `parent` gives, for a message about one that gives nothing else.
 std::string the_same_as(const std::string& parent) {
     return "a table that extends '" + parent +
@@ -191,9 +201,8 @@ void Tables::append_item(const std::string& folder, const Yaml& item, Numbers& n
     // Before the count of numbers is checked: the separator is the slip, not the count that it makes.
     item.check_no_thousands_split(true);
     const std::string& text = item.text();
-    // The position of the "x" of "64 x 10", if any.
-    const std::size_t times = (" " + text + " ").find(" x ");
-    const std::string term(trimmed(std::string_view(text).substr(0, times)));
+    const std::size_t times = repeat_at(text);
+    const std::string term = term_of(text);
     if (term.empty() && times == std::string::npos)
         item.fail("an empty value: write a number, '_' or the name of a table");
     if (term.empty()) item.fail("'" + text + "': nothing stands before the 'x' to repeat");
@@ -259,20 +268,85 @@ const Tables::Table& Tables::lookup(const std::string& folder, const std::string
                         : has_space ? ": a repeat is written as in 'sky x 2'"
                                     : did_you_mean(name, known_names(folder, name))));
     }
-    Table& table = found->second;
-    if (!table.numbers) {
-        if (table.visited) {
-            std::string chain;
-            const auto loop = std::find(building_.begin(), building_.end(), found->first);
-            for (auto step = loop; step != building_.end(); ++step) chain += *step + " is made from ";
-            reference.fail("cycle: " + chain + found->first);
+    if (!found->second.numbers && found->second.visited) refuse_cycle(found->first, reference);
+    if (!found->second.numbers) resolve(*found);
+    return found->second;
+}
+
+void Tables::refuse_cycle(const std::string& key, const Yaml& reference) const {
+    std::string chain;
+    const auto loop = std::find(building_.begin(), building_.end(), key);
+    for (auto link = loop; link != building_.end(); ++link) chain += *link + " is made from ";
+    reference.fail("cycle: " + chain + key);
+}
+
+void Tables::resolve(std::pair<const std::string, Table>& wanted) {
+    // A table is made once all that it is made from is, in an order that a stack of its own keeps: a chain
+    // can be as long as the data.
+    struct Step {
+        std::pair<const std::string, Table>* table;
+        std::vector<std::pair<std::string, Yaml>> needs;
+        std::size_t next = 0;
+    };
+    std::vector<Step> way;
+    const auto enter = [&](std::pair<const std::string, Table>& table) {
+        table.second.visited = true;
+        building_.push_back(table.first);
+        way.push_back({&table, needs_of(table.second)});
+    };
+    enter(wanted);
+    while (!way.empty()) {
+        Step& step = way.back();
+        if (step.next == step.needs.size()) {
+            Table& table = step.table->second;
+            table.numbers = blaming_memory_on(table.where, kTooMuchMemory, [&] { return build(table); });
+            building_.pop_back();
+            way.pop_back();
+            continue;
         }
-        table.visited = true;
-        building_.push_back(found->first);
-        table.numbers = build(table);
-        building_.pop_back();
+        const auto& [key, reference] = step.needs[step.next++];
+        const auto found = tables_.find(key);
+        // An unknown table is refused where the values name it, when the table is made: before any that it
+        // names later, as they are read in order.
+        if (found == tables_.end()) step.next = step.needs.size();
+        if (found == tables_.end() || found->second.numbers) continue;
+        if (found->second.visited) refuse_cycle(key, reference);
+        enter(*found);
     }
-    return table;
+}
+
+std::vector<std::pair<std::string, Yaml>> Tables::needs_of(const Table& table) {
+    const Yaml& yaml = table.definition;
+    std::vector<std::pair<std::string, Yaml>> needs;
+    const auto need = [&](const std::string& name, const Yaml& reference) {
+        needs.emplace_back(name.find('/') == std::string::npos ? table.folder + "/" + name : name, reference);
+    };
+    if (!yaml.is_map()) return needs;
+    if (const auto parent = yaml.find("extends"); parent && parent->is_text()) need(parent->text(), *parent);
+    const auto values = yaml.find("values");
+    if (!values) return needs;
+    // The items of a value, and of each of its rows, as evaluate() reads them.
+    const auto scan = [&](const Yaml& value) {
+        if (value.is_map()) return;
+        const auto consider = [&](const Yaml& item) {
+            if (!item.is_text()) return;
+            const std::string term = term_of(item.text());
+            if (is_name(term.substr(0, 1))) need(term, item);
+        };
+        for (const Yaml& item : value.items()) {
+            if (!item.is_list()) {
+                consider(item);
+                continue;
+            }
+            for (const Yaml& entry : item.items()) consider(entry);
+        }
+    };
+    if (!values->is_map()) {
+        scan(*values);
+        return needs;
+    }
+    for (const auto& [key, value] : values->entries()) scan(value);
+    return needs;
 }
 
 Numbers Tables::build(Table& table) {

@@ -45,6 +45,12 @@ private:
     std::vector<std::string_view> known_names(const std::string& folder, const std::string& name) const;
     /// The table, with its numbers.
     const Table& lookup(const std::string& folder, const std::string& name, const Yaml& reference);
+    /// Makes the numbers of `wanted`, and first those of each table that it is made from.
+    void resolve(std::pair<const std::string, Table>& wanted);
+    /// The tables that `table` names, each as a key of `tables_` with the line that names it.
+    static std::vector<std::pair<std::string, Yaml>> needs_of(const Table& table);
+    /// Fails at `reference`, which names the table `key` while its numbers are being made.
+    [[noreturn]] void refuse_cycle(const std::string& key, const Yaml& reference) const;
     Numbers build(Table& table);
     /// Lays the table's `values` over `numbers`, the table that it starts from.
     void lay_values(const Table& table, const Yaml& values, const Shape& shape, Numbers& numbers);
@@ -52,7 +58,7 @@ private:
     void append_item(const std::string& folder, const Yaml& item, Numbers& numbers);
 
     std::map<std::string, Table> tables_;
-    std::vector<std::string> building_;  ///< the tables whose numbers are being made, outermost first
+    std::vector<std::string> building_;  ///< the tables waiting for their numbers, the first wanted first
 };
 
 /// The index of the first of `lengths`, which is not empty, that most of them share. Where all must agree,

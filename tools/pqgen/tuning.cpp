@@ -19,9 +19,8 @@ void check_variants_differ(const Block& block) {
                      [](const Entry* a, const Entry* b) { return a->second.content < b->second.content; });
     for (std::size_t i = 1; i < sorted.size(); ++i) {
         if (sorted[i - 1]->second.content != sorted[i]->second.content) continue;
-        const auto extends = [](const Entry& heir, const Entry& parent) {
-            const std::vector<std::string>& lineage = heir.second.lineage;
-            return std::find(lineage.begin(), lineage.end(), parent.first) != lineage.end();
+        const auto extends = [&](const Entry& heir, const Entry& parent) {
+            return block.lineage({heir.first}).count(parent.first) != 0;
         };
         const bool later_is_heir = extends(*sorted[i], *sorted[i - 1]);
         const Entry& copy = later_is_heir ? *sorted[i] : *sorted[i - 1];
@@ -38,15 +37,16 @@ void check_variants_differ(const Block& block) {
 void check_variants_take_effect(const Tuning& tuning) {
     for (const auto& [block_name, block] : tuning.blocks.named) {
         const Bytes base = slice(tuning.blocks.base_image, block.envelope);
-        std::set<std::string> used;
+        std::vector<std::string> claimed;
         for (const std::string& name : claimed_variants(tuning.value_sets, block_name)) {
             const Variant& variant = block.variants.at(name);
             if (variant.content == base) {
                 throw Error(variant.where,
                             "the variant '" + name + "' changes no byte; claim 'empty' instead");
             }
-            used.insert(variant.lineage.begin(), variant.lineage.end());
+            claimed.push_back(name);
         }
+        const std::set<std::string> used = block.lineage(claimed);
         for (const auto& [name, variant] : block.variants) {
             if (used.count(name) == 0) throw Error(variant.where, "nothing uses the variant '" + name + "'");
         }

@@ -381,7 +381,10 @@ std::vector<Store> read_writes(const Yaml& writes, const std::string& folder, co
                                const Range& room, Tables& tables) {
     std::vector<Store> stores;
     std::vector<Overrun> overruns;
-    for (const Yaml& write : writes.items()) Write(write, folder, arrays, tables).append_to(stores, overruns);
+    for (const Yaml& write : writes.items()) {
+        blaming_memory_on(write.where(), kTooMuchMemory,
+                          [&] { Write(write, folder, arrays, tables).append_to(stores, overruns); });
+    }
     if (!overruns.empty()) refuse_overrun(overruns, arrays, room, folder);
     return stores;
 }
