@@ -201,7 +201,8 @@ TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
         // Nesting far deeper than any value, in brackets or by indentation.
         {kVariant, "writes: [{at: 0x10, u8: " + std::string(600, '[') + "1" + std::string(600, ']') + "}]",
          "lists and maps nested 500 deep, far deeper than data can need"},
-        {kVariant, [] {
+        {kVariant,
+         [] {
              std::string text = "writes:\n";
              for (int depth = 1; depth < 600; ++depth) text += std::string(depth, ' ') + "a:\n";
              return text;

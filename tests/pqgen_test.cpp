@@ -408,7 +408,8 @@ TEST_F(Pqgen, SlipsInNumbersAndSyntaxAreRefusedAtTheirOwnLineWithTheirCause) {
          "'1 x 3,264' reads as two items, 1 x 3 and 264, as a ',' separates items: for 1 x 3264, leave out "
          "the thousands separator; for two items, write 1 x 3, 264 with a space after the comma"},
         {kVariant, "writes: [{at: 0x10, u8: 20 x 1,0}]",
-         "'20 x 1,0': between '{' and '}' a ',' ends an entry, so this one ends before '0', which is left no value; "
+         "'20 x 1,0': between '{' and '}' a ',' ends an entry, so this one ends before '0', which is left no "
+         "value; "
          "a repeat count is a whole number, so write 20 x 10, or [20 x 1, 0] for two items"},
         {kVariant, "writes: [{at: 0x10, u8: 128 x 3,264}]",
          "'128 x 3,264': between '{' and '}' a ',' ends an entry, so this one ends before '264', which is "

@@ -34,7 +34,8 @@ std::string hint_for_variant(const std::string& name, const std::string& block, 
     for (const auto& [variant, content] : found->second.variants) known.push_back(variant);
     std::string hint = did_you_mean(name, known);
     if (!hint.empty()) return hint;
-    // A block's number with two digits swapped or one wrong names another block that may well have the variant.
+    // A block's number with two digits swapped or one wrong names another block that may well have the
+    // variant.
     hint = did_you_mean(block, holders);
     return hint.empty() ? hint : ": a near block has it" + hint;
 }
