@@ -410,7 +410,16 @@ TEST_F(Pqgen, SlipsInNumbersAndSyntaxAreRefusedAtTheirOwnLineWithTheirCause) {
         {kVariant, "writes: [{at: 0x10, u8: 20 x 1,0}]",
          "'20 x 1,0': between '{' and '}' a ',' ends an entry, so this one ends before '0', which is left no "
          "value; "
-         "a repeat count is a whole number, so write 20 x 10, or [20 x 1, 0] for two items"},
+         "a repeat count takes a whole number, so write 20 x 10, or [20 x 1, 0] for two items"},
+        {kVariant, "writes: [{at: 0x10, i32: 7,5}]",
+         "'7,5': between '{' and '}' a ',' ends an entry, so this one ends before '5', which is left no "
+         "value; 'i32' "
+         "takes a whole number, so write 75, or [7, 5] for two items"},
+        {"blocks/blk01/base.yaml",
+         "envelope: 0x10..0x20\narrays: {rows: {at: 0x10, stride: 0x4, count: 1,0}}",
+         "'1,0': between '{' and '}' a ',' ends an entry, so this one ends before '0', which is left no "
+         "value; "
+         "'count' takes a whole number, so write 10"},
         {kVariant, "writes: [{at: 0x10, u8: 128 x 3,264}]",
          "'128 x 3,264': between '{' and '}' a ',' ends an entry, so this one ends before '264', which is "
          "left no value: for 128 x 3264, leave out the thousands separator; for two items, write [128 x 3, "

@@ -761,18 +761,25 @@ std::vector<std::pair<Yaml, Yaml>> Yaml::entries() const {
         const bool has_no_value = entry.second.IsNull() && !is_written_null(entry.second);
         if (has_no_value && node_.Style() == YAML::EmitterStyle::Flow && key.where().follows_digit_comma) {
             check_no_thousands_split_entry(entries, key);
-            // "{i32: 20 x 1,0}": a repeat count is a whole number, so the comma is no decimal one.
-            const std::string head = entries.empty() || !entries.back().second.is_text()
-                                         ? std::string()
-                                         : entries.back().second.text();
-            const std::size_t repeat = head.rfind(" x ");
-            if (repeat != std::string::npos &&
-                head.find_first_not_of("0123456789", repeat + 3) == std::string::npos) {
-                key.fail("'" + head + "," + key.text() +
-                         "': between '{' and '}' a ',' ends an entry, so this one " + "ends before '" +
-                         key.text() + "', which is left no value; a repeat count is a whole " +
-                         "number, so write " + head + key.text() + ", or [" + head + ", " + key.text() +
-                         "] for two items");
+            // "{count: 1,0}" or "{i32: 20 x 1,0}": where a whole number belongs, the comma is no decimal one.
+            if (!entries.empty() && entries.back().second.is_text()) {
+                const std::string& field = entries.back().first.text();
+                const std::string& head = entries.back().second.text();
+                const std::size_t repeat = head.rfind(" x ");
+                const bool is_count = repeat != std::string::npos &&
+                                      head.find_first_not_of("0123456789", repeat + 3) == std::string::npos;
+                const bool is_single = field == "at" || field == "stride" || field == "count";
+                const bool is_integer = std::any_of(
+                    std::begin(kTypes), std::end(kTypes),
+                    [&](const Type& type) { return type.name == field && type.kind != Type::Kind::kFloat; });
+                if (is_count || is_single || is_integer) {
+                    const std::string taker = is_count ? "a repeat count" : "'" + field + "'";
+                    key.fail("'" + head + "," + key.text() +
+                             "': between '{' and '}' a ',' ends an entry, so this one ends before '" +
+                             key.text() + "', which is left no value; " + taker +
+                             " takes a whole number, so write " + head + key.text() +
+                             (is_single ? "" : ", or [" + head + ", " + key.text() + "] for two items"));
+                }
             }
             const std::string_view before =
                 std::string_view(*source_).substr(0, source_->size() - source_at(entry.first).size() - 1);
