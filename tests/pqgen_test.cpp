@@ -190,6 +190,10 @@ TEST_F(Pqgen, AnUnknownNameIsToldTheKnownNamesOfItsKindThatItIsNear) {
          "blocks/blk01/tuned.yaml:1: unknown variant 'othre' of blk01, did you mean 'other'?"},
         // Not the variant itself, which it cannot extend.
         {{{kVariant, "extends: tunde"}}, "blocks/blk01/tuned.yaml:1: unknown variant 'tunde' of blk01"},
+        {{{kVariant, "extends: [other tuned]"}, {other, "writes: [{at: 0x11, u8: 4}]"}},
+         "blocks/blk01/tuned.yaml:1: unknown variant 'other tuned' of blk01: a name holds no space; is a ',' "
+         "missing between two parents?"},
+
         // A word that claims nothing is told the name that does.
         {{{kValues, "- {nodes: [top], claims: {blk01: none}}"}},
          "values/sets.yaml:1: unknown variant 'none' of blk01" + empty},
@@ -251,6 +255,9 @@ TEST_F(Pqgen, AnUnknownNameIsToldTheKnownNamesOfItsKindThatItIsNear) {
         // Tables, by their names in the folder and with the folder in front.
         {{{kVariant, "writes: [{at: 0x10, u8: skyy}]\ntables: {sky: {shape: [1], values: 1}}"}},
          "blocks/blk01/tuned.yaml:1: unknown table 'skyy', did you mean 'sky'?"},
+        // A letter l where a 1 belongs.
+        {{{kVariant, "writes: [{at: 0x10, u8: [1, l5]}]"}},
+         "blocks/blk01/tuned.yaml:1: unknown table 'l5': the letter l where a 1 belongs?"},
         {{{kVariant, "writes: [{at: 0x10, u8: blk01/skyy}]\ntables: {sky: {shape: [1], values: 1}}"}},
          "blocks/blk01/tuned.yaml:1: unknown table 'blk01/skyy', did you mean 'blk01/sky'?"},
         {{{kVariant, "writes: [{at: 0x10, u8: ghost}]\ntables: {sky: {shape: [1], values: 1}}"}},

@@ -358,8 +358,11 @@ Family trace_family(const Folder& folder) {
                 for (std::size_t other = 0; other < count; ++other) {
                     if (other != step.variant) known.push_back(family.names[other]);
                 }
+                // "[video_common video_fields]": two names that a lost ',' joined.
+                const bool has_space = parent.text().find(' ') != std::string::npos;
                 parent.fail("unknown variant '" + parent.text() + "' of " + folder.name +
-                            did_you_mean(parent.text(), known));
+                            (has_space ? ": a name holds no space; is a ',' missing between two parents?"
+                                       : did_you_mean(parent.text(), known)));
             }
             const std::size_t number = found->second;
             family.parents[step.variant].push_back(number);

@@ -262,11 +262,18 @@ const Tables::Table& Tables::lookup(const std::string& folder, const std::string
         const bool is_repeat = !count.empty() && count.find_first_not_of("0123456789") == std::string::npos &&
                                tables_.count(key(term)) != 0;
         const bool has_space = name.find(' ') != std::string::npos;
+        // "l55": a table's name begins with a letter, and a number with a digit, which a letter l can pass
+        // for.
+        const bool is_digits_but_l = name.size() > 1 && name[0] == 'l' &&
+                                     name.find_first_not_of("0123456789l", 1) == std::string::npos &&
+                                     name.find_first_of("0123456789") != std::string::npos;
+        const std::string hint = did_you_mean(name, known_names(folder, name));
         reference.fail("unknown table '" + name + "'" +
                        (is_repeat ? ": a repeat has a space on each side of its 'x', as in '" + term + " x " +
                                         count + "'"
-                        : has_space ? ": a repeat is written as in 'sky x 2'"
-                                    : did_you_mean(name, known_names(folder, name))));
+                        : has_space                       ? ": a repeat is written as in 'sky x 2'"
+                        : hint.empty() && is_digits_but_l ? ": the letter l where a 1 belongs?"
+                                                          : hint));
     }
     if (!found->second.numbers && found->second.visited) refuse_cycle(found->first, reference);
     if (!found->second.numbers) resolve(*found);
