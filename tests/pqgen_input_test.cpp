@@ -204,7 +204,7 @@ TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
         {kVariant,
          [] {
              std::string text = "writes:\n";
-             for (int depth = 1; depth < 600; ++depth) text += std::string(depth, ' ') + "a:\n";
+             for (std::size_t depth = 1; depth < 600; ++depth) text += std::string(depth, ' ') + "a:\n";
              return text;
          }(),
          "lists and maps nested 500 deep", 499},

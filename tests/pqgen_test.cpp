@@ -107,6 +107,17 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kBase, "envelope: 0x10..0x20\narrays: {rows: {in: rows, at: 0x10, stride: 8, count: 2}}",
          "the array 'rows' cannot lie in itself"},
         {kBase,
+         "envelope: 0x10..0x20\narrays:\n  a0: {at: 0x10, stride: 1, count: 1}\n" +
+             [] {
+                 std::string nested;
+                 for (int level = 1; level <= 9; ++level) {
+                     nested += "  a" + std::to_string(level) + ": {in: a" + std::to_string(level - 1) +
+                               ", at: 0, stride: 1, count: 1}\n";
+                 }
+                 return nested;
+             }(),
+         "the array 'a8' would lie 9 deep, in 'a7': arrays lie at most 8 deep", 11},
+        {kBase,
          "envelope: 0x10..0x20\narrays:\n  halves: {in: rows, at: 0x2, stride: 3, count: 2}\n  rows: {at: "
          "0x10, "
          "stride: 8, count: 2}",

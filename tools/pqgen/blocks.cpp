@@ -314,6 +314,41 @@ struct Family {
     std::vector<std::size_t> elders_first;  ///< each variant after all that it extends
 };
 
+/// A variant on the way down the parents, and how many of its parents have been followed.
+struct Step {
+    std::size_t variant;
+    std::vector<Yaml> parents;
+    std::size_t next = 0;
+};
+
+/// Fails at `parent`, which no variant of `folder` is, of the variant `heir` of `family`.
+[[noreturn]] void refuse_unknown_parent(const Yaml& parent, const Family& family, std::size_t heir,
+                                        const std::string& folder) {
+    // "[video_common video_fields]": two names that a lost ',' joined.
+    if (parent.text().find(' ') != std::string::npos) {
+        parent.fail("unknown variant '" + parent.text() + "' of " + folder +
+                    ": a name holds no space; is a ',' missing between two parents?");
+    }
+    // Not the variant itself, which it cannot extend.
+    std::vector<std::string_view> known;
+    for (std::size_t other = 0; other < family.names.size(); ++other) {
+        if (other != heir) known.push_back(family.names[other]);
+    }
+    parent.fail("unknown variant '" + parent.text() + "' of " + folder + did_you_mean(parent.text(), known));
+}
+
+/// Fails at `parent`, the variant `number` of `family`, which is on the `way` down already.
+[[noreturn]] void refuse_cycle(const Yaml& parent, const Family& family, const std::vector<Step>& way,
+                               std::size_t number) {
+    const auto loop =
+        std::find_if(way.begin(), way.end(), [&](const Step& earlier) { return earlier.variant == number; });
+    std::vector<Link> chain;
+    for (auto link = loop; link != way.end(); ++link) {
+        chain.push_back({family.names[link->variant], link->parents[link->next - 1].where()});
+    }
+    parent.fail(cycle_text(chain));
+}
+
 /// Reads the `extends` of each variant of `folder`. Fails at an unknown parent, or at the link that closes a
 /// cycle. A stack of its own, not the call stack, holds the way down, as a chain can be as long as the data.
 Family trace_family(const Folder& folder) {
@@ -328,12 +363,6 @@ Family trace_family(const Folder& folder) {
     family.parents.resize(count);
     enum class Mark { kUnseen, kOnTheWay, kDone };
     std::vector<Mark> marks(count, Mark::kUnseen);
-    // A variant on the way down, and how many of its parents have been followed.
-    struct Step {
-        std::size_t variant;
-        std::vector<Yaml> parents;
-        std::size_t next = 0;
-    };
     std::vector<Step> way;
     const auto enter = [&](std::size_t variant) {
         marks[variant] = Mark::kOnTheWay;
@@ -352,29 +381,10 @@ Family trace_family(const Folder& folder) {
             }
             const Yaml& parent = step.parents[step.next++];
             const auto found = numbers.find(parent.text());
-            if (found == numbers.end()) {
-                // Not the variant itself, which it cannot extend.
-                std::vector<std::string_view> known;
-                for (std::size_t other = 0; other < count; ++other) {
-                    if (other != step.variant) known.push_back(family.names[other]);
-                }
-                // "[video_common video_fields]": two names that a lost ',' joined.
-                const bool has_space = parent.text().find(' ') != std::string::npos;
-                parent.fail("unknown variant '" + parent.text() + "' of " + folder.name +
-                            (has_space ? ": a name holds no space; is a ',' missing between two parents?"
-                                       : did_you_mean(parent.text(), known)));
-            }
+            if (found == numbers.end()) refuse_unknown_parent(parent, family, step.variant, folder.name);
             const std::size_t number = found->second;
             family.parents[step.variant].push_back(number);
-            if (marks[number] == Mark::kOnTheWay) {
-                const auto loop = std::find_if(
-                    way.begin(), way.end(), [&](const Step& earlier) { return earlier.variant == number; });
-                std::vector<Link> chain;
-                for (auto link = loop; link != way.end(); ++link) {
-                    chain.push_back({family.names[link->variant], link->parents[link->next - 1].where()});
-                }
-                parent.fail(cycle_text(chain));
-            }
+            if (marks[number] == Mark::kOnTheWay) refuse_cycle(parent, family, way, number);
             if (marks[number] == Mark::kUnseen) enter(number);
         }
     }

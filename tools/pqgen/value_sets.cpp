@@ -92,6 +92,35 @@ void bind_nodes(const Yaml& entry, const std::string& module, ValueSet set, cons
     }
 }
 
+/// The claims of a set that has its own.
+ValueSet read_own_set(const Yaml& entry, const std::string& group, const Blocks& blocks) {
+    entry.allow_fields({"nodes", "module", "claims"});
+    ValueSet set = {entry.where(), group, {}};
+    for (const auto& [block, variant] : entry["claims"].entries()) {
+        set.claims.push_back(read_claim(block, variant, blocks));
+    }
+    if (set.claims.empty()) entry.fail("a value set needs a claim");
+    return set;
+}
+
+/// Binds the nodes of a set that shares the claims of another, one of `lenders`, with same_as.
+void bind_borrower(const Yaml& entry, const std::string& group, const ValueSets& lenders, const Graph& graph,
+                   ValueSets& sets) {
+    entry.allow_fields({"nodes", "module", "same_as"});
+    const Yaml name = entry["same_as"];
+    // "_" is a hole of a write, and "~" or "null" is nothing: neither names a node.
+    if (!name.is_text() || name.text() == "_" || name.text().empty()) {
+        name.fail(
+            "'same_as' names one node by its home path, such as capture/standard, and these nodes share "
+            "its claims: write the home path, or give their claims in place of same_as");
+    }
+    for (const std::string& module : modules_of(entry, graph)) {
+        const auto lender = lenders.find(home_path(module, name, graph));
+        if (lender == lenders.end()) name.fail(name.text() + " has no claims of its own under " + module);
+        bind_nodes(entry, module, {entry.where(), group, lender->second.claims}, graph, sets);
+    }
+}
+
 }  // namespace
 
 ValueSets read_value_sets(const fs::path& root, const Graph& graph, const Blocks& blocks) {
@@ -101,42 +130,23 @@ ValueSets read_value_sets(const fs::path& root, const Graph& graph, const Blocks
         for (const Yaml& entry : Yaml::load(root, file).items()) {
             // Every field that a set may have, for a misspelt one to be told which it is near.
             entry.allow_fields({"nodes", "module", "claims", "same_as"});
-            if (const auto lender = entry.find("same_as")) {
-                if (entry.find("claims")) {
-                    lender->fail(
-                        "a value set has claims of its own or shares those of another with same_as, "
-                        "not both");
-                }
+            const auto lender = entry.find("same_as");
+            if (lender && entry.find("claims")) {
+                lender->fail(
+                    "a value set has claims of its own or shares those of another with same_as, not both");
+            }
+            if (lender) {
                 borrowers.emplace_back(entry, file.stem().string());
                 continue;
             }
-            entry.allow_fields({"nodes", "module", "claims"});
-            ValueSet set = {entry.where(), file.stem().string(), {}};
-            for (const auto& [block, variant] : entry["claims"].entries()) {
-                set.claims.push_back(read_claim(block, variant, blocks));
-            }
-            if (set.claims.empty()) entry.fail("a value set needs a claim");
+            const ValueSet set = read_own_set(entry, file.stem().string(), blocks);
             for (const std::string& module : modules_of(entry, graph))
                 bind_nodes(entry, module, set, graph, sets);
         }
     }
 
     const ValueSets lenders = sets;
-    for (const auto& [entry, group] : borrowers) {
-        entry.allow_fields({"nodes", "module", "same_as"});
-        const Yaml name = entry["same_as"];
-        // "_" is a hole of a write, and "~" or "null" is nothing: neither names a node.
-        if (!name.is_text() || name.text() == "_" || name.text().empty()) {
-            name.fail(
-                "'same_as' names one node by its home path, such as capture/standard, and these nodes share "
-                "its claims: write the home path, or give their claims in place of same_as");
-        }
-        for (const std::string& module : modules_of(entry, graph)) {
-            const auto lender = lenders.find(home_path(module, name, graph));
-            if (lender == lenders.end()) name.fail(name.text() + " has no claims of its own under " + module);
-            bind_nodes(entry, module, {entry.where(), group, lender->second.claims}, graph, sets);
-        }
-    }
+    for (const auto& [entry, group] : borrowers) bind_borrower(entry, group, lenders, graph, sets);
     return sets;
 }
 

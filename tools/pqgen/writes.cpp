@@ -10,6 +10,10 @@
 namespace pqgen {
 namespace {
 
+/// How deep arrays may lie one in another. The data's lie at most 3 deep; each level is a map that a write
+/// gives, and far deeper ones would only cost memory and time.
+constexpr std::size_t kDeepestArrays = 8;
+
 const std::vector<Dimension>& enclosing_array(const Yaml& name, const Arrays& arrays) {
     const auto found = arrays.find(name.text());
     if (found != arrays.end()) return found->second;
@@ -123,32 +127,8 @@ private:
         }
 
         const Dimension& array = dimensions_[depth];
-        const auto descend = [&](const Yaml& inner, const std::vector<std::size_t>& indices,
-                                 const Yaml* key) {
-            std::vector<std::size_t> elements;
-            for (const std::size_t origin : origins) {
-                for (const std::size_t index : indices) {
-                    elements.push_back(origin + array.at + index * array.stride);
-                }
-            }
-            select(inner, depth + 1, elements, key);
-        };
         if (value.is_map()) {
-            // An element chosen by two keys would be written twice; refused here, before its copies of the
-            // elements below pile up.
-            std::vector<const Yaml*> chosen_by(array.count, nullptr);
-            for (const auto& [key, inner] : value.entries()) {
-                const auto indices = parse_indices(key, array.count, "an index of '" + array.name + "'");
-                for (const std::size_t index : indices) {
-                    if (const Yaml* other = chosen_by[index]) {
-                        key.fail("element " + std::to_string(index) + " of '" + array.name +
-                                 "' is chosen twice, here and by '" + other->text() + "' at " +
-                                 other->where().text() + ": choose each element once");
-                    }
-                    chosen_by[index] = &key;
-                }
-                descend(inner, indices, &key);
-            }
+            select_by_map(value, depth, origins);
             return;
         }
         if (chooser != nullptr) {
@@ -159,7 +139,39 @@ private:
         }
         std::vector<std::size_t> all(array.count);
         std::iota(all.begin(), all.end(), 0);
-        descend(value, all, nullptr);
+        descend(value, depth, origins, all, nullptr);
+    }
+
+    /// Chooses the elements of dimension `depth` that the keys of the map `value` name.
+    void select_by_map(const Yaml& value, std::size_t depth, const std::vector<std::size_t>& origins) {
+        const Dimension& array = dimensions_[depth];
+        // An element chosen by two keys would be written twice; refused here, before its copies of the
+        // elements below pile up.
+        std::vector<const Yaml*> chosen_by(array.count, nullptr);
+        for (const auto& [key, inner] : value.entries()) {
+            const auto indices = parse_indices(key, array.count, "an index of '" + array.name + "'");
+            for (const std::size_t index : indices) {
+                if (const Yaml* other = chosen_by[index]) {
+                    key.fail("element " + std::to_string(index) + " of '" + array.name +
+                             "' is chosen twice, here and by '" + other->text() + "' at " +
+                             other->where().text() + ": choose each element once");
+                }
+                chosen_by[index] = &key;
+            }
+            descend(inner, depth, origins, indices, &key);
+        }
+    }
+
+    /// Selects in `inner` below the elements `indices` of dimension `depth`, in each of `origins`.
+    void descend(const Yaml& inner, std::size_t depth, const std::vector<std::size_t>& origins,
+                 const std::vector<std::size_t>& indices, const Yaml* key) {
+        const Dimension& array = dimensions_[depth];
+        std::vector<std::size_t> elements;
+        for (const std::size_t origin : origins) {
+            for (const std::size_t index : indices)
+                elements.push_back(origin + array.at + index * array.stride);
+        }
+        select(inner, depth + 1, elements, key);
     }
 
     /// Fails at a number of `value`, an item or a list of rows, that is written with a thousands separator,
@@ -341,22 +353,28 @@ Range Range::parse(const Yaml& yaml) {
 
 Arrays read_arrays(const Yaml& arrays) {
     const auto entries = arrays.entries();
+    std::map<std::string, int> lines;
+    for (const auto& [name, yaml] : entries) lines.emplace(name.text(), name.where().line);
     Arrays result;
     for (const auto& [name, yaml] : entries) {
         yaml.allow_fields({"in", "at", "stride", "count"});
         std::vector<Dimension> dimensions;
         if (const auto outer = yaml.find("in")) {
-            const auto below = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) {
-                return entry.first.text() == outer->text();
-            });
             if (outer->text() == name.text())
                 outer->fail("the array '" + name.text() + "' cannot lie in itself");
-            if (result.count(outer->text()) == 0 && below != entries.end()) {
+            const auto below = lines.find(outer->text());
+            if (result.count(outer->text()) == 0 && below != lines.end()) {
                 outer->fail("the array '" + outer->text() + "' is defined at line " +
-                            std::to_string(below->first.where().line) +
+                            std::to_string(below->second) +
                             ": define an array above the arrays that lie in it");
             }
             dimensions = enclosing_array(*outer, result);
+            if (dimensions.size() >= kDeepestArrays) {
+                outer->fail("the array '" + name.text() + "' would lie " +
+                            std::to_string(kDeepestArrays + 1) + " deep, in '" + outer->text() +
+                            "': arrays lie at most " + std::to_string(kDeepestArrays) +
+                            " deep, one in an element of another");
+            }
         }
         const Dimension array = {name.text(), name.where(), read_offset(yaml["at"]),
                                  yaml["stride"].size("a stride", 1),

@@ -759,78 +759,94 @@ std::vector<std::pair<Yaml, Yaml>> Yaml::entries() const {
         // "{0-3, 8: 1}" reads as the two entries "0-3" and "8", and "{0: 7,5}" as "0: 7" and "5".
         const bool is_index = std::isdigit(static_cast<unsigned char>(key.text().c_str()[0])) != 0;
         const bool has_no_value = entry.second.IsNull() && !is_written_null(entry.second);
-        if (has_no_value && node_.Style() == YAML::EmitterStyle::Flow && key.where().follows_digit_comma) {
-            check_no_thousands_split_entry(entries, key);
-            // "{count: 1,0}" or "{i32: 20 x 1,0}": where a whole number belongs, the comma is no decimal one.
-            if (!entries.empty() && entries.back().second.is_text()) {
-                const std::string& field = entries.back().first.text();
-                const std::string& head = entries.back().second.text();
-                const std::size_t repeat = head.rfind(" x ");
-                const bool is_count = repeat != std::string::npos &&
-                                      head.find_first_not_of("0123456789", repeat + 3) == std::string::npos;
-                const bool is_single = field == "at" || field == "stride" || field == "count";
-                const bool is_integer = std::any_of(
-                    std::begin(kTypes), std::end(kTypes),
-                    [&](const Type& type) { return type.name == field && type.kind != Type::Kind::kFloat; });
-                if (is_count || is_single || is_integer) {
-                    const std::string taker = is_count ? "a repeat count" : "'" + field + "'";
-                    key.fail("'" + head + "," + key.text() +
-                             "': between '{' and '}' a ',' ends an entry, so this one ends before '" +
-                             key.text() + "', which is left no value; " + taker +
-                             " takes a whole number, so write " + head + key.text() +
-                             (is_single ? "" : ", or [" + head + ", " + key.text() + "] for two items"));
-                }
-            }
-            const std::string_view before =
-                std::string_view(*source_).substr(0, source_->size() - source_at(entry.first).size() - 1);
-            const std::size_t start = before.find_last_not_of("0123456789.") + 1;
-            const std::string number = std::string(before.substr(start)) + "," + key.text();
-            key.fail("'" + number + "' reads as a decimal comma, which ends the entry before '" + key.text() +
-                     "' and leaves it no value: write " + std::string(before.substr(start)) + "." +
-                     key.text());
-        }
-        // "{0: 5, 1,024: 6}" reads as the keys "1", which has no value, and "024".
-        const std::string_view at_key = source_at(entry.first);
-        const std::string_view after = at_key.substr(std::min(key.text().size(), at_key.size()));
-        if (has_no_value && node_.Style() == YAML::EmitterStyle::Flow && is_index && after.size() > 4 &&
-            after[0] == ',' && is_thousands_split(key.text(), after.substr(1, 3)) &&
-            std::string_view(":, }").find(after[4]) != std::string_view::npos) {
-            const std::string written = key.text() + std::string(after.substr(0, 4));
-            key.fail("'" + written + "': between '{' and '}' a ',' ends an entry, so '" + key.text() +
-                     "' is left no value and '" + std::string(after.substr(1, 3)) +
-                     "' is a key of its own: " + thousands_readings(written, Items::kNone));
-        }
-        // "{values: 1 x 9, 2}" reads as the entry "values: 1 x 9" and a last key "2", where no key follows
-        // as it would after a key such as "0-3, 8".
-        const bool ends_list =
-            !entries.empty() && entries.back().second.is_text() && entries.size() + 1 == node_.size();
-        if (has_no_value && node_.Style() == YAML::EmitterStyle::Flow && is_index && ends_list) {
-            key.fail("'" + key.text() +
-                     "' has no value: between '{' and '}' a ',' ends an entry, so a list " +
-                     "is written in '[' and ']', as in [" + entries.back().second.text() + ", " + key.text() +
-                     "]");
-        }
-        if (has_no_value && node_.Style() == YAML::EmitterStyle::Flow && is_index) {
-            key.fail("'" + key.text() + "' has no value: between '{' and '}' a ',' ends an entry, so a key " +
-                     "such as '0-3, 8' is written in quotes");
-        }
+        const bool is_cut = has_no_value && node_.Style() == YAML::EmitterStyle::Flow;
+        if (is_cut && key.where().follows_digit_comma) refuse_cut_entry(entries, key, entry.first);
+        if (is_cut && is_index) refuse_index_without_value(entries, key, entry.first);
         entries.emplace_back(key, key.child(entry.second));
     }
     return entries;
 }
 
+namespace {
+
+bool is_integer_type(const std::string& name) {
+    return std::any_of(std::begin(kTypes), std::end(kTypes), [&](const Type& type) {
+        return type.name == name && type.kind != Type::Kind::kFloat;
+    });
+}
+
+/// Whether `field` is one whole number: an offset, a stride or a count.
+bool is_single_number(const std::string& field) {
+    return field == "at" || field == "stride" || field == "count";
+}
+
+/// The message for "{count: 1,0}" or "{i32: 20 x 1,0}", where `field`'s value `head` is cut before `rest`:
+/// where a whole number belongs, the ',' is no decimal comma. Nothing where a float may be meant.
+std::optional<std::string> whole_number_cut(const std::string& field, const std::string& head,
+                                            const std::string& rest) {
+    const std::size_t repeat = head.rfind(" x ");
+    const bool is_count =
+        repeat != std::string::npos && head.find_first_not_of("0123456789", repeat + 3) == std::string::npos;
+    const bool is_single = is_single_number(field);
+    if (!is_count && !is_single && !is_integer_type(field)) return std::nullopt;
+    const std::string taker = is_count ? "a repeat count" : "'" + field + "'";
+    return "'" + head + "," + rest + "': between '{' and '}' a ',' ends an entry, so this one ends before '" +
+           rest + "', which is left no value; " + taker + " takes a whole number, so write " + head + rest +
+           (is_single ? "" : ", or [" + head + ", " + rest + "] for two items");
+}
+
+}  // namespace
+
+void Yaml::refuse_cut_entry(const std::vector<std::pair<Yaml, Yaml>>& entries, const Yaml& key,
+                            const YAML::Node& written) const {
+    check_no_thousands_split_entry(entries, key);
+    if (!entries.empty() && entries.back().second.is_text()) {
+        const auto whole =
+            whole_number_cut(entries.back().first.text(), entries.back().second.text(), key.text());
+        if (whole) key.fail(*whole);
+    }
+    const std::string_view before =
+        std::string_view(*source_).substr(0, source_->size() - source_at(written).size() - 1);
+    const std::size_t start = before.find_last_not_of("0123456789.") + 1;
+    const std::string number = std::string(before.substr(start)) + "," + key.text();
+    key.fail("'" + number + "' reads as a decimal comma, which ends the entry before '" + key.text() +
+             "' and leaves it no value: write " + std::string(before.substr(start)) + "." + key.text());
+}
+
+void Yaml::refuse_index_without_value(const std::vector<std::pair<Yaml, Yaml>>& entries, const Yaml& key,
+                                      const YAML::Node& written) const {
+    // "{0: 5, 1,024: 6}" reads as the keys "1", which has no value, and "024".
+    const std::string_view at_key = source_at(written);
+    const std::string_view after = at_key.substr(std::min(key.text().size(), at_key.size()));
+    if (after.size() > 4 && after[0] == ',' && is_thousands_split(key.text(), after.substr(1, 3)) &&
+        std::string_view(":, }").find(after[4]) != std::string_view::npos) {
+        const std::string written_key = key.text() + std::string(after.substr(0, 4));
+        key.fail("'" + written_key + "': between '{' and '}' a ',' ends an entry, so '" + key.text() +
+                 "' is left no value and '" + std::string(after.substr(1, 3)) +
+                 "' is a key of its own: " + thousands_readings(written_key, Items::kNone));
+    }
+    // "{values: 1 x 9, 2}" reads as the entry "values: 1 x 9" and a last key "2", where no key follows
+    // as it would after a key such as "0-3, 8".
+    const bool ends_list =
+        !entries.empty() && entries.back().second.is_text() && entries.size() + 1 == node_.size();
+    if (ends_list) {
+        key.fail("'" + key.text() + "' has no value: between '{' and '}' a ',' ends an entry, so a list " +
+                 "is written in '[' and ']', as in [" + entries.back().second.text() + ", " + key.text() +
+                 "]");
+    }
+    key.fail("'" + key.text() + "' has no value: between '{' and '}' a ',' ends an entry, so a key " +
+             "such as '0-3, 8' is written in quotes");
+}
+
 void Yaml::check_no_thousands_split_entry(const std::vector<std::pair<Yaml, Yaml>>& entries,
-                                          const Yaml& key) const {
+                                          const Yaml& key) {
     if (entries.empty() || !entries.back().second.is_text()) return;
     const std::string& head = entries.back().second.text();
     if (!is_thousands_split(head, key.text())) return;
     const std::string& field = entries.back().first.text();
     // An offset, a stride or a count is one whole number; a repeat count, or an integer field, is no decimal.
-    const bool is_single = field == "at" || field == "stride" || field == "count";
-    const bool is_whole = is_single || head.find(" x ") != std::string::npos ||
-                          std::any_of(std::begin(kTypes), std::end(kTypes), [&](const Type& type) {
-                              return type.name == field && type.kind != Type::Kind::kFloat;
-                          });
+    const bool is_single = is_single_number(field);
+    const bool is_whole = is_single || head.find(" x ") != std::string::npos || is_integer_type(field);
     const std::string written = head + "," + key.text();
     std::string decimal = written;
     std::replace(decimal.begin(), decimal.end(), ',', '.');

@@ -74,8 +74,15 @@ private:
     void mark_thousands_splits(std::vector<Yaml>& items) const;
     /// Fails if `key`, which has no value, is the end of the last of `entries`' values written with a
     /// thousands separator, as the 536 of {0: 1,536}.
-    void check_no_thousands_split_entry(const std::vector<std::pair<Yaml, Yaml>>& entries,
-                                        const Yaml& key) const;
+    static void check_no_thousands_split_entry(const std::vector<std::pair<Yaml, Yaml>>& entries,
+                                               const Yaml& key);
+    /// Fails for `key`, which has no value and follows a digit and a ',' in braces, as the 5 of {0: 7,5}:
+    /// the ',' ended the entry before it.
+    [[noreturn]] void refuse_cut_entry(const std::vector<std::pair<Yaml, Yaml>>& entries, const Yaml& key,
+                                       const YAML::Node& written) const;
+    /// Fails for `key`, an index with no value in braces, as the 8 of {0-3, 8: 1}.
+    [[noreturn]] void refuse_index_without_value(const std::vector<std::pair<Yaml, Yaml>>& entries,
+                                                 const Yaml& key, const YAML::Node& written) const;
 
     YAML::Node node_;
     Location where_;
