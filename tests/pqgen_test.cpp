@@ -425,6 +425,8 @@ TEST_F(Pqgen, SlipsInNumbersAndSyntaxAreRefusedAtTheirOwnLineWithTheirCause) {
         {kVariant, "writes: [{at: 0x10, u16: [1 x 3,264]}]",
          "'1 x 3,264' reads as two items, 1 x 3 and 264, as a ',' separates items: for 1 x 3264, leave out "
          "the thousands separator; for two items, write 1 x 3, 264 with a space after the comma"},
+        {kVariant, "writes: [{at: 0x10, u8: [1, -, 3]}]",
+         "'-' is not a number: a hole, which leaves the field as it is, is written _"},
         {kVariant, "writes: [{at: 0x10, u8: 20 x 1,0}]",
          "'20 x 1,0': between '{' and '}' a ',' ends an entry, so this one ends before '0', which is left no "
          "value; "

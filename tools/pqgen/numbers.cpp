@@ -199,6 +199,7 @@ std::string count_of_items(std::size_t count) {
 
 /// A likely cause of a text that is not a number, or nothing.
 std::string hint_for(std::string_view text) {
+    if (text == "-") return ": a hole, which leaves the field as it is, is written _";
     if (has_thousands_separators(text)) {
         const bool is_decimal = std::count(text.begin(), text.end(), ',') == 1;
         return ": " + thousands_readings(text, Items::kInBrackets) +
