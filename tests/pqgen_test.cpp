@@ -422,6 +422,11 @@ TEST_F(Pqgen, SlipsInNumbersAndSyntaxAreRefusedAtTheirOwnLineWithTheirCause) {
          "'1,100' reads as two items"},
         {kVariant, "writes: [{at: 0x10, i32: [20,480 x 3]}]",
          "'20,480 x 3' reads as two items, 20 and 480 x 3"},
+        {kVariant, "writes: [{at: 0x10, u8: [20 x 1,0]}]",
+         "'20 x 1,0' reads as two items, 20 x 1 and 0, as a ',' separates items: a repeat count holds no "
+         "',', so "
+         "for 20 x 10 leave it out; for two items, write 20 x 1, 0 with a space after the comma"},
+        {kVariant, "writes: [{at: 0x10, f32: [1.5 x 2,5]}]", "'1.5 x 2,5' reads as two items, 1.5 x 2 and 5"},
         {kVariant, "writes: [{at: 0x10, u16: [1 x 3,264]}]",
          "'1 x 3,264' reads as two items, 1 x 3 and 264, as a ',' separates items: for 1 x 3264, leave out "
          "the thousands separator; for two items, write 1 x 3, 264 with a space after the comma"},

@@ -714,6 +714,20 @@ bool Yaml::has_spaced_comma_before(const Yaml& item) const {
     return at < start && at > 0 && (*source_)[at - 1] == ',';
 }
 
+namespace {
+
+bool is_digits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+/// Whether `text` is a repeat such as "20 x 10", which ends in its count.
+bool ends_in_count(const std::string& text) {
+    const std::size_t times = text.rfind(" x ");
+    return times != std::string::npos && is_digits(text.substr(times + 3));
+}
+
+}  // namespace
+
 void Yaml::mark_thousands_splits(std::vector<Yaml>& items) const {
     const auto is_spaced = [&](const Yaml& item) { return has_spaced_comma_before(item); };
     const bool is_spaced_list = std::any_of(items.begin(), items.end(), is_spaced);
@@ -734,6 +748,12 @@ void Yaml::mark_thousands_splits(std::vector<Yaml>& items) const {
                                              items[i].text().find(" x ") != std::string::npos);
         // As no number begins with 0, [1,024] cannot be two numbers either.
         const bool has_zero = is_split && items[i].text()[0] == '0';
+        // "[20 x 1,0]": a list that holds a repeat is not written without spaces, so "20 x 10" was meant.
+        if (!is_split && items[i].where_.follows_digit_comma && items[i - 1].is_text() &&
+            items[i].is_text() && ends_in_count(items[i - 1].text()) && is_digits(items[i].text())) {
+            items[i].cut_count_ =
+                std::make_shared<const std::string>(items[i - 1].text() + "," + items[i].text());
+        }
         if (!is_split || !(is_spaced_list || has_repeat || has_zero)) continue;
         std::string written = items[i - 1].text() + "," + items[i].text();
         std::size_t last = i;
@@ -746,6 +766,14 @@ void Yaml::mark_thousands_splits(std::vector<Yaml>& items) const {
 
 void Yaml::check_no_thousands_split(bool decimal) const {
     if (thousands_split_) fail(split_by_separators(*thousands_split_, decimal));
+    if (!cut_count_) return;
+    const std::string& written = *cut_count_;
+    const std::size_t comma = written.rfind(',');
+    const std::string head = written.substr(0, comma);
+    const std::string tail = written.substr(comma + 1);
+    fail("'" + written + "' reads as two items, " + head + " and " + tail +
+         ", as a ',' separates items: a repeat count holds no ',', so for " + head + tail +
+         " leave it out; for two items, write " + head + ", " + tail + " with a space after the comma");
 }
 
 std::vector<std::pair<Yaml, Yaml>> Yaml::entries() const {

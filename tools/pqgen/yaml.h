@@ -28,7 +28,8 @@ public:
         : node_(other.node_),
           where_(std::move(other.where_)),
           source_(std::move(other.source_)),
-          thousands_split_(std::move(other.thousands_split_)) {}
+          thousands_split_(std::move(other.thousands_split_)),
+          cut_count_(std::move(other.cut_count_)) {}
     Yaml& operator=(const Yaml&) = delete;  // assigning a YAML::Node would change the document
 
     const Location& where() const { return where_; }
@@ -89,6 +90,9 @@ private:
     std::shared_ptr<const std::string> source_;  ///< the whole file, as written
     /// For the last part of a whole number with a thousands separator: that number as written, "1,536".
     std::shared_ptr<const std::string> thousands_split_;
+    /// For a number that follows a repeat count and a ',' with no space, as the 0 of [20 x 1,0]: the two as
+    /// written, "20 x 1,0".
+    std::shared_ptr<const std::string> cut_count_;
 };
 
 /// `text`, which is part of `source`, as Yaml::size() would read it: decimal, or hexadecimal after "0x".
