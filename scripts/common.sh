@@ -26,13 +26,40 @@ in_caller() {
     (cd "$caller" && exec "$program" "$@")
 }
 
+# The Debian packages that each script needs, by its name; build is the build's own, which build() asks for. Each
+# script asks for its own with need_for, and .ci/run for those of every script at once, so that a machine where they
+# cannot be installed is told all that are missing in one message. llvm brings llvm-symbolizer, without which a
+# sanitizer's report shows addresses and no names or lines.
+declare -A packages_of=(
+    [build]="g++ cmake ninja-build libyaml-cpp-dev libgtest-dev libgmock-dev"
+    [bench]="libbenchmark-dev"
+    [bench-pqgen]="python3"
+    [fuzz]="clang libclang-rt-dev llvm"
+    [hardening]="g++ python3 python3-pyelftools"
+    [lint]="clang-format clang-tidy libbenchmark-dev"
+    [portability]="clang libc++-dev libc++abi-dev g++-aarch64-linux-gnu qemu-user"
+    [sanitize]="clang libclang-rt-dev llvm"
+)
+
+# need_for SCRIPT...: need, for the packages that packages_of gives those scripts.
+need_for() {
+    local script names packages=()
+    for script; do
+        read -ra names <<<"${packages_of[$script]}"
+        packages+=("${names[@]}")
+    done
+    need "${packages[@]}"
+}
+
 # need PACKAGE...: installs those of the Debian packages that are missing, or stops and names them where it cannot.
 # The package manager's output goes to build/packages.log, so that it does not bury what the script prints; where
 # the install fails, the end of the log is shown.
 need() {
     local package missing=() as_root=() log=build/packages.log
     for package; do
-        [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] || missing+=("$package")
+        [[ " ${missing[*]} " == *" $package "* ||
+            $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] ||
+            missing+=("$package")
     done
     ((${#missing[@]})) || return 0
     if ((EUID != 0)); then
@@ -60,7 +87,7 @@ build() {
     local preset=$1 folder stopped
     shift
     folder=$(tree_of "$preset")
-    need g++ cmake ninja-build libyaml-cpp-dev libgtest-dev libgmock-dev
+    need_for build
     cmake --preset "$ci$preset" --log-level=WARNING >/dev/null
     cmake --build "$folder" --target "${@:-all}" 2>&1 | tee "$folder/build.log" >&2 && return
     stopped=$(awk '/^FAILED: / { getline; inside = 1; print ""; next }
@@ -70,8 +97,9 @@ build() {
     exit 1
 }
 
-# run_tests PRESET: runs the tests of the preset's tree. If some fail, it ends with their messages once more, after
-# ctest's summary, which names only the tests: without the lines of the test framework, nor the source's paths.
+# run_tests PRESET: runs the tests of the preset's tree, and names each test that skipped itself with its reason. If
+# some fail, it ends with their messages once more, after ctest's summary, which names only the tests: without the
+# lines of the test framework, nor the source's paths.
 run_tests() {
     local tree results
     tree=$(tree_of "$1")
@@ -109,7 +137,18 @@ run_tests() {
             printf "%s", text == "" ? "  (no message: its output above says more)\n" : text
         }'
     rm -f "$results/LastTestsFailed.log"
-    ctest --test-dir "$tree" --output-on-failure --no-tests=error --parallel "$(nproc)" && return
+    local status=0 skipped
+    ctest --test-dir "$tree" --output-on-failure --no-tests=error --parallel "$(nproc)" || status=$?
+    # ctest names the tests that skipped themselves, without the reason that each gives after "FILE:LINE: Skipped".
+    skipped=$(awk '/^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name) }
+                   /:[0-9]+: Skipped$/ { inside = 1; reason = ""; next }
+                   inside && /^\[  SKIPPED \]/ {
+                       inside = 0
+                       print "  " name ": " (reason == "" ? "no reason given" : reason)
+                   }
+                   inside { reason = reason (reason == "" ? "" : " ") $0 }' "$results/LastTest.log" 2>/dev/null || true)
+    [[ -z $skipped ]] || printf '\nSkipped, and why:\n%s\n' "$skipped"
+    ((status)) || return 0
     [[ -f $results/LastTestsFailed.log ]] || return 1
     echo
     echo "What failed:"

@@ -261,7 +261,7 @@ TEST_F(Pqgen, AMountOfTheDataIsRefusedAsTheDataItself) {
     {
         const Mount values(data / "values", folder_ / "mounted");
         const Mount graph(data / "graph", folder_ / "out/graph");
-        if (!values.is_mounted() || !graph.is_mounted()) GTEST_SKIP() << "no mount may be made here";
+        if (!values.is_mounted() || !graph.is_mounted()) GTEST_SKIP() << "a mount takes root (CAP_SYS_ADMIN)";
         const std::pair<fs::path, std::string> cases[] = {
             {folder_ / "mounted", "mounted: the output folder lies in the data's values/, which " +
                                       (folder_ / "mounted").string() + " is by a link or a mount"},
