@@ -112,16 +112,16 @@ TEST_F(Pqgen, AnOutputFolderInTheDataIsRefusedBeforeAnythingIsWritten) {
     };
     for (const auto& [output, reason] : refused) {
         EXPECT_THROW(
-            try { pqgen::check_output_folder(data, output); } catch (const pqgen::Error& error) {
+            try { pqgen::open_output_folder(data, output); } catch (const pqgen::Error& error) {
                 EXPECT_THAT(error.what(), AllOf(StartsWith(output.string() + ": "), HasSubstr(reason)));
                 throw;
             },
             pqgen::Error);
     }
     for (const fs::path& output : {data / "build/generated", folder_ / "out", data / "blocksout"}) {
-        EXPECT_NO_THROW(pqgen::check_output_folder(data, output)) << output;
+        EXPECT_NO_THROW(pqgen::open_output_folder(data, output)) << output;
     }
-    EXPECT_NO_THROW(pqgen::check_output_folder(".", "build/generated"));
+    EXPECT_NO_THROW(pqgen::open_output_folder(".", "build/generated"));
 }
 
 TEST_F(Pqgen, ARerunRemovesOnlyTheSourcesThatItWrote) {

@@ -55,15 +55,16 @@ std::map<fs::path, std::string> contents_under(const fs::path& folder, const fs:
 /// What pqgen says when it runs as the build runs it, or "no error".
 std::string run(const fs::path& data, const fs::path& out) {
     try {
-        pqgen::check_output_folder(data, out);
-        pqgen::write_files(out, pqgen::emit(pqgen::read_tuning(data)));
+        const pqgen::OutputFolder output = pqgen::open_output_folder(data, out);
+        pqgen::write_files(output, pqgen::emit(pqgen::read_tuning(data)));
     } catch (const std::exception& error) {
         return error.what();
     }
     return "no error";
 }
 
-std::string error_of_writing(const fs::path& out, const Files& files) {
+template <typename Output>
+std::string error_of_writing(const Output& out, const Files& files) {
     try {
         pqgen::write_files(out, files);
     } catch (const std::exception& error) {
@@ -162,6 +163,20 @@ TEST_F(Pqgen, WhatLiesInOrAroundTheOutputFolderLeadsNoWriteOutOfIt) {
              p.data = p.out / "values";
          },
          "out/values", "this is the data folder, and pqgen would write its files into the data"},
+        {"the output folder is a link to nothing",
+         [](Paths& p) {
+             fs::remove(p.out);
+             fs::create_directory_symlink(p.outside / "gone", p.out);
+         },
+         "out", "this is a link that leads nowhere"},
+        {"the output folder is a named pipe",
+         [](Paths& p) {
+             fs::remove(p.out);
+             ASSERT_EQ(mkfifo(p.out.c_str(), 0600), 0);
+         },
+         "out", "this is no folder: give a folder for pqgen's output"},
+        {"a file stands on the output folder's path", [](Paths& p) { p.out = p.outside / "notes.txt/out"; },
+         "outside/notes.txt/out", "a file stands where a folder of this path belongs"},
         {"an empty name of the output folder", [](Paths& p) { p.out = ""; }, "",
          "the output folder is given as an empty name"},
         {"an empty name of the data folder", [](Paths& p) { p.data = ""; }, "",
@@ -233,6 +248,87 @@ TEST_F(Pqgen, WhatLiesInOrAroundTheOutputFolderLeadsNoWriteOutOfIt) {
                         AllOf(StartsWith((folder_ / c.refused_at).string() + ": "), HasSubstr(c.reason)));
         }
         if (c.check) c.check(paths);
+    }
+}
+
+// pqgen checks the output folder before it reads the data, and writes into it once the data is read: a swap
+// of a path in between, which a run leaves some seconds for, may not lead a write out of the folder that was
+// checked.
+TEST_F(Pqgen, AFolderSwappedAfterTheCheckLeadsNoWriteOutOfTheOutputFolder) {
+    const struct {
+        const char* what;
+        /// The output folder, below the test's folder.
+        const char* out;
+        std::function<void(const fs::path& data, const fs::path& out)> swap;
+        const char* refused_at;
+        const char* reason;
+    } cases[] = {
+        {"the output folder is swapped for a link to the data's graph/", "out",
+         [](const fs::path& data, const fs::path& out) {
+             fs::remove_all(out);
+             fs::create_directory_symlink(data / "graph", out);
+         },
+         "out", "this became a link after pqgen followed the links on the way to its output folder"},
+        {"the output folder is moved away, and a link to the data's graph/ put in its place", "out",
+         [](const fs::path& data, const fs::path& out) {
+             fs::rename(out, out.parent_path() / "outside/moved");
+             fs::create_directory_symlink(data / "graph", out);
+         },
+         "out", "this became a link"},
+        {"the output folder is moved away, and another folder put in its place", "out",
+         [](const fs::path&, const fs::path& out) {
+             fs::rename(out, out.parent_path() / "outside/moved");
+             fs::create_directory(out);
+         },
+         "out", "this folder was moved, removed or replaced by another while pqgen ran"},
+        {"the output folder is removed", "out",
+         [](const fs::path&, const fs::path& out) { fs::remove_all(out); }, "out",
+         "this folder was moved, removed or replaced by another while pqgen ran"},
+        {"a folder that holds the output folder is swapped for a link to the data's graph/", "outer/out",
+         [](const fs::path& data, const fs::path& out) {
+             fs::rename(out.parent_path(), out.parent_path().parent_path() / "outside/moved");
+             fs::create_directory_symlink(data / "graph", out.parent_path());
+         },
+         "outer", "this became a link"},
+        {"a missing output folder is made a link to the data's graph/", "new/out",
+         [](const fs::path& data, const fs::path& out) {
+             fs::create_directories(out.parent_path());
+             fs::create_directory_symlink(data / "graph", out);
+         },
+         "new/out", "this became a link"},
+        {"the output's graph/ is swapped for a link to the data's", "out",
+         [](const fs::path& data, const fs::path& out) {
+             fs::remove_all(out / "graph");
+             fs::create_directory_symlink(data / "graph", out / "graph");
+         },
+         "out/graph", "this is a link, where pqgen keeps a folder of its own"},
+    };
+    const fs::path data = folder_ / "data";
+    pqgen::write_files(data, kSoundData);
+    const Files files = pqgen::emit(pqgen::read_tuning(data));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            if (entry.path() != data) fs::remove_all(entry.path());
+        }
+        fs::create_directories(folder_ / "outside");
+        const fs::path out = folder_ / c.out;
+        if (fs::path(c.out).parent_path() != "new") {
+            pqgen::write_files(out, files);
+            put(out / "values/sets/pq_setting_k402fen_base_gone.cpp", kPqgensBanner);  // a stale source
+        }
+
+        std::string error = "no error";
+        try {
+            const pqgen::OutputFolder output = pqgen::open_output_folder(data, out);
+            c.swap(data, out);
+            const auto before = contents_under(folder_, {});
+            error = error_of_writing(output, files);
+            EXPECT_EQ(contents_under(folder_, {}), before);
+        } catch (const std::exception& failure) {
+            ADD_FAILURE() << failure.what();
+        }
+        EXPECT_THAT(error, AllOf(StartsWith((folder_ / c.refused_at).string() + ": "), HasSubstr(c.reason)));
     }
 }
 
@@ -338,6 +434,54 @@ TEST_F(Pqgen, ARunThatCannotWriteAFileNamesItAndLeavesNoDraft) {
     EXPECT_THAT(error, StartsWith((out / "core/base_image.bin").string() + ": cannot write: File too large"));
     EXPECT_THAT(drafts_under(out), ElementsAre());
     EXPECT_EQ(error_of_writing(out, files), "no error");
+}
+
+/// The number one above the highest descriptor open now.
+int descriptors_in_use() {
+    int highest = 2;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        highest = std::max(highest, std::stoi(entry.path().filename().string()));
+    }
+    return highest + 1;
+}
+
+// Sound data with more groups of values than a common limit of open files lets a process hold folders.
+TEST_F(Pqgen, ARunHoldsAFewDescriptorsHoweverManyGroupsTheValuesHave) {
+    if (!fs::exists("/proc/self/fd")) GTEST_SKIP() << "no list of open descriptors to set the limit by";
+    const auto data_of = [](int nodes) {
+        Files data = kSoundData;
+        data.erase(kValues);
+        data[kGraph].clear();
+        for (int node = 0; node < nodes; ++node) {
+            const std::string name = "n" + std::to_string(1000 + node);
+            data[kGraph] += name + ":\n";
+            data["values/s" + std::to_string(node) + ".yaml"] =
+                "- {nodes: [" + name + "], claims: {blk01: tuned}}";
+        }
+        return data;
+    };
+    const fs::path data = folder_ / "data";
+    const fs::path out = folder_ / "out";
+    rlimit limit = {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit few = {static_cast<rlim_t>(descriptors_in_use() + 24), limit.rlim_max};
+    const int groups = static_cast<int>(few.rlim_cur) + 100;
+    std::vector<std::string> errors;
+    // The second run finds the first's sources in groups that it no longer writes, and removes them.
+    for (const int nodes : {groups, groups / 2}) {
+        fs::remove_all(data);
+        pqgen::write_files(data, data_of(nodes));
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+        errors.push_back(run(data, out));
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    EXPECT_THAT(errors, ElementsAre("no error", "no error"));
+    const auto source_of = [&](int node) {
+        return out / ("values/s" + std::to_string(node)) /
+               ("pq_setting_k402fen_base_m060_n" + std::to_string(1000 + node) + ".cpp");
+    };
+    EXPECT_TRUE(fs::exists(source_of(groups / 2 - 1)));
+    EXPECT_FALSE(fs::exists(source_of(groups / 2)));
 }
 
 /// Whether the kernel's list of locks shows a process waiting for a lock on the file `inode`.

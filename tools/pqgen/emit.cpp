@@ -1,13 +1,15 @@
 #include "tools/pqgen/emit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <sstream>
+#include <string_view>
+
+#include "tools/pqgen/output_names.h"
 
 namespace pqgen {
 namespace {
-
-constexpr const char* kBanner = "// Written by pqgen from graph/, values/ and blocks/. Do not edit.\n";
 
 /// Copying this many unchanged bytes along costs less than starting another copy.
 constexpr std::size_t kMaxGap = 512;
@@ -107,7 +109,7 @@ void emit_variants(const Tuning& tuning, Files& files) {
     std::ostringstream header;
     std::ostringstream source;
     header << kBanner << "#pragma once\n\n#include \"core/node.h\"\n\nnamespace pq::variants {\n\n";
-    source << kBanner << "#include \"values/variants.h\"\n\n#include \"core/resources.h\"\n\n"
+    source << kBanner << "#include \"" << kVariantsHeader << "\"\n\n#include \"core/resources.h\"\n\n"
            << "namespace pq::variants {\n";
     TablePool pool(tuning.blocks);
     for (const auto& [block_name, block] : tuning.blocks.named) {
@@ -124,9 +126,9 @@ void emit_variants(const Tuning& tuning, Files& files) {
             source << "}\n";
         }
     }
-    files["values/variants.h"] = header.str() + "\n}\n";
-    files["values/variants.cpp"] = source.str() + "\n}\n";
-    files["values/value_tables.bin"] = pool.bytes();
+    files[kVariantsHeader] = header.str() + "\n}\n";
+    files[kVariantsSource] = source.str() + "\n}\n";
+    files[kValueTablesFile] = pool.bytes();
 }
 
 std::string join_keys(const std::string& path, const std::string& separator) {
@@ -139,13 +141,25 @@ std::string namespace_of(const std::string& path) {
     return "pq::morvane::tolp::k402fen" + (path.empty() ? "" : "::" + join_keys(path, "::"));
 }
 
-/// The longest file name that pqgen writes: a file system's 255 bytes, less the ".new" of its draft.
-constexpr std::size_t kLongestFileName = 255 - 4;
+/// The offset basis and the prime of FNV-1a for a digest as wide as `Digest`.
+template <typename Digest>
+struct Fnv1a;
+template <>
+struct Fnv1a<std::uint32_t> {
+    static constexpr std::uint32_t kOffsetBasis = 0x811c9dc5;
+    static constexpr std::uint32_t kPrime = 0x01000193;
+};
+template <>
+struct Fnv1a<std::uint64_t> {
+    static constexpr std::uint64_t kOffsetBasis = 0xcbf29ce484222325;
+    static constexpr std::uint64_t kPrime = 0x100000001b3;
+};
 
-/// FNV-1a of 64 bits.
-std::uint64_t long_digest_of(const std::string& text) {
-    std::uint64_t digest = 0xcbf29ce484222325;
-    for (const char c : text) digest = (digest ^ static_cast<unsigned char>(c)) * 0x100000001b3;
+/// The FNV-1a digest of `text`, as wide as `Digest`.
+template <typename Digest>
+Digest digest_of(const std::string& text) {
+    Digest digest = Fnv1a<Digest>::kOffsetBasis;
+    for (const char c : text) digest = (digest ^ static_cast<unsigned char>(c)) * Fnv1a<Digest>::kPrime;
     return digest;
 }
 
@@ -153,10 +167,12 @@ std::uint64_t long_digest_of(const std::string& text) {
 /// front and ends in "_0x" and a digest of the whole path. No name written out holds "_0x", as a key begins
 /// with a letter.
 std::string file_of(const std::string& path) {
-    const std::string name = "pq_setting_k402fen" + (path.empty() ? "" : "_base_" + join_keys(path, "_"));
-    if (name.size() + 4 <= kLongestFileName) return name + ".cpp";
-    const std::string digest = hex(long_digest_of(path));
-    return name.substr(0, kLongestFileName - 4 - 1 - digest.size()) + "_" + digest + ".cpp";
+    const std::string name =
+        std::string(kSourceStart) + (path.empty() ? "" : "_base_" + join_keys(path, "_"));
+    if (name.size() + kSourceEnd.size() <= kLongestFileName) return name + std::string(kSourceEnd);
+    const std::string digest = hex(digest_of<std::uint64_t>(path));
+    return name.substr(0, kLongestFileName - kSourceEnd.size() - 1 - digest.size()) + "_" + digest +
+           std::string(kSourceEnd);
 }
 
 std::string node_source(const std::string& path, const Node& node, bool has_values) {
@@ -180,7 +196,7 @@ std::string node_source(const std::string& path, const Node& node, bool has_valu
 
 std::string values_source(const std::string& path, const ValueSet& set) {
     std::ostringstream out;
-    out << kBanner << "#include \"values/variants.h\"\n\nnamespace " << namespace_of(path) << " {\n\n"
+    out << kBanner << "#include \"" << kVariantsHeader << "\"\n\nnamespace " << namespace_of(path) << " {\n\n"
         << "void impl_diff([[maybe_unused]] lumetra_params* params, DoneFlags& flags) {\n";
     for (const Claim& claim : set.claims) {
         if (claim.variant.empty()) {
@@ -194,31 +210,24 @@ std::string values_source(const std::string& path, const ValueSet& set) {
     return out.str();
 }
 
-/// FNV-1a.
-std::uint32_t digest_of(const std::string& text) {
-    std::uint32_t digest = 0x811c9dc5;
-    for (const char c : text) digest = (digest ^ static_cast<unsigned char>(c)) * 0x01000193;
-    return digest;
-}
-
 /// Adds a source to `files` and to the end of the translation unit `unit`. The build knows only the units as
 /// our output, so a digest makes the unit change whenever one of its sources does.
-void add_source(Files& files, const std::string& unit, const std::string& name, const std::string& source) {
+void add_source(Files& files, std::string_view unit, const std::string& name, const std::string& source) {
     files[name] = source;
-    files[unit] += "/* " + hex(digest_of(source)) + " */ #include \"" + name + "\"\n";
+    files[unit] += "/* " + hex(digest_of<std::uint32_t>(source)) + " */ #include \"" + name + "\"\n";
 }
 
 }  // namespace
 
 Files emit(const Tuning& tuning) {
     const Bytes& base_image = tuning.blocks.base_image;
-    Files files = {{"core/base_image.bin", std::string(base_image.begin(), base_image.end())},
-                   {"graph.cpp", kBanner},
-                   {"values.cpp", kBanner}};
+    Files files = {{kBaseImageFile, std::string(base_image.begin(), base_image.end())},
+                   {kGraphUnit, std::string(kBanner)},
+                   {kValuesUnit, std::string(kBanner)}};
 
     // Load order: the scene nodes in the order of their file names, then the root.
     const auto add_node = [&](const std::string& path) {
-        add_source(files, "graph.cpp", "graph/" + file_of(path),
+        add_source(files, kGraphUnit, std::string(kGraphFolder) + "/" + file_of(path),
                    node_source(path, tuning.graph.nodes.at(path), tuning.value_sets.count(path) != 0));
     };
     std::map<std::string, std::string> scene_nodes;
@@ -229,7 +238,7 @@ Files emit(const Tuning& tuning) {
     add_node("");
 
     for (const auto& [path, set] : tuning.value_sets) {
-        add_source(files, "values.cpp", "values/" + set.group + "/" + file_of(path),
+        add_source(files, kValuesUnit, std::string(kValuesFolder) + "/" + set.group + "/" + file_of(path),
                    values_source(path, set));
     }
     emit_variants(tuning, files);

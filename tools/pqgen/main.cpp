@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <iostream>
 #include <new>
 
@@ -42,9 +43,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     limit_memory();
+    // Past a limit of file size, a write fails, and pqgen names the file and removes its draft, rather than
+    // stop at the signal with the draft left.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
-        pqgen::check_output_folder(argv[1], argv[2]);
-        pqgen::write_files(argv[2], pqgen::emit(pqgen::read_tuning(argv[1])));
+        const pqgen::OutputFolder output = pqgen::open_output_folder(argv[1], argv[2]);
+        pqgen::write_files(output, pqgen::emit(pqgen::read_tuning(argv[1])));
         return 0;
     } catch (const pqgen::Error& error) {
         std::cerr << error.what() << '\n';

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -21,25 +22,17 @@
 #include <vector>
 
 #include "tools/pqgen/error.h"
+#include "tools/pqgen/output_names.h"
 
 namespace pqgen {
 namespace {
 
 namespace fs = std::filesystem;
 
-/// The banner with which pqgen begins each source that it writes.
-constexpr std::string_view kBanner = "// Written by pqgen";
-
-/// What a file's draft is named after. A run writes its drafts only while it holds the lock, so any draft
-/// that it finds is left by a run that stopped.
-constexpr std::string_view kDraft = ".new";
-
 /// The file in the output folder that a run holds a lock on while it writes there. It stays, as a lock file
-/// that is removed can be locked by two runs at once.
+/// that is removed can be locked by two runs at once. A run writes its drafts only while it holds the lock,
+/// so any draft that it finds is left by a run that stopped.
 constexpr const char* kLockFile = ".pqgen.lock";
-
-/// The beginning of the name of each node's source.
-constexpr std::string_view kSourceName = "pq_setting_k402fen";
 
 constexpr const char* kEmptyOutput =
     "the output folder is given as an empty name: name the folder that pqgen writes into, such as "
@@ -67,23 +60,18 @@ std::string cause(int error) {
     return reason;
 }
 
-// The layout of the output, as emit() writes it: which names below the output folder are pqgen's own.
-
 /// Whether `folder`, below the output folder, is one that holds the nodes' sources: graph/ and each group
 /// of values/.
 bool holds_sources(const fs::path& folder) {
-    return folder == "graph" || folder.parent_path() == "values";
+    return folder == kGraphFolder || folder.parent_path() == kValuesFolder;
 }
 
 /// Whether pqgen makes a file named `name` in `folder`, which lies below the output folder.
 bool is_pqgen_name(const fs::path& folder, std::string_view name) {
-    if (folder.empty()) return name == "graph.cpp" || name == "values.cpp";
-    if (folder == "core") return name == "base_image.bin";
-    if (folder == "values" &&
-        (name == "variants.h" || name == "variants.cpp" || name == "value_tables.bin")) {
-        return true;
-    }
-    return holds_sources(folder) && begins_with(name, kSourceName) && ends_with(name, ".cpp");
+    const fs::path file = folder / name;
+    return std::any_of(std::begin(kEveryRunsFiles), std::end(kEveryRunsFiles),
+                       [&](std::string_view every_runs) { return file == every_runs; }) ||
+           (holds_sources(folder) && begins_with(name, kSourceStart) && ends_with(name, kSourceEnd));
 }
 
 /// Whether `path` names a file below a folder, with no "..", "." or root that could take it elsewhere.
@@ -93,23 +81,73 @@ bool is_plain_name(const fs::path& path) {
                         [](const fs::path& name) { return name.empty() || name == "." || name == ".."; });
 }
 
+/// A folder's identity, which each of its names shares, through a link or a mount.
+struct Identity {
+    dev_t device;
+    ino_t inode;
+
+    bool operator<(const Identity& other) const {
+        return device != other.device ? device < other.device : inode < other.inode;
+    }
+    bool operator==(const Identity& other) const { return device == other.device && inode == other.inode; }
+};
+
+/// The folders of the data whose files pqgen reads, by identity, each with its name in the data: the data
+/// folder itself as "", graph/, values/, blocks/ and each folder in blocks/, or what they link to.
+using DataFolders = std::map<Identity, std::string>;
+
+/// The identity of the folder at `path`, following links, or none if it is no folder.
+std::optional<Identity> identity_of(const fs::path& path) {
+    struct stat status = {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
+    return Identity{status.st_dev, status.st_ino};
+}
+
+DataFolders data_folders(const fs::path& data) {
+    DataFolders folders;
+    const auto add = [&](const fs::path& path, const std::string& name) {
+        if (const std::optional<Identity> identity = identity_of(path)) folders.emplace(*identity, name);
+    };
+    add(data, "");
+    for (const char* folder : {"graph", "values", "blocks"}) add(data / folder, std::string(folder) + "/");
+    std::error_code error;
+    for (fs::directory_iterator entry(data / "blocks", error), end; !error && entry != end;
+         entry.increment(error)) {
+        add(entry->path(), "blocks/" + entry->path().filename().string() + "/");
+    }
+    return folders;
+}
+
 /// A folder held open. Its files and folders are reached from it, with no link followed, so that whatever
 /// lies in the output folder, pqgen writes, renames and removes only there.
 class Folder {
 public:
-    Folder(int descriptor, fs::path shown) : descriptor_(descriptor), shown_(std::move(shown)) {}
+    Folder(int descriptor, fs::path path_in_messages)
+        : descriptor_(descriptor), path_in_messages_(std::move(path_in_messages)) {}
     Folder(Folder&& other) noexcept
-        : descriptor_(std::exchange(other.descriptor_, -1)), shown_(std::move(other.shown_)) {}
+        : descriptor_(std::exchange(other.descriptor_, -1)),
+          path_in_messages_(std::move(other.path_in_messages_)) {}
+    Folder& operator=(Folder&& other) noexcept {
+        std::swap(descriptor_, other.descriptor_);
+        std::swap(path_in_messages_, other.path_in_messages_);
+        return *this;
+    }
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
-    Folder& operator=(Folder&&) = delete;
     ~Folder() {
         if (descriptor_ >= 0) close(descriptor_);
     }
 
     int descriptor() const { return descriptor_; }
     /// The folder's path as the caller named the output folder, for messages.
-    const fs::path& shown() const { return shown_; }
+    const fs::path& path_in_messages() const { return path_in_messages_; }
+
+    /// The identity of this folder, which no rename or link changes.
+    Identity identity() const {
+        struct stat status = {};
+        fstat(descriptor_, &status);
+        return {status.st_dev, status.st_ino};
+    }
 
     /// The status of `name` in this folder, and not of what it links to; none if it is missing.
     std::optional<struct stat> status_of(const std::string& name) const {
@@ -121,29 +159,29 @@ public:
     /// The folder `name` in this one, made if `make` and it is missing. Fails, naming it, if a link, a file
     /// or anything else stands there, unless `quietly`: then it is none, as when it is missing.
     std::optional<Folder> folder(const std::string& name, bool make, bool quietly = false) const {
-        const fs::path shown = shown_ / name;
+        const fs::path path = path_in_messages_ / name;
         int descriptor = open_folder(name);
         if (descriptor < 0 && errno == ENOENT && make) {
             if (mkdirat(descriptor_, name.c_str(), 0777) != 0 && errno != EEXIST) {
-                fail(shown, "cannot make this folder: " + cause(errno));
+                fail(path, "cannot make this folder: " + cause(errno));
             }
             descriptor = open_folder(name);
         }
-        if (descriptor >= 0) return Folder(descriptor, shown);
+        if (descriptor >= 0) return Folder(descriptor, path);
         const int error = errno;
         if (quietly || (error == ENOENT && !make)) return std::nullopt;
         const std::optional<struct stat> status = status_of(name);
         if (status && S_ISLNK(status->st_mode)) {
-            fail(shown,
+            fail(path,
                  "this is a link, where pqgen keeps a folder of its own, and pqgen writes nothing through a "
                  "link: remove the link, or give another output folder");
         }
         if (status && !S_ISDIR(status->st_mode)) {
-            fail(shown,
+            fail(path,
                  "this is no folder, where pqgen keeps a folder of its own: remove it, or give another "
                  "output folder");
         }
-        fail(shown, "cannot open this folder: " + cause(error));
+        fail(path, "cannot open this folder: " + cause(error));
     }
 
     /// The names in this folder.
@@ -183,7 +221,7 @@ private:
     }
 
     int descriptor_;
-    fs::path shown_;
+    fs::path path_in_messages_;
 };
 
 /// Up to `most` bytes of the plain file `name` in `folder`, or none if it is no plain file.
@@ -216,11 +254,12 @@ bool holds(const Folder& folder, const std::string& name, const std::string& con
 /// of `file`, which a message names. A draft that cannot be written whole is removed.
 void write_draft(const Folder& folder, const std::string& name, const std::string& content,
                  const fs::path& file) {
-    const fs::path shown = folder.shown() / name;
     const int descriptor =
         openat(folder.descriptor(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (descriptor < 0) {
-        if (errno == EEXIST) fail(shown, "a folder stands in the way of pqgen's draft: remove it");
+        if (errno == EEXIST) {
+            fail(folder.path_in_messages() / name, "a folder stands in the way of pqgen's draft: remove it");
+        }
         fail(file, "cannot write: " + cause(errno));
     }
     int error = 0;
@@ -239,21 +278,21 @@ void write_draft(const Folder& folder, const std::string& name, const std::strin
 class Lock {
 public:
     explicit Lock(const Folder& folder) {
-        const fs::path shown = folder.shown() / kLockFile;
+        const fs::path lock = folder.path_in_messages() / kLockFile;
         descriptor_ = folder.open_plain_file(kLockFile, O_RDWR | O_CREAT);
         const int error = errno;
         const bool is_read_only = descriptor_ < 0 && (error == EROFS || error == EACCES);
         if (is_read_only) descriptor_ = folder.open_plain_file(kLockFile);
         const std::optional<struct stat> found = folder.status_of(kLockFile);
         if (descriptor_ < 0 && found && !S_ISREG(found->st_mode)) {
-            fail(shown, "this is no plain file, where pqgen keeps its lock: remove it");
+            fail(lock, "this is no plain file, where pqgen keeps its lock: remove it");
         }
         // Where no lock can be made, no file can be written, and a run that needs to write names the file.
         if (descriptor_ < 0 && is_read_only) return;
-        if (descriptor_ < 0) fail(shown, "cannot make pqgen's lock: " + cause(error));
+        if (descriptor_ < 0) fail(lock, "cannot make pqgen's lock: " + cause(error));
         // A file system without locks takes one run at a time.
         if (flock(descriptor_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return;
-        std::cerr << shown_plainly(folder.shown().string())
+        std::cerr << shown_plainly(folder.path_in_messages().string())
                   << ": another pqgen is writing into this folder: waiting until it is done\n";
         while (flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
         }
@@ -268,63 +307,136 @@ private:
     int descriptor_ = -1;
 };
 
-/// The folders below the output folder that a run writes in, each opened once.
+/// Fails, naming `folder`, if it is one of the data's `folders`.
+void check_is_no_data_folder(const DataFolders& folders, const Folder& folder) {
+    const auto found = folders.find(folder.identity());
+    if (found == folders.end()) return;
+    fail(folder.path_in_messages(),
+         "this is " + (found->second.empty() ? "the data folder" : "the data's " + found->second) +
+             ", and pqgen would write its files into the data: give an output folder outside the data, such "
+             "as build/generated");
+}
+
+/// The output folder and the folders below it that a run writes in. Only the folders on the way to the last
+/// one asked for are held open, so that a run holds a few descriptors, however many groups the values have.
+/// Each folder is checked against the data's as it is opened.
 class Output {
 public:
-    explicit Output(Folder top) { folders_.emplace(fs::path(), std::move(top)); }
+    Output(Folder top, const DataFolders& data) : top_(std::move(top)), data_(data) {}
 
-    const Folder& top() const { return folders_.at(fs::path()); }
+    const Folder& top() const { return top_; }
 
-    /// The folder `path`, below the output folder, made with the folders that hold it where they are missing.
-    const Folder& folder(const fs::path& path) {
-        const auto known = folders_.find(path);
-        if (known != folders_.end()) return known->second;
-        const Folder& parent = folder(path.parent_path());
-        return folders_.emplace(path, *parent.folder(path.filename().string(), true)).first->second;
+    /// The folder `path`, below the output folder, made with the folders that hold it where they are missing
+    /// if `make`, or else none if one is missing. It stays open until the next call.
+    const Folder* folder(const fs::path& path, bool make = true) {
+        std::size_t depth = 0;
+        fs::path on_the_way;
+        auto part = path.begin();
+        for (; part != path.end(); ++part) {
+            on_the_way /= *part;
+            if (depth == open_.size() || open_[depth].first != on_the_way) break;
+            ++depth;
+        }
+        open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(depth), open_.end());
+        for (; part != path.end(); ++part) {
+            const Folder& parent = open_.empty() ? top_ : open_.back().second;
+            std::optional<Folder> opened = parent.folder(part->string(), make);
+            if (!opened) return nullptr;
+            check_is_no_data_folder(data_, *opened);
+            fs::path opened_path = open_.empty() ? *part : open_.back().first / *part;
+            open_.emplace_back(std::move(opened_path), std::move(*opened));
+        }
+        return open_.empty() ? &top_ : &open_.back().second;
     }
 
-    /// Each folder in which pqgen may have left a file, and that is there: those that it writes in, and each
-    /// group of values/, which a run before may have written in. A link or a file in place of a group is none
-    /// of them.
-    std::vector<std::pair<fs::path, Folder>> pqgen_folders() const {
-        std::vector<std::pair<fs::path, Folder>> found;
-        const int descriptor = openat(top().descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (descriptor >= 0) found.emplace_back(fs::path(), Folder(descriptor, top().shown()));
-        for (const char* name : {"core", "graph", "values"}) {
-            std::optional<Folder> opened = top().folder(name, false, true);
-            if (opened) found.emplace_back(name, std::move(*opened));
-        }
-        for (std::size_t at = 0; at < found.size(); ++at) {
-            if (found[at].first != "values") continue;
-            for (const std::string& group : found[at].second.names()) {
-                std::optional<Folder> opened = found[at].second.folder(group, false, true);
-                if (opened) found.emplace_back(fs::path("values") / group, std::move(*opened));
+    /// Calls `visit` with each folder in which pqgen may have left a file, and that is there, one at a time:
+    /// those that it writes in, and each group of values/, which a run before may have written in. A link or
+    /// a file in place of one is none of them.
+    void for_each_pqgen_folder(const std::function<void(const fs::path&, const Folder&)>& visit) const {
+        visit(fs::path(), top_);
+        for (const std::string_view name : {kCoreFolder, kGraphFolder, kValuesFolder}) {
+            const std::optional<Folder> opened = top_.folder(std::string(name), false, true);
+            if (!opened) continue;
+            check_is_no_data_folder(data_, *opened);
+            visit(name, *opened);
+            if (name != kValuesFolder) continue;
+            for (const std::string& group : opened->names()) {
+                const std::optional<Folder> group_folder = opened->folder(group, false, true);
+                if (!group_folder) continue;
+                check_is_no_data_folder(data_, *group_folder);
+                visit(fs::path(name) / group, *group_folder);
             }
         }
-        return found;
     }
 
 private:
-    std::map<fs::path, Folder> folders_;
+    Folder top_;
+    const DataFolders& data_;
+    /// The folders open below the top, from the top down, each by its path below it.
+    std::vector<std::pair<fs::path, Folder>> open_;
 };
 
 /// Removes what runs before left in the output folder and this one does not write: the drafts of a run that
 /// stopped, and the nodes' sources that no unit includes now. Only what bears a name that pqgen makes, in a
 /// folder that pqgen makes, and what is no folder: a link is removed itself, not what it leads to. A source
 /// that does not begin with pqgen's banner is not pqgen's, and stays.
-void remove_leftovers(Output& output, const Files& files) {
-    for (const auto& [path, folder] : output.pqgen_folders()) {
+void remove_leftovers(const Output& output, const Files& files) {
+    output.for_each_pqgen_folder([&](const fs::path& path, const Folder& folder) {
         for (const std::string& name : folder.names()) {
             const std::optional<struct stat> status = folder.status_of(name);
             if (!status || S_ISDIR(status->st_mode)) continue;
-            const std::string stem = name.substr(0, name.size() - kDraft.size());
+            const std::string stem = name.substr(0, name.size() - kDraftEnd.size());
             const bool is_draft =
-                ends_with(name, kDraft) && (is_pqgen_name(path, stem) || files.count(path / stem) != 0);
+                ends_with(name, kDraftEnd) && (is_pqgen_name(path, stem) || files.count(path / stem) != 0);
             const bool is_stale = holds_sources(path) && is_pqgen_name(path, name) &&
                                   files.count(path / name) == 0 &&
                                   start_of(folder, name, kBanner.size()) == kBanner;
             if (is_draft || is_stale) unlinkat(folder.descriptor(), name.c_str(), 0);
         }
+    });
+}
+
+/// Writes each of `files` whose content changes. Each is written to a draft first, and the drafts replace the
+/// files only once all are written, so that a run that stops early leaves the files as they were. A draft in
+/// the way is left by a run that stopped, or planted: it goes, and a link goes itself, not what it leads to.
+void replace_changed(Output& output, const Files& files) {
+    std::vector<fs::path> changed;
+    std::size_t renamed = 0;
+    const auto draft_of = [](const fs::path& file) {
+        return file.filename().string() + std::string(kDraftEnd);
+    };
+    try {
+        for (const auto& [path, content] : files) {
+            if (!is_plain_name(path)) {
+                throw std::invalid_argument("not a file below the output folder: " + path.string());
+            }
+            const Folder& in = *output.folder(path.parent_path());
+            const std::string name = path.filename().string();
+            if (holds(in, name, content)) continue;
+            unlinkat(in.descriptor(), draft_of(path).c_str(), 0);
+            write_draft(in, draft_of(path), content, in.path_in_messages() / name);
+            changed.push_back(path);
+        }
+        for (; renamed < changed.size(); ++renamed) {
+            const fs::path& path = changed[renamed];
+            const Folder& in = *output.folder(path.parent_path());
+            const std::string name = path.filename().string();
+            if (renameat(in.descriptor(), draft_of(path).c_str(), in.descriptor(), name.c_str()) == 0)
+                continue;
+            fail(in.path_in_messages() / name, errno == EISDIR
+                                                   ? "a folder stands where pqgen writes a file: remove it"
+                                                   : "cannot replace this file: " + cause(errno));
+        }
+    } catch (...) {
+        for (std::size_t at = renamed; at < changed.size(); ++at) {
+            try {
+                if (const Folder* in = output.folder(changed[at].parent_path(), false)) {
+                    unlinkat(in->descriptor(), draft_of(changed[at]).c_str(), 0);
+                }
+            } catch (const std::exception&) {  // a folder that cannot be opened holds no draft to remove
+            }
+        }
+        throw;
     }
 }
 
@@ -336,165 +448,178 @@ fs::path resolved(const fs::path& path) {
     return full.has_filename() ? full : full.parent_path();
 }
 
-/// A folder's identity, which each of its names shares, through a link or a mount.
-struct Identity {
-    dev_t device;
-    ino_t inode;
-
-    bool operator<(const Identity& other) const {
-        return device != other.device ? device < other.device : inode < other.inode;
-    }
+/// A folder on the way from the root to the output folder, or the output folder itself.
+struct Step {
+    fs::path path;
+    Identity identity;
 };
 
-/// The identity of the folder at `path`, following links, or none if it is no folder.
-std::optional<Identity> identity_of(const fs::path& path) {
-    struct stat status = {};
-    if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
-    return Identity{status.st_dev, status.st_ino};
-}
-
-/// The folders of the data whose files pqgen reads, by identity, each with its name in the data: the data
-/// folder itself as "", graph/, values/, blocks/ and each folder in blocks/, or what they link to.
-std::map<Identity, std::string> data_folders(const fs::path& data) {
-    std::map<Identity, std::string> folders;
-    const auto add = [&](const fs::path& path, const std::string& name) {
-        if (const std::optional<Identity> identity = identity_of(path)) folders.emplace(*identity, name);
-    };
-    add(data, "");
-    for (const char* folder : {"graph", "values", "blocks"}) add(data / folder, std::string(folder) + "/");
-    std::error_code error;
-    for (fs::directory_iterator entry(data / "blocks", error), end; !error && entry != end;
-         entry.increment(error)) {
-        add(entry->path(), "blocks/" + entry->path().filename().string() + "/");
+/// Refuses what stands at `name` in `folder`, at `path` on the way to the output folder `full`, which is
+/// named `output`, as it failed with `error` to open as a folder.
+[[noreturn]] void refuse_step(const Folder& folder, const std::string& name, const fs::path& path,
+                              const fs::path& output, const fs::path& full, int error) {
+    const std::optional<struct stat> status = folder.status_of(name);
+    const fs::path& at = path == full ? output : path;
+    struct stat target = {};
+    if (status && S_ISLNK(status->st_mode) && fstatat(folder.descriptor(), name.c_str(), &target, 0) != 0) {
+        fail(at,
+             "this is a link that leads nowhere: give a folder for pqgen's output, or a path where pqgen "
+             "may make one");
     }
-    return folders;
-}
-
-/// The output folder `folder`, opened, and made with the folders that hold it where they are missing.
-Folder open_output_folder(const fs::path& folder) {
-    const fs::path full = resolved(folder);
-    std::error_code made;
-    fs::create_directories(full, made);
-    const int descriptor = open(full.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) return {descriptor, folder};
-    const int error = errno;
-    std::error_code missing;
-    if (error == ENOTDIR && fs::exists(full, missing)) {
-        fail(folder, "this is no folder: give a folder for pqgen's output");
+    if (status && S_ISLNK(status->st_mode)) {
+        fail(at,
+             "this became a link after pqgen followed the links on the way to its output folder, and pqgen "
+             "writes nothing through a link that it has not checked: run pqgen again");
     }
-    if (error == ENOTDIR) {
-        fail(folder, "a file stands where a folder of this path belongs: give a folder for pqgen's output");
+    if (status && !S_ISDIR(status->st_mode) && path == full) {
+        fail(output, "this is no folder: give a folder for pqgen's output");
     }
-    fail(folder, "cannot make or open the output folder: " + cause(made ? made.value() : error));
-}
-
-/// Writes each of `files` whose content changes. Each is written to a draft first, and the drafts replace the
-/// files only once all are written, so that a run that stops early leaves the files as they were. A draft in
-/// the way is left by a run that stopped, or planted: it goes, and a link goes itself, not what it leads to.
-void replace_changed(Output& output, const Files& files) {
-    std::vector<std::pair<const Folder*, std::string>> changed;
-    std::size_t renamed = 0;
-    try {
-        for (const auto& [path, content] : files) {
-            if (!is_plain_name(path)) {
-                throw std::invalid_argument("not a file below the output folder: " + path.string());
-            }
-            const Folder& in = output.folder(path.parent_path());
-            const std::string name = path.filename().string();
-            if (holds(in, name, content)) continue;
-            const std::string draft = name + std::string(kDraft);
-            unlinkat(in.descriptor(), draft.c_str(), 0);
-            write_draft(in, draft, content, in.shown() / name);
-            changed.emplace_back(&in, name);
-        }
-        for (; renamed < changed.size(); ++renamed) {
-            const auto& [in, name] = changed[renamed];
-            const std::string draft = name + std::string(kDraft);
-            if (renameat(in->descriptor(), draft.c_str(), in->descriptor(), name.c_str()) == 0) continue;
-            fail(in->shown() / name, errno == EISDIR ? "a folder stands where pqgen writes a file: remove it"
-                                                     : "cannot replace this file: " + cause(errno));
-        }
-    } catch (...) {
-        for (std::size_t at = renamed; at < changed.size(); ++at) {
-            unlinkat(changed[at].first->descriptor(), (changed[at].second + std::string(kDraft)).c_str(), 0);
-        }
-        throw;
+    if (status && !S_ISDIR(status->st_mode)) {
+        fail(output, "a file stands where a folder of this path belongs: give a folder for pqgen's output");
     }
-}
-
-/// The name in the data of the folder at `path`, among `folders`, or none if it is none of them.
-std::optional<std::string> data_name(const std::map<Identity, std::string>& folders, const fs::path& path) {
-    const std::optional<Identity> identity = identity_of(path);
-    const auto found = identity ? folders.find(*identity) : folders.end();
-    if (found == folders.end()) return std::nullopt;
-    return found->second;
-}
-
-/// Fails if `output` is the data folder or lies in one of the data's `folders`. The output folder and each
-/// folder that holds it are compared by identity, as a link or a mount gives a folder of the data another
-/// name. The data folder, whose path is `root`, may hold the output folder, as long as graph/, values/ or
-/// blocks/ does not.
-void check_what_holds(const std::map<Identity, std::string>& folders, const fs::path& root,
-                      const fs::path& output) {
-    const std::string hint =
-        ", and pqgen's files would be read as data: give a folder outside graph/, values/ and blocks/, "
-        "such as build/generated";
-    const fs::path out = resolved(output);
-    for (fs::path folder = out;; folder = folder.parent_path()) {
-        const std::optional<std::string> name = data_name(folders, folder);
-        if (name && name->empty() && folder == out) {
-            fail(output, "the output folder is the data folder" + hint);
-        }
-        if (name && !name->empty()) {
-            const bool is_other_name = folder != root / fs::path(*name).parent_path();
-            fail(output,
-                 "the output folder lies in the data's " + *name +
-                     (is_other_name ? ", which " + folder.string() + " is by a link or a mount" : "") + hint);
-        }
-        if (folder == folder.parent_path()) return;
-    }
-}
-
-/// Fails if a folder below `output` that pqgen writes in, as far as it is there, is one of the data's
-/// `folders`. A link there is refused as pqgen writes, but a mount is a folder.
-void check_what_is_held(const std::map<Identity, std::string>& folders, const fs::path& output) {
-    const fs::path out = resolved(output);
-    std::vector<fs::path> below = {"core", "graph", "values"};
-    std::error_code error;
-    for (fs::directory_iterator entry(out / "values", error), end; !error && entry != end;
-         entry.increment(error)) {
-        below.push_back("values" / entry->path().filename());
-    }
-    for (const fs::path& folder : below) {
-        if (!fs::is_directory(fs::symlink_status(out / folder, error))) continue;
-        const std::optional<std::string> name = data_name(folders, out / folder);
-        if (!name) continue;
-        fail(output / folder, "this is " + (name->empty() ? "the data folder" : "the data's " + *name) +
-                                  ", and pqgen would write its files into the data: give an output folder "
-                                  "outside the data, such as build/generated");
-    }
+    fail(at, "cannot open this folder: " + cause(error));
 }
 
 }  // namespace
 
-void check_output_folder(const fs::path& data, const fs::path& output) {
+/// What open_output_folder() holds: the output folder, or where it is missing the nearest folder that holds
+/// it, reached from the root with no link followed.
+struct OutputFolder::Held {
+    /// The output folder as the caller named it, for messages, and as an absolute path with no link.
+    fs::path named;
+    fs::path full;
+    /// The folders from the root down to the nearest, by their paths with no link, and the names below it
+    /// that are missing.
+    std::vector<Step> steps;
+    std::vector<std::string> missing;
+    Folder nearest;
+    DataFolders data;
+};
+
+OutputFolder::OutputFolder(std::unique_ptr<const Held> held) : held_(std::move(held)) {}
+OutputFolder::OutputFolder(OutputFolder&&) noexcept = default;
+OutputFolder& OutputFolder::operator=(OutputFolder&&) noexcept = default;
+OutputFolder::~OutputFolder() = default;
+
+namespace {
+
+/// Walks from the root to the output folder `full`, named `output`, one folder at a time and with no link
+/// followed, as far as the folders are there.
+std::unique_ptr<OutputFolder::Held> walk_to(const fs::path& output, const fs::path& full, DataFolders data) {
+    const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0) fail("/", "cannot open this folder: " + cause(errno));
+    Folder at(root, "/");
+    std::vector<Step> steps = {{"/", at.identity()}};
+    std::vector<std::string> missing;
+    fs::path path = "/";
+    for (const fs::path& part : full.relative_path()) {
+        const std::string name = part.string();
+        if (!missing.empty()) {
+            missing.push_back(name);
+            continue;
+        }
+        const int next = openat(at.descriptor(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT) {
+            missing.push_back(name);
+            continue;
+        }
+        if (next < 0) refuse_step(at, name, path / part, output, full, errno);
+        path /= part;
+        at = Folder(next, path);
+        steps.push_back({path, at.identity()});
+    }
+    if (missing.empty()) {
+        // The output folder itself is read, to find what runs before left there.
+        const int descriptor = openat(at.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (descriptor < 0) fail(output, "cannot make or open the output folder: " + cause(errno));
+        at = Folder(descriptor, output);
+    }
+    return std::make_unique<OutputFolder::Held>(OutputFolder::Held{
+        output, full, std::move(steps), std::move(missing), std::move(at), std::move(data)});
+}
+
+/// Fails if the output folder is the data folder or lies in one of the data's folders, which `held` knows.
+/// The folders on the way to it are compared by identity, as a link or a mount gives a folder of the data
+/// another name. The data folder, whose path is `root`, may hold the output folder, as long as graph/,
+/// values/ or blocks/ does not.
+void check_what_holds(const OutputFolder::Held& held, const fs::path& root) {
+    const std::string hint =
+        ", and pqgen's files would be read as data: give a folder outside graph/, values/ and blocks/, "
+        "such as build/generated";
+    for (auto step = held.steps.rbegin(); step != held.steps.rend(); ++step) {
+        const auto found = held.data.find(step->identity);
+        if (found == held.data.end()) continue;
+        const std::string& name = found->second;
+        if (name.empty() && held.missing.empty() && step == held.steps.rbegin()) {
+            fail(held.named, "the output folder is the data folder" + hint);
+        }
+        if (name.empty()) continue;
+        const bool is_other_name = step->path != root / fs::path(name).parent_path();
+        fail(held.named,
+             "the output folder lies in the data's " + name +
+                 (is_other_name ? ", which " + step->path.string() + " is by a link or a mount" : "") + hint);
+    }
+}
+
+/// Fails unless the output folder's path still leads, with no link, to the folder that `held` holds. Where
+/// the output folder was missing, another run may have made it since.
+void check_still_there(const OutputFolder::Held& held) {
+    const std::unique_ptr<const OutputFolder::Held> now = walk_to(held.named, held.full, {});
+    const std::size_t depth = held.steps.size();
+    const bool is_as_deep =
+        now->steps.size() == depth || (now->steps.size() > depth && !held.missing.empty());
+    if (is_as_deep && now->steps[depth - 1].identity == held.steps.back().identity) return;
+    fail(held.named,
+         "this folder was moved, removed or replaced by another while pqgen ran, and pqgen writes only into "
+         "the folder that it checked: run pqgen again");
+}
+
+/// The output folder that `held` holds, made in the nearest folder that holds it where it is missing.
+Folder make_output_folder(const OutputFolder::Held& held) {
+    const fs::path nearest = held.missing.empty() ? held.named : held.steps.back().path;
+    Folder folder(fcntl(held.nearest.descriptor(), F_DUPFD_CLOEXEC, 0), nearest);
+    if (folder.descriptor() < 0) fail(nearest, "cannot open this folder: " + cause(errno));
+    for (const std::string& name : held.missing) {
+        folder = std::move(*folder.folder(name, true));
+        check_is_no_data_folder(held.data, folder);
+    }
+    if (held.missing.empty()) return folder;
+    Folder output(fcntl(folder.descriptor(), F_DUPFD_CLOEXEC, 0), held.named);
+    if (output.descriptor() < 0) fail(held.named, "cannot open this folder: " + cause(errno));
+    return output;
+}
+
+}  // namespace
+
+OutputFolder open_output_folder(const fs::path& data, const fs::path& output) {
     if (data.empty()) {
         throw std::invalid_argument(
             "the data folder is given as an empty name: name the folder that holds graph/, values/ and "
             "blocks/");
     }
     if (output.empty()) throw std::invalid_argument(kEmptyOutput);
-    const std::map<Identity, std::string> folders = data_folders(data);
-    check_what_holds(folders, resolved(data), output);
-    check_what_is_held(folders, output);
+    std::unique_ptr<OutputFolder::Held> held = walk_to(output, resolved(output), data_folders(data));
+    check_what_holds(*held, resolved(data));
+    // And a folder below it that pqgen writes in, such as a mount of graph/ at its graph/, fails as it opens.
+    if (held->missing.empty()) {
+        Output(make_output_folder(*held), held->data)
+            .for_each_pqgen_folder([](const fs::path&, const Folder&) {});
+    }
+    return OutputFolder(std::move(held));
+}
+
+void write_files(const OutputFolder& output, const Files& files) {
+    const OutputFolder::Held& held = output.held();
+    check_still_there(held);
+    Output folders(make_output_folder(held), held.data);
+    const Lock lock(folders.top());
+    replace_changed(folders, files);
+    remove_leftovers(folders, files);
 }
 
 void write_files(const fs::path& folder, const Files& files) {
     if (folder.empty()) throw std::invalid_argument(kEmptyOutput);
-    Output output(open_output_folder(folder));
-    const Lock lock(output.top());
-    replace_changed(output, files);
-    remove_leftovers(output, files);
+    write_files(OutputFolder(walk_to(folder, resolved(folder), {})), files);
 }
 
 }  // namespace pqgen
