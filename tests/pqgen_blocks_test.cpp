@@ -1,4 +1,8 @@
 #include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "tests/pqgen_fixture.h"
 
@@ -284,28 +288,43 @@ TEST_F(Pqgen, AWriteThatRunsPastItsElementAloneIsBlamedWithTheStrideAsTheOtherRe
 }
 
 TEST_F(Pqgen, LongChainsAndManyParentsOfVariantsAreBuiltOrRefusedAtTheirLine) {
-    // A bound as low as a small tree allows, so that what piles up with the length of a chain shows.
+    // Bounds as low as a small tree allows, so that what piles up with the length of a chain shows.
     struct Bound {
-        Bound() { pqgen::Location::most_at_once() = 100'000; }
-        ~Bound() { pqgen::Location::most_at_once() = pqgen::Location::kMostAtOnce; }
+        Bound() {
+            pqgen::Meter::most_units() = 100'000;
+            pqgen::Meter::most_variant_bytes() = std::size_t{1} << 20;
+        }
+        ~Bound() {
+            pqgen::Meter::most_units() = pqgen::Meter::kMostUnits;
+            pqgen::Meter::most_variant_bytes() = pqgen::Meter::kMostVariantBytes;
+        }
     } bound;
-    const auto variant = [](int i) { return "blocks/blk01/v" + std::to_string(i) + ".yaml"; };
-    const auto list = [](int count) {
+    const auto file = [](const std::string& name) { return "blocks/blk01/" + name + ".yaml"; };
+    const auto variant = [&](int i) { return file("v" + std::to_string(i)); };
+    const auto list = [](int count, const char* name) {
         std::string names;
-        for (int i = 0; i < count; ++i) names += (i == 0 ? "v" : ", v") + std::to_string(i);
+        for (int i = 0; i < count; ++i) names += (i == 0 ? "" : ", ") + (name + std::to_string(i));
         return "extends: [" + names + "]";
     };
-    Files chain = {{kVariant, "extends: v999\nwrites: [{at: 0x12, u8: 1}]"}};
-    for (int i = 0; i < 1000; ++i) {
-        chain[variant(i)] = (i == 0 ? "" : "extends: v" + std::to_string(i - 1) + "\n") +
-                            "writes: [{at: 0x10, u16: " + std::to_string(i + 1) + "}]";
-    }
+    const auto chain_of = [&](int count, const std::function<std::string(int)>& writes) {
+        Files files = {
+            {kVariant, "extends: v" + std::to_string(count - 1) + "\nwrites: [{at: 0x12, u8: 1}]"}};
+        for (int i = 0; i < count; ++i)
+            files[variant(i)] = (i == 0 ? "" : "extends: v" + std::to_string(i - 1) + "\n") + writes(i);
+        return files;
+    };
+    const Files chain =
+        chain_of(1000, [](int i) { return "writes: [{at: 0x10, u16: " + std::to_string(i + 1) + "}]"; });
     Files cycle = chain;
     cycle[variant(0)] = "extends: v999\nwrites: [{at: 0x10, u16: 1}]";
-    // Parents that write the same 4 KiB, each with a byte of its own beyond.
+    // Each writes the block whole, over the one before: a chain of large tables, held once each.
     const Files wide = {{kBase, "envelope: 0x0..0x2000"}};
+    Files wide_chain =
+        chain_of(1000, [](int i) { return "writes: [{at: 0x0, u16: " + std::to_string(i + 1) + " x 256}]"; });
+    wide_chain[kBase] = "envelope: 0x0..0x200";
+    // Parents that write the same 4 KiB, each with a byte of its own beyond.
     Files parents = wide;
-    parents[kVariant] = list(60) + "\nwrites: [{at: 0x1fff, u8: 1}]";
+    parents[kVariant] = list(60, "v") + "\nwrites: [{at: 0x1fff, u8: 1}]";
     for (int i = 0; i < 60; ++i) {
         parents[variant(i)] =
             "writes: [{at: 0x0, u8: 0 x 4096}, {at: " + pqgen::hex(0x1000 + static_cast<std::size_t>(i)) +
@@ -313,28 +332,149 @@ TEST_F(Pqgen, LongChainsAndManyParentsOfVariantsAreBuiltOrRefusedAtTheirLine) {
     }
     Files differ = parents;
     differ[variant(50)] = "writes: [{at: 0x0, u8: [0 x 4095, 5]}, {at: 0x1032, u8: 1}]";
+    // Each link extends the one before and one more of its own, which writes a field that the link writes
+    // again.
+    Files links = {{kBase, "envelope: 0x10..0x20"}, {kVariant, "extends: v999\nwrites: [{at: 0x1f, u8: 7}]"}};
+    for (int i = 0; i < 1000; ++i) {
+        const std::string number = std::to_string(i + 1);
+        links[variant(i)] = "extends: [" + (i == 0 ? "" : "v" + std::to_string(i - 1) + ", ") + "a" +
+                            std::to_string(i) + "]\nwrites: [{at: 0x10, u16: [" + number + ", " + number +
+                            "]}]";
+        links[file("a" + std::to_string(i))] = "writes: [{at: 0x12, u16: " + number + "}, {at: 0x14, u8: 9}]";
+    }
+    // Many more variants of a large block than memory allows.
+    Files heavy =
+        chain_of(40, [](int i) { return "writes: [{at: 0x0, u8: " + std::to_string(i + 1) + "}]"; });
+    heavy[kBase] = "envelope: 0x0..0x8000";
+    // Names and lists longer than a message can show.
+    Files long_cycle = chain_of(300, [](int /*i*/) { return "writes: [{at: 0x10, u8: 1}]"; });
+    long_cycle[variant(0)] = "extends: v299\nwrites: [{at: 0x10, u8: 1}]";
+    const std::string long_name(200'000, 'q');
     const struct {
         const char* what;
         Files files;
-        std::string outcome;  ///< the start of the error, or else the first bytes of the content
+        std::size_t at;       ///< of the bytes compared, from the start of the block
+        std::string outcome;  ///< the start of the error, or else the bytes at `at`
+        std::string also;     ///< more of the error, where it is cut
     } cases[] = {
         // The last of the chain goes over all before it.
-        {"a chain of 1000 variants", chain, "\xe8\x03\x01"},
-        {"a chain of 1000 variants closed into a cycle", cycle,
+        {"a chain of 1000 variants", chain, 0, "\xe8\x03\x01", ""},
+        {"a chain of 1000 variants closed into a cycle", cycle, 0,
          "blocks/blk01/v0.yaml:1: cycle: v999 extends v998 at blocks/blk01/v999.yaml:1, v998 extends v997 at "
-         "blocks/blk01/v998.yaml:1"},
-        {"60 parents that agree", parents, std::string(3, '\0')},
-        {"60 parents, of which one differs at the last of its 4096 bytes", differ,
+         "blocks/blk01/v998.yaml:1",
+         ""},
+        {"a chain of 1000 variants that each write 512 bytes", wide_chain, 0x10, "\xe8\x03\x01\x03", ""},
+        // The bytes that the parents write, and past them one that none does.
+        {"60 parents that agree", parents, 0x103a, std::string("\x01\x01\x00", 3), ""},
+        {"60 parents, of which one differs at the last of its 4096 bytes", differ, 0,
          "blocks/blk01/tuned.yaml:1: v0 and v50 write 0xfff differently, at blocks/blk01/v0.yaml:1 and "
-         "blocks/blk01/v50.yaml:1: write it in tuned to choose"},
+         "blocks/blk01/v50.yaml:1: write it in tuned to choose",
+         ""},
+        {"a chain of 1000 links of two parents", links, 0, "\xe8\x03\xe8\x03\x09", ""},
+        {"20000 parents, none of them known",
+         {{kVariant, list(20'000, "p")}},
+         0,
+         "blocks/blk01/tuned.yaml:1: unknown variant 'p0' of blk01",
+         ""},
+        {"40 variants of a block of 32 KiB", heavy, 0,
+         "blocks/blk01/v32.yaml:1: the variants of blk01 would take more than 1 MiB of memory with this one",
+         ""},
+        {"a cycle of 300 variants", long_cycle, 0, "blocks/blk01/v0.yaml:1: cycle: v299 extends v298 at",
+         "more characters] v8 at blocks/blk01/v9.yaml:1, v8 extends v7"},
+        {"a name of 200 KB",
+         {{kVariant, "extends: " + long_name}},
+         0,
+         "blocks/blk01/tuned.yaml:1: unknown variant '" + long_name.substr(0, 119) +
+             "[... 199882 more characters]",
+         ""},
     };
     for (const auto& c : cases) {
         try {
             const pqgen::Bytes content = content_of(c.files);
-            EXPECT_EQ(std::string(content.begin(), content.begin() + 3), c.outcome) << c.what;
+            const auto at = static_cast<std::ptrdiff_t>(c.at);
+            EXPECT_EQ(std::string(content.begin() + at,
+                                  content.begin() + at + static_cast<std::ptrdiff_t>(c.outcome.size())),
+                      c.outcome)
+                << c.what;
         } catch (const pqgen::Error& error) {
-            EXPECT_EQ(std::string(error.what()).substr(0, c.outcome.size()), c.outcome) << c.what;
+            const std::string message = error.what();
+            EXPECT_EQ(message.substr(0, c.outcome.size()), c.outcome) << c.what << ": " << message;
+            EXPECT_THAT(message, HasSubstr(c.also)) << c.what;
+            EXPECT_LE(message.size(), 2'500U) << c.what;
         }
+    }
+}
+
+TEST_F(Pqgen, FoldersAndFilesThatTheBuildCannotReadAreRefusedByName) {
+    const fs::path data = folder_ / "data";
+    fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const auto fresh = [&] {
+        fs::remove_all(data);
+        Files files = kSoundData;
+        files["blocks/blk02/base.yaml"] = "envelope: 0x20..0x30";
+        pqgen::write_files(data, files);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* message;
+    } cases[] = {
+        {"a base.yaml that links to itself",
+         [&] {
+             fs::remove(data / kBase);
+             fs::create_symlink("base.yaml", data / kBase);
+         },
+         "blocks/blk01/base.yaml:1: a link that leads round in a loop, back to itself or to a link that "
+         "leads to "
+         "it: link it to a data file, or remove it"},
+        {"two block folders that link to each other",
+         [&] {
+             fs::create_symlink("blk09", data / "blocks/blk08");
+             fs::create_symlink("blk08", data / "blocks/blk09");
+         },
+         "blocks/blk08:1: a link that leads round in a loop, back to itself or to a link that leads to it: "
+         "link "
+         "it to a folder, or remove it"},
+        {"a link to no folder", [&] { fs::create_symlink("blk07", data / "blocks/blk08"); },
+         "blocks/blk08:1: a link to nothing: link it to a folder, or remove it"},
+        {"a block folder that the build cannot read",
+         [&] { fs::permissions(data / "blocks/blk02", fs::perms::none); },
+         "blocks/blk02:1: cannot read this folder: Permission denied; the build reads every folder and file "
+         "of "
+         "the data"},
+    };
+    for (const auto& c : cases) {
+        fresh();
+        c.make();
+        // As root, the build would read any folder: it runs as nobody, in a process of its own.
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ends[0]);
+            constexpr uid_t kNobody = 65534;
+            std::string message = "no error";
+            if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+                message = "cannot become nobody";
+            try {
+                if (geteuid() != 0) pqgen::read_tuning(data);
+            } catch (const pqgen::Error& error) {
+                message = error.what();
+            }
+            if (::write(ends[1], message.data(), message.size()) < 0) _exit(1);
+            _exit(0);
+        }
+        close(ends[1]);
+        std::string message;
+        char buffer[4096];
+        for (ssize_t count; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+            message.append(buffer, static_cast<std::size_t>(count));
+        close(ends[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        fs::permissions(data / "blocks/blk02", fs::perms::owner_all);
+        EXPECT_EQ(message, c.message) << c.what;
     }
 }
 

@@ -54,7 +54,7 @@ void check_message(const pqgen::Error& error) {
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     // The tree needs a few hundred numbers. What the sanitizer keeps of the memory that one input freed
     // stays with the process, so the bound is lower here, to keep many inputs together below the limit.
-    pqgen::Location::most_at_once() = 100'000;
+    pqgen::Meter::most_units() = 100'000;
     std::string name = (fs::temp_directory_path() / "fuzz_pqgen.XXXXXX").string();
     require(mkdtemp(name.data()) != nullptr, "cannot make a folder for the tree");
     g_tree = name;

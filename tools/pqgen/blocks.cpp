@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <optional>
 #include <set>
+#include <system_error>
 
 #include "core/lumetra_params.h"
+#include "tools/pqgen/depth_first.h"
 #include "tools/pqgen/names.h"
 
 namespace pqgen {
@@ -27,15 +30,60 @@ struct Folder {
     std::map<std::string, Yaml> variants;
 };
 
+/// Fails at `path`, a folder of the data or a file in it, which the build cannot look at for `error`.
+[[noreturn]] void refuse_unreadable(const fs::path& path, const std::error_code& error) {
+    const bool is_file = path.extension() == ".yaml";
+    if (error == std::errc::no_such_file_or_directory) {
+        throw Error(top_of(path), std::string("a link to nothing: link it to a ") +
+                                      (is_file ? "data file" : "folder") + ", or remove it");
+    }
+    if (error == std::errc::too_many_symbolic_link_levels) {
+        throw Error(top_of(path),
+                    std::string("a link that leads round in a loop, back to itself or to a link ") +
+                        "that leads to it: link it to a " + (is_file ? "data file" : "folder") +
+                        ", or remove it");
+    }
+    throw Error(top_of(path), std::string("cannot read this ") + (is_file ? "file" : "folder") + ": " +
+                                  error.message() + "; the build reads every folder and file of the data");
+}
+
 std::set<std::string> folder_names(const fs::path& root) {
     for (const fs::path& file : yaml_files(root, "blocks", Subfolders::kAllowed)) {
         throw Error(top_of(file), "this file belongs in the folder of a block");
     }
+    std::set<std::string> entries;
+    std::error_code error;
+    fs::directory_iterator entry(root / "blocks", error);
+    for (; !error && entry != fs::directory_iterator(); entry.increment(error))
+        entries.insert(entry->path().filename().string());
+    if (error) refuse_unreadable("blocks", error);
+    // In the order of their names, so that the same one is blamed each time.
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(root / "blocks")) {
-        if (entry.is_directory()) names.insert(entry.path().filename().string());
+    for (const std::string& name : entries) {
+        const bool is_folder = fs::is_directory(root / "blocks" / name, error);
+        if (error) refuse_unreadable(fs::path("blocks") / name, error);
+        if (is_folder) names.insert(name);
     }
     return names;
+}
+
+/// Fails unless `root`/`folder` holds a base.yaml that the build can read.
+void check_base_present(const fs::path& root, const fs::path& folder) {
+    const fs::path base = folder / "base.yaml";
+    std::error_code error;
+    const fs::file_status status = fs::status(root / base, error);
+    if (error && error != std::errc::no_such_file_or_directory) {
+        std::error_code listing;
+        const fs::directory_iterator listed(root / folder, listing);
+        refuse_unreadable(listing ? folder : base, listing ? listing : error);
+    }
+    if (fs::exists(status)) return;
+    const bool is_link = fs::is_symlink(fs::symlink_status(root / base, error));
+    throw Error(top_of(base),
+                is_link
+                    ? "a link to nothing: link it to a data file, or remove it"
+                    : "missing: each folder of blocks/ has a base.yaml" +
+                          std::string(folder.filename() == fs::path(kOutside) ? "" : " with its envelope"));
 }
 
 /// Fails if `file` has `writes` that hold none, as when all of them are commented out: the variant would
@@ -49,11 +97,7 @@ void check_writes_hold_some(const Yaml& file) {
 
 Folder read_folder(const fs::path& root, const std::string& name, Tables& tables) {
     const fs::path path = fs::path("blocks") / name;
-    if (!fs::exists(root / path / "base.yaml")) {
-        throw Error(top_of(path / "base.yaml"),
-                    "missing: each folder of blocks/ has a base.yaml" +
-                        std::string(name == kOutside ? "" : " with its envelope"));
-    }
+    check_base_present(root, path);
     Folder folder = {name, Yaml::load(root, path / "base.yaml"), {}, {}, {}};
     const Yaml& base = folder.base;
     if (name == kOutside) {
@@ -130,9 +174,8 @@ std::vector<Store> stores_of(const Yaml& file, const Folder& folder, Tables& tab
 }
 
 /// Lays `store` over `content`, which begins at `origin` of the record.
-void apply(const Store& store, std::size_t origin, Bytes& content, std::vector<Range>& large_tables) {
+void lay(const Store& store, std::size_t origin, Bytes& content) {
     std::copy(store.bytes.begin(), store.bytes.end(), &content[store.at - origin]);
-    if (store.bytes.size() >= kLargeTable) large_tables.push_back(store.range());
 }
 
 /// The width of each field of the base image, at its first byte, so that a copy can be held to moving its
@@ -230,7 +273,8 @@ BaseWrites build_base_image(const std::vector<Folder>& folders, Tables& tables, 
     const auto add = [&](Store store, const Folder& folder) {
         check_inside(store, {0, pq::kRecordSize}, "the record");
         check_clear_of_others(store.range(), store.where, folder, folders);
-        apply(store, 0, image, blocks.base_tables);
+        lay(store, 0, image);
+        if (store.bytes.size() >= kLargeTable) blocks.base_tables.push_back(store.range());
         const auto author = static_cast<std::uint32_t>(stores.size() + 1);
         std::fill(base.authors.begin() + static_cast<std::ptrdiff_t>(store.at),
                   base.authors.begin() + static_cast<std::ptrdiff_t>(store.range().end), author);
@@ -288,19 +332,18 @@ std::vector<Yaml> parents_of(const Yaml& variant) {
     if (names.empty()) {
         parents->fail("'extends' names no variant: name the one to start from, or remove the line");
     }
-    for (auto name = names.begin(); name != names.end(); ++name) {
-        if (!name->is_text())
-            name->fail("'extends' names a variant, or a list of variants, such as [common]");
-        if (name->text().empty()) {
-            name->fail("'extends' holds an empty name: write the name of a variant, or remove it");
+    std::map<std::string_view, const Yaml*> firsts;
+    for (const Yaml& name : names) {
+        if (!name.is_text()) name.fail("'extends' names a variant, or a list of variants, such as [common]");
+        if (name.text().empty()) {
+            name.fail("'extends' holds an empty name: write the name of a variant, or remove it");
         }
-        const auto first = std::find_if(names.begin(), name,
-                                        [&](const Yaml& earlier) { return earlier.text() == name->text(); });
-        if (first != name) {
-            const bool same_line = first->where().line == name->where().line;
-            name->fail("'extends' names '" + name->text() + "' twice" +
-                       (same_line ? "" : ", first at line " + std::to_string(first->where().line)) +
-                       ": name each parent once");
+        const auto [first, is_new] = firsts.emplace(name.text(), &name);
+        if (!is_new) {
+            const int line = first->second->where().line;
+            name.fail("'extends' names '" + name.text() + "' twice" +
+                      (line == name.where().line ? "" : ", first at line " + std::to_string(line)) +
+                      ": name each parent once");
         }
     }
     return names;
@@ -314,12 +357,8 @@ struct Family {
     std::vector<std::size_t> elders_first;  ///< each variant after all that it extends
 };
 
-/// A variant on the way down the parents, and how many of its parents have been followed.
-struct Step {
-    std::size_t variant;
-    std::vector<Yaml> parents;
-    std::size_t next = 0;
-};
+/// The way down the parents: each variant on it, with the parents that it names.
+using Way = std::vector<Step<std::size_t, Yaml>>;
 
 /// Fails at `parent`, which no variant of `folder` is, of the variant `heir` of `family`.
 [[noreturn]] void refuse_unknown_parent(const Yaml& parent, const Family& family, std::size_t heir,
@@ -338,19 +377,18 @@ struct Step {
 }
 
 /// Fails at `parent`, the variant `number` of `family`, which is on the `way` down already.
-[[noreturn]] void refuse_cycle(const Yaml& parent, const Family& family, const std::vector<Step>& way,
-                               std::size_t number) {
+[[noreturn]] void refuse_cycle(const Yaml& parent, const Family& family, const Way& way, std::size_t number) {
     const auto loop =
-        std::find_if(way.begin(), way.end(), [&](const Step& earlier) { return earlier.variant == number; });
+        std::find_if(way.begin(), way.end(), [&](const auto& earlier) { return earlier.node == number; });
     std::vector<Link> chain;
     for (auto link = loop; link != way.end(); ++link) {
-        chain.push_back({family.names[link->variant], link->parents[link->next - 1].where()});
+        chain.push_back({family.names[link->node], link->followed().where()});
     }
     parent.fail(cycle_text(chain));
 }
 
 /// Reads the `extends` of each variant of `folder`. Fails at an unknown parent, or at the link that closes a
-/// cycle. A stack of its own, not the call stack, holds the way down, as a chain can be as long as the data.
+/// cycle.
 Family trace_family(const Folder& folder) {
     Family family;
     std::map<std::string, std::size_t> numbers;
@@ -363,32 +401,43 @@ Family trace_family(const Folder& folder) {
     family.parents.resize(count);
     enum class Mark { kUnseen, kOnTheWay, kDone };
     std::vector<Mark> marks(count, Mark::kUnseen);
-    std::vector<Step> way;
-    const auto enter = [&](std::size_t variant) {
-        marks[variant] = Mark::kOnTheWay;
-        way.push_back({variant, parents_of(*family.files[variant])});
+    const auto parents = [&](std::size_t variant) { return parents_of(*family.files[variant]); };
+    const auto follow = [&](std::size_t heir, const Yaml& parent,
+                            const Way& way) -> std::optional<std::size_t> {
+        const auto found = numbers.find(parent.text());
+        if (found == numbers.end()) refuse_unknown_parent(parent, family, heir, folder.name);
+        const std::size_t number = found->second;
+        family.parents[heir].push_back(number);
+        if (marks[number] == Mark::kOnTheWay) refuse_cycle(parent, family, way, number);
+        if (marks[number] != Mark::kUnseen) return std::nullopt;
+        marks[number] = Mark::kOnTheWay;
+        return number;
+    };
+    const auto leave = [&](std::size_t variant) {
+        marks[variant] = Mark::kDone;
+        family.elders_first.push_back(variant);
     };
     for (std::size_t root = 0; root < count; ++root) {
         if (marks[root] != Mark::kUnseen) continue;
-        enter(root);
-        while (!way.empty()) {
-            Step& step = way.back();
-            if (step.next == step.parents.size()) {
-                marks[step.variant] = Mark::kDone;
-                family.elders_first.push_back(step.variant);
-                way.pop_back();
-                continue;
-            }
-            const Yaml& parent = step.parents[step.next++];
-            const auto found = numbers.find(parent.text());
-            if (found == numbers.end()) refuse_unknown_parent(parent, family, step.variant, folder.name);
-            const std::size_t number = found->second;
-            family.parents[step.variant].push_back(number);
-            if (marks[number] == Mark::kOnTheWay) refuse_cycle(parent, family, way, number);
-            if (marks[number] == Mark::kUnseen) enter(number);
-        }
+        marks[root] = Mark::kOnTheWay;
+        walk_depth_first(root, parents, follow, leave);
     }
     return family;
+}
+
+/// Calls `visit(variant)` for each variant that the walk from `starts` reaches along parents and `is_new`
+/// lets through, each once and before its heirs: a lineage in order.
+template <typename IsNew, typename Visit>
+void for_each_elder(const Family& family, const std::vector<std::size_t>& starts, IsNew is_new, Visit visit) {
+    const auto parents = [&](std::size_t variant) { return family.parents[variant]; };
+    const auto follow = [&](std::size_t /*heir*/, std::size_t parent,
+                            const auto& /*way*/) -> std::optional<std::size_t> {
+        if (!is_new(parent)) return std::nullopt;
+        return parent;
+    };
+    for (const std::size_t start : starts) {
+        if (is_new(start)) walk_depth_first(start, parents, follow, visit);
+    }
 }
 
 /// The variants whose writes make `variant`, each once and before its heirs, then `variant` itself: its first
@@ -397,25 +446,86 @@ Family trace_family(const Folder& folder) {
 std::vector<std::size_t> lineage_of(const Family& family, std::size_t variant, std::vector<std::size_t>& seen,
                                     std::size_t stamp) {
     std::vector<std::size_t> lineage;
-    std::vector<std::pair<std::size_t, std::size_t>> way = {{variant, 0}};  // a variant, and its next parent
-    seen[variant] = stamp;
-    while (!way.empty()) {
-        auto& [heir, next] = way.back();
-        const std::vector<std::size_t>& parents = family.parents[heir];
-        if (next == parents.size()) {
-            lineage.push_back(heir);
-            way.pop_back();
-            continue;
-        }
-        const std::size_t parent = parents[next++];
-        if (seen[parent] == stamp) continue;
-        seen[parent] = stamp;
-        way.emplace_back(parent, 0);
-    }
+    const auto is_new = [&](std::size_t other) {
+        if (seen[other] == stamp) return false;
+        seen[other] = stamp;
+        return true;
+    };
+    for_each_elder(family, family.parents[variant], is_new,
+                   [&](std::size_t elder) { lineage.push_back(elder); });
+    lineage.push_back(variant);
     return lineage;
 }
 
-/// Which variants of a lineage descend from which, by their places in it.
+/// Which variants of a folder make which, told without walking a lineage whole. A variant's lineage is its
+/// first parent's, then the variants that its later parents add, then itself; so a variant is in the lineage
+/// of an heir where it joins the lineage of one of the heir's first parents, or of their first parents, and
+/// so on: the places where it joins are itself and the heirs that it was added to, and the first parents form
+/// a tree, whose walk numbers each variant's descendants in one stretch.
+class Lines {
+public:
+    explicit Lines(const Family& family)
+        : family_(family),
+          joins_(family.names.size()),
+          first_(family.names.size()),
+          last_(family.names.size()) {
+        const std::size_t count = family.names.size();
+        std::vector<std::vector<std::size_t>> children(count);
+        for (std::size_t variant = 0; variant < count; ++variant) {
+            joins_[variant].push_back(variant);
+            if (!family.parents[variant].empty()) children[family.parents[variant][0]].push_back(variant);
+        }
+        std::size_t order = 0;
+        const auto follow = [&](std::size_t /*parent*/, std::size_t child,
+                                const auto& /*way*/) -> std::optional<std::size_t> {
+            first_[child] = order++;
+            return child;
+        };
+        const auto leave = [&](std::size_t variant) { last_[variant] = order; };
+        for (std::size_t root = 0; root < count; ++root) {
+            if (!family.parents[root].empty()) continue;
+            first_[root] = order++;
+            walk_depth_first(
+                root, [&](std::size_t variant) { return children[variant]; }, follow, leave);
+        }
+    }
+
+    /// Whether `elder` is in the lineage of `heir`, which lies after it in elders_first, or is `heir`.
+    bool makes(std::size_t elder, std::size_t heir) const {
+        return std::any_of(joins_[elder].begin(), joins_[elder].end(), [&](std::size_t join) {
+            return first_[join] <= first_[heir] && first_[heir] < last_[join];
+        });
+    }
+
+    /// The variants that the later parents of `heir` add to its first parent's lineage, each once and before
+    /// its heirs, as in its lineage. `seen` has a mark for each variant, and `stamp` is one that none has
+    /// yet. Called for each variant after those that it extends.
+    std::vector<std::size_t> added(std::size_t heir, std::vector<std::size_t>& seen, std::size_t stamp) {
+        const std::vector<std::size_t>& parents = family_.parents[heir];
+        std::vector<std::size_t> added;
+        if (parents.size() < 2) return added;
+        const auto is_new = [&](std::size_t other) {
+            if (seen[other] == stamp || makes(other, parents[0])) return false;
+            seen[other] = stamp;
+            return true;
+        };
+        for_each_elder(family_, {parents.begin() + 1, parents.end()}, is_new,
+                       [&](std::size_t elder) { added.push_back(elder); });
+        for (const std::size_t elder : added) joins_[elder].push_back(heir);
+        return added;
+    }
+
+private:
+    const Family& family_;
+    std::vector<std::vector<std::size_t>>
+        joins_;                       ///< for each variant, itself and the heirs that it was added to
+    std::vector<std::size_t> first_;  ///< for each variant, its place in the walk of the tree
+    std::vector<std::size_t> last_;   ///< the end of the stretch of places of its descendants
+};
+
+/// Which variants of a part of a lineage descend from which, by their places in it. The part holds, with each
+/// of its variants, every variant between it and another of the part: a lineage whole, or what later parents
+/// add to a first parent's.
 class Descent {
 public:
     Descent(const Family& family, const std::vector<std::size_t>& lineage)
@@ -425,7 +535,9 @@ public:
         for (std::size_t i = 0; i < lineage.size(); ++i) {
             mark(&elders_[i * words_], i);
             for (const std::size_t parent : family.parents[lineage[i]]) {
-                const std::uint64_t* theirs = &elders_[place.at(parent) * words_];
+                const auto found = place.find(parent);
+                if (found == place.end()) continue;
+                const std::uint64_t* theirs = &elders_[found->second * words_];
                 for (std::size_t w = 0; w < words_; ++w) elders_[i * words_ + w] |= theirs[w];
             }
         }
@@ -494,14 +606,11 @@ void for_each_shared_stretch(const std::vector<std::size_t>& lineage,
 
 /// Fails if two variants of `lineage` that `variant` extends, neither an heir of the other, leave one place
 /// with different bytes: which of them wins would hang on the order of the parents. The variant may settle it
-/// by writing the place itself. Every variant that it extends has passed this check already, so that a
-/// variant is told to choose only between the lines that meet in it: where one of its parents extends both,
-/// that parent's check has reported them.
-///
-/// The envelope is taken in stretches where the same stores lie, so that the cost grows with the bytes that
-/// the lineage writes, however many parents write the same ones.
-void check_parents_agree(const Family& family, std::size_t variant, const std::vector<std::size_t>& lineage,
-                         const std::vector<std::vector<Store>>& stores) {
+/// by writing the place itself. `lineage` ends in `variant`, and holds with each of its variants those
+/// between it and the others; where it holds only what later parents add to the first one's lineage, no
+/// variant of that lineage may write where they do.
+void check_lines_agree(const Family& family, std::size_t variant, const std::vector<std::size_t>& lineage,
+                       const std::vector<std::vector<Store>>& stores) {
     // The variant descends from all its lineage, so where it writes itself, it decides. Which others descend
     // from which is made out only where a stretch needs it.
     std::optional<Descent> descent;
@@ -528,6 +637,54 @@ void check_parents_agree(const Family& family, std::size_t variant, const std::v
     });
 }
 
+/// Fails if two variants that `variant` extends, neither an heir of the other, leave one place with different
+/// bytes (see check_lines_agree). Every variant that it extends has passed this check already, so that a
+/// variant is told to choose only between the lines that meet in it: where one of its parents extends both,
+/// that parent's check has reported them.
+///
+/// Its first parent's lineage agrees with itself, so only the places that `added`, what the later parents
+/// add to it, write need a look: the envelope is taken in stretches where the same stores of them lie, so
+/// that the cost grows with the bytes that they write, however many write the same ones. Where one of them
+/// gives a byte that the first parent's lineage writes otherwise, which of the two lies uppermost takes the
+/// whole lineage to tell, and the cost grows with the bytes that it writes.
+void check_parents_agree(const Family& family, std::size_t variant, const std::vector<std::size_t>& added,
+                         const Bytes& first_parent, const std::vector<bool>& written, std::size_t origin,
+                         const std::vector<std::vector<Store>>& stores, std::vector<std::size_t>& seen) {
+    std::vector<bool> own(first_parent.size());
+    for (const Store& store : stores[variant]) {
+        std::fill(own.begin() + static_cast<std::ptrdiff_t>(store.at - origin),
+                  own.begin() + static_cast<std::ptrdiff_t>(store.range().end - origin), true);
+    }
+    bool meets_first = false;
+    for (const std::size_t writer : added) {
+        for (const Store& store : stores[writer]) {
+            for (std::size_t at = store.at; at < store.range().end && !meets_first; ++at) {
+                const std::size_t i = at - origin;
+                meets_first = !own[i] && written[i] && store.bytes[at - store.at] != first_parent[i];
+            }
+        }
+    }
+    if (meets_first) {
+        check_lines_agree(family, variant, lineage_of(family, variant, seen, 2 * variant + 2), stores);
+        return;
+    }
+    std::vector<std::size_t> part = added;
+    part.push_back(variant);
+    check_lines_agree(family, variant, part, stores);
+}
+
+/// Lays `stores` over the content of `variant`, which begins at `origin` of the record, and marks their bytes
+/// in `written`.
+void lay_all(const std::vector<Store>& stores, std::size_t origin, Variant& variant,
+             std::vector<bool>& written) {
+    for (const Store& store : stores) {
+        lay(store, origin, variant.content);
+        std::fill(written.begin() + static_cast<std::ptrdiff_t>(store.at - origin),
+                  written.begin() + static_cast<std::ptrdiff_t>(store.range().end - origin), true);
+        if (store.bytes.size() >= kLargeTable) variant.tables.add(store.range());
+    }
+}
+
 Block build_block(const Folder& folder, Tables& tables, const Bytes& base_image, const BaseWrites& base) {
     Block block = {*folder.envelope, {}};
     std::vector<std::vector<Store>> stores;
@@ -540,11 +697,14 @@ Block build_block(const Folder& folder, Tables& tables, const Bytes& base_image,
         check_written_once(stores.back());
     }
     const Family family = trace_family(folder);
+    Lines lines(family);
     std::vector<Variant> variants(family.names.size());
-    std::vector<std::size_t> lineage_sizes(family.names.size(), 1);
+    // For each variant, the bytes of the envelope that a variant of its lineage writes.
+    std::vector<std::vector<bool>> written(family.names.size());
     std::vector<std::size_t> seen(family.names.size(), 0);
-    const std::string too_many = "the variants of " + folder.name +
-                                 " would take more than 900 MiB of memory " +
+    const std::size_t origin = block.envelope.begin;
+    const std::string too_many = "the variants of " + folder.name + " would take more than " +
+                                 std::to_string(Meter::most_variant_bytes() >> 20) + " MiB of memory " +
                                  "with this one, as each holds the " + std::to_string(block.envelope.size()) +
                                  " bytes of the block: far more variants than data can need";
     for (const std::size_t number : family.elders_first) {
@@ -552,29 +712,29 @@ Block build_block(const Folder& folder, Tables& tables, const Bytes& base_image,
         Variant& variant = variants[number];
         variant.where = family.files[number]->where();
         for (const std::size_t parent : parents) variant.parents.push_back(family.names[parent]);
-        // A lineage begins with its first parent's, so a variant lies the writes of the rest of it over that
-        // parent's bytes, in turn.
-        std::vector<std::size_t> lineage = {number};
-        std::size_t laid = 0;  // the first of `lineage` whose writes the first parent's bytes do not hold
-        if (parents.size() > 1) {
-            lineage = lineage_of(family, number, seen, number + 1);
-            check_parents_agree(family, number, lineage, stores);
-            laid = lineage_sizes[parents[0]];
-        }
-        lineage_sizes[number] = parents.size() > 1 ? lineage.size()
-                                : parents.empty()  ? 1
-                                                   : lineage_sizes[parents[0]] + 1;
         blaming_memory_on(variant.where, too_many, [&] {
-            variant.content =
-                parents.empty() ? slice(base_image, block.envelope) : variants[parents[0]].content;
-            if (!parents.empty()) variant.tables = variants[parents[0]].tables;
+            variant.share = Meter::Share::take(block.envelope.size(), variant.where, too_many);
+            Meter::at(variant.where, [&] {
+                // A variant lays over its first parent's bytes the writes of what its later parents add, and
+                // its own.
+                std::vector<std::size_t> writers = lines.added(number, seen, 2 * number + 1);
+                if (!writers.empty()) {
+                    check_parents_agree(family, number, writers, variants[parents[0]].content,
+                                        written[parents[0]], origin, stores, seen);
+                }
+                writers.push_back(number);
+                std::vector<bool>& own = written[number];
+                if (parents.empty()) {
+                    variant.content = slice(base_image, block.envelope);
+                    own.resize(block.envelope.size());
+                } else {
+                    variant.content = variants[parents[0]].content;
+                    own = written[parents[0]];
+                    variant.tables = LargeTables::over(variants[parents[0]].tables);
+                }
+                for (const std::size_t writer : writers) lay_all(stores[writer], origin, variant, own);
+            });
         });
-        for (auto writer = lineage.begin() + static_cast<std::ptrdiff_t>(laid); writer != lineage.end();
-             ++writer) {
-            for (const Store& store : stores[*writer]) {
-                apply(store, block.envelope.begin, variant.content, variant.tables);
-            }
-        }
     }
     for (std::size_t number = 0; number < variants.size(); ++number) {
         block.variants.emplace(family.names[number], std::move(variants[number]));
@@ -629,16 +789,33 @@ Blocks read_blocks(const fs::path& root) {
     return blocks;
 }
 
-std::set<std::string> Block::lineage(std::vector<std::string> heirs) const {
+std::set<std::string> Block::lineage(const std::vector<std::string>& heirs) const {
     std::set<std::string> lineage;
-    while (!heirs.empty()) {
-        const std::string heir = std::move(heirs.back());
-        heirs.pop_back();
-        if (!lineage.insert(heir).second) continue;
-        const std::vector<std::string>& parents = variants.at(heir).parents;
-        heirs.insert(heirs.end(), parents.begin(), parents.end());
+    const auto parents = [&](const std::string* heir) {
+        std::vector<const std::string*> names;
+        for (const std::string& parent : variants.at(*heir).parents) names.push_back(&parent);
+        return names;
+    };
+    const auto follow = [&](const std::string* /*heir*/, const std::string* parent,
+                            const auto& /*way*/) -> std::optional<const std::string*> {
+        if (!lineage.insert(*parent).second) return std::nullopt;
+        return parent;
+    };
+    for (const std::string& heir : heirs) {
+        if (lineage.insert(heir).second) walk_depth_first(&heir, parents, follow, [](const std::string*) {});
     }
     return lineage;
+}
+
+LargeTables LargeTables::over(const LargeTables& below) {
+    LargeTables tables;
+    tables.layer_->below = below.layer_;
+    return tables;
+}
+
+LargeTables::Layer::~Layer() {
+    std::shared_ptr<Layer> next = std::move(below);
+    while (next && next.use_count() == 1) next = std::move(next->below);
 }
 
 int block_number(const std::string& name, const Location& where) {

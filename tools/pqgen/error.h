@@ -10,54 +10,19 @@
 
 namespace pqgen {
 
-struct Error;
-
 /// A line of a data file, or with `line` 0 a file or folder as a whole.
-///
-/// Every number of a value and every field that a write stores holds one, so their count bounds the memory
-/// that pqgen takes: a copy beyond kMostAtOnce throws an Error at the line that it names. The data holds some
-/// 760,000 at most; a repeat count, an array's count or a table's shape far too large would need gigabytes
-/// before a check could refuse it.
 struct Location {
-    static constexpr long kMostAtOnce = 2'000'000;
-
     std::shared_ptr<const std::string> file;
     int line = 1;
     /// Whether what stands here follows a digit and a ',' with no space between, as the 1 of "0,1" does:
     /// YAML reads the list as two numbers, where a decimal comma may have meant one.
     bool follows_digit_comma = false;
 
-    Location() { ++live(); }
+    Location() = default;
     Location(std::shared_ptr<const std::string> in, int at, bool follows = false)
-        : file(std::move(in)), line(at), follows_digit_comma(follows) {
-        ++live();
-    }
-    inline Location(const Location& other);
-    Location(Location&& other) noexcept
-        : file(std::move(other.file)), line(other.line), follows_digit_comma(other.follows_digit_comma) {
-        ++live();
-    }
-    Location& operator=(const Location&) = default;
-    Location& operator=(Location&&) = default;
-    ~Location() { --live(); }
+        : file(std::move(in)), line(at), follows_digit_comma(follows) {}
 
     std::string text() const { return line == 0 ? *file : *file + ":" + std::to_string(line); }
-
-    /// Fails at `where` unless `count` more may exist at once: for what is made in one go, such as a
-    /// table of its shape, whose entries are not copied one by one.
-    static inline void check_room(std::size_t count, const Location& where);
-
-    /// The most that may exist at once: kMostAtOnce, or fewer where a harness holds a small tree.
-    static long& most_at_once() {
-        static long most = kMostAtOnce;
-        return most;
-    }
-
-private:
-    static long& live() {
-        static long count = 0;
-        return count;
-    }
 };
 
 /// The code point of the UTF-8 sequence at `text[i]`, and its length; a length of 0 where it is none.
@@ -107,20 +72,42 @@ inline std::string shown_plainly(const std::string& text) {
     return shown;
 }
 
+/// `reason`, shown plainly, with what would drown the rest cut: a word longer than any name that the data may
+/// hold, such as a name of a hundred kilobytes, keeps its start, and a message longer than a screen, such as
+/// a list of thousands of links, keeps its start and its end.
+inline std::string capped(const std::string& reason) {
+    constexpr std::size_t kLongestWord = 300;  // a key path has up to 254 characters
+    constexpr std::size_t kWordKept = 120;
+    constexpr std::size_t kLongest = 2000;
+    constexpr std::size_t kHeadKept = 1200;
+    constexpr std::size_t kTailKept = 400;
+    const auto more = [](std::size_t count) { return "[... " + std::to_string(count) + " more characters]"; };
+    const std::string shown = shown_plainly(reason);
+    std::string text;
+    for (std::size_t i = 0; i < shown.size();) {
+        const std::size_t end = std::min(shown.find(' ', i), shown.size());
+        if (end - i > kLongestWord) {
+            text.append(shown, i, kWordKept).append(more(end - i - kWordKept));
+        } else {
+            text.append(shown, i, end - i);
+        }
+        if (end < shown.size()) text += ' ';
+        i = end + 1;
+    }
+    if (text.size() <= kLongest) return text;
+    // Cut between words, where a list has its commas.
+    const std::size_t head = text.rfind(' ', kHeadKept);
+    const std::size_t tail = text.find(' ', text.size() - kTailKept);
+    return text.substr(0, head) + " " + more(tail - head - 1) + text.substr(tail);
+}
+
 /// Bad data. The message reads like a compiler's: "file:line: reason".
 struct Error : std::runtime_error {
     Error(const Location& place, const std::string& reason)
-        : std::runtime_error(shown_plainly(place.text() + ": " + reason)), where(place) {}
+        : std::runtime_error(shown_plainly(place.text()) + ": " + capped(reason)), where(place) {}
 
     Location where;
 };
-
-inline std::string too_many(long most) {
-    return "more than " + std::to_string(most) +
-           " numbers and fields at once, these among them: far more than data can need, and more memory than "
-           "a "
-           "build should take. Is a repeat count, an array's count or a table's shape too large?";
-}
 
 /// Why memory ran out: pqgen's bound, past which only data that asks for far too much takes it.
 inline constexpr const char* kTooMuchMemory =
@@ -136,25 +123,6 @@ auto blaming_memory_on(const Location& where, const std::string& reason, Step&& 
     } catch (const std::bad_alloc&) {
         throw Error(where, reason);
     }
-}
-
-inline void Location::check_room(std::size_t count, const Location& where) {
-    if (count <= static_cast<std::size_t>(most_at_once() - live())) return;
-    throw Error(where, too_many(most_at_once()));
-}
-
-inline Location::Location(const Location& other)
-    : file(other.file), line(other.line), follows_digit_comma(other.follows_digit_comma) {
-    // The Error's own copies pass, as the count is only over while one is thrown.
-    static bool is_refusing = false;
-    if (++live() <= most_at_once()) {
-        is_refusing = false;
-        return;
-    }
-    if (is_refusing) return;
-    is_refusing = true;
-    --live();  // this copy is not made
-    throw Error(other, too_many(most_at_once()));
 }
 
 }  // namespace pqgen

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/pqgen/error.h"
+#include "tools/pqgen/meter.h"
 
 namespace pqgen {
 
@@ -38,6 +39,7 @@ struct Number {
     /// For a whole number that a formula rounded: its value before, which a float type takes, so that levels
     /// written as 70 give the same floats as 70.0.
     std::optional<double> unrounded = std::nullopt;
+    Meter::Unit unit;  ///< of what the data makes pqgen hold
 
     /// The number as written; empty for one that a formula made.
     const std::string& text() const {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/lumetra_params.h"
+#include "tools/pqgen/depth_first.h"
 #include "tools/pqgen/formulas.h"
 #include "tools/pqgen/names.h"
 
@@ -22,7 +23,7 @@ Shape read_shape(const Yaml& yaml) {
     if (shape.size() == 0 || shape.size() > pq::kRecordSize)
         yaml.fail("no table of this shape fits the record");
     // Its entries are made at once, and a formula's too.
-    Location::check_room(shape.size(), yaml.where());
+    Meter::check_room(shape.size(), yaml.where());
     return shape;
 }
 
@@ -216,21 +217,23 @@ void Tables::append_item(const std::string& folder, const Yaml& item, Numbers& n
             ? 1
             : parse_size(trimmed(std::string_view(text).substr(times + 1)), item, "a repeat count", 1);
 
-    Numbers once;
-    if (is_name(term.substr(0, 1))) {
-        const Table& table = lookup(folder, term, item);
-        once = *table.numbers;
-        const auto use = std::make_shared<const TableUse>(TableUse{term, table.columns});
-        for (std::size_t i = 0; i < once.size(); ++i) {
-            once[i].use = use;
-            once[i].entry = i;
+    const Table* table = is_name(term.substr(0, 1)) ? &lookup(folder, term, item) : nullptr;
+    Meter::at(item.where(), [&] {
+        Numbers once;
+        if (table != nullptr) {
+            once = *table->numbers;
+            const auto use = std::make_shared<const TableUse>(TableUse{term, table->columns});
+            for (std::size_t i = 0; i < once.size(); ++i) {
+                once[i].use = use;
+                once[i].entry = i;
+            }
+        } else {
+            once.push_back(Number::parse(term, item.where()));
         }
-    } else {
-        once.push_back(Number::parse(term, item.where()));
-    }
-    if (numbers.size() + count * once.size() > pq::kRecordSize)
-        item.fail("more numbers than the record holds");
-    for (std::size_t i = 0; i < count; ++i) numbers.insert(numbers.end(), once.begin(), once.end());
+        if (numbers.size() + count * once.size() > pq::kRecordSize)
+            item.fail("more numbers than the record holds");
+        for (std::size_t i = 0; i < count; ++i) numbers.insert(numbers.end(), once.begin(), once.end());
+    });
 }
 
 std::vector<std::string_view> Tables::known_names(const std::string& folder, const std::string& name) const {
@@ -288,38 +291,40 @@ void Tables::refuse_cycle(const std::string& key, const Yaml& reference) const {
 }
 
 void Tables::resolve(std::pair<const std::string, Table>& wanted) {
-    // A table is made once all that it is made from is, in an order that a stack of its own keeps: a chain
-    // can be as long as the data.
-    struct Step {
-        std::pair<const std::string, Table>* table;
-        std::vector<std::pair<std::string, Yaml>> needs;
-        std::size_t next = 0;
-    };
-    std::vector<Step> way;
-    const auto enter = [&](std::pair<const std::string, Table>& table) {
+    // A table is made once all that it is made from is.
+    using Entry = std::pair<const std::string, Table>;
+    const auto enter = [&](Entry& table) {
         table.second.visited = true;
         building_.push_back(table.first);
-        way.push_back({&table, needs_of(table.second)});
+    };
+    // An unknown table is refused where the values name it, when the table is made: before any that it names
+    // later, as they are read in order.
+    const auto needs = [&](Entry* table) {
+        std::vector<std::pair<std::string, Yaml>> all = needs_of(table->second);
+        const auto unknown = std::find_if(all.begin(), all.end(),
+                                          [&](const auto& need) { return tables_.count(need.first) == 0; });
+        const std::size_t kept =
+            unknown == all.end() ? all.size() : static_cast<std::size_t>(unknown - all.begin()) + 1;
+        while (all.size() > kept) all.pop_back();
+        return all;
+    };
+    const auto follow = [&](Entry* /*table*/, const std::pair<std::string, Yaml>& need,
+                            const auto& /*way*/) -> std::optional<Entry*> {
+        const auto found = tables_.find(need.first);
+        if (found == tables_.end() || found->second.numbers) return std::nullopt;
+        if (found->second.visited) refuse_cycle(need.first, need.second);
+        enter(*found);
+        return &*found;
+    };
+    const auto leave = [&](Entry* entry) {
+        Table& table = entry->second;
+        table.numbers = blaming_memory_on(table.where, kTooMuchMemory, [&] {
+            return Meter::at(table.where, [&] { return build(table); });
+        });
+        building_.pop_back();
     };
     enter(wanted);
-    while (!way.empty()) {
-        Step& step = way.back();
-        if (step.next == step.needs.size()) {
-            Table& table = step.table->second;
-            table.numbers = blaming_memory_on(table.where, kTooMuchMemory, [&] { return build(table); });
-            building_.pop_back();
-            way.pop_back();
-            continue;
-        }
-        const auto& [key, reference] = step.needs[step.next++];
-        const auto found = tables_.find(key);
-        // An unknown table is refused where the values name it, when the table is made: before any that it
-        // names later, as they are read in order.
-        if (found == tables_.end()) step.next = step.needs.size();
-        if (found == tables_.end() || found->second.numbers) continue;
-        if (found->second.visited) refuse_cycle(key, reference);
-        enter(*found);
-    }
+    walk_depth_first(&wanted, needs, follow, leave);
 }
 
 std::vector<std::pair<std::string, Yaml>> Tables::needs_of(const Table& table) {

@@ -400,8 +400,10 @@ std::vector<Store> read_writes(const Yaml& writes, const std::string& folder, co
     std::vector<Store> stores;
     std::vector<Overrun> overruns;
     for (const Yaml& write : writes.items()) {
-        blaming_memory_on(write.where(), kTooMuchMemory,
-                          [&] { Write(write, folder, arrays, tables).append_to(stores, overruns); });
+        blaming_memory_on(write.where(), kTooMuchMemory, [&] {
+            Meter::at(write.where(),
+                      [&] { Write(write, folder, arrays, tables).append_to(stores, overruns); });
+        });
     }
     if (!overruns.empty()) refuse_overrun(overruns, arrays, room, folder);
     return stores;

@@ -46,6 +46,7 @@ struct Store {
     std::size_t width = 1;
     const Dimension* array = nullptr;  ///< with `in`: the outermost array, to blame for a stray element
     const Type* type = nullptr;        ///< the type that the write gives; none for a copy
+    Meter::Unit unit = {};             ///< of what the data makes pqgen hold
 
     Range range() const { return {at, at + bytes.size()}; }
 };

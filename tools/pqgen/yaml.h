@@ -23,7 +23,7 @@ public:
     static Yaml load(const std::filesystem::path& root, const std::filesystem::path& file);
 
     Yaml(const Yaml&) = default;
-    // A copy of the Location may throw, where the count of them is over its bound, but moving it does not.
+    // Moves what can move: YAML::Node has no move of its own.
     Yaml(Yaml&& other) noexcept
         : node_(other.node_),
           where_(std::move(other.where_)),
