@@ -1,41 +1,89 @@
 #!/usr/bin/python3
-"""Checks one shared library as the loader will read it, for scripts/hardening.
+"""Checks executables and shared libraries as the kernel and the loader will read them, for scripts/hardening.
 
-Usage: elf_check.py FILE NAME TREE. Prints each fault of the library FILE as "NAME: fault" and exits with 1 if there
-is one. TREE is the folder that FILE was built or installed in, which its $ORIGIN entries must stay inside.
+Usage: elf_check.py FILE NAME TREE [FILE NAME TREE]... Prints each fault of each FILE as "NAME: fault" and exits with
+1 if there is one. TREE is the folder that FILE was built or installed in, which its $ORIGIN entries, and a link that
+FILE may be, must stay inside.
 
-It reads the library with pyelftools, from its program headers and its dynamic segment, as the loader does, and takes
-each fact from its own field: a flag from the tag of a dynamic entry, a segment from the type of a program header, a
-string whole, from its offset to its NUL. The text that readelf prints holds the library's strings raw, so a string
-could pass for a field: a soname "(BIND_NOW)" for the flag, a section named ".GNU_RELRO" for the segment, a line break
-and a GNU_STACK line inside the name of an interpreter for a stack that is not executable. Reading the fields leaves
-nothing of that text to parse.
+What it judges, in each file:
+- the file itself: a link is followed, and must stay in its tree and lead somewhere; the file, and each folder of the
+  tree above it, may be written to by its owner alone, who is root or the builder; no set-user-ID or set-group-ID bit
+  and no file capabilities, which the kernel grants when it runs the file;
+- a script's interpreter ("#!"), and an ELF file's (PT_INTERP): an absolute path in the system's folders, on a way
+  that others cannot change;
+- the program headers, where the kernel and the loader take them from: a position-independent file (ET_DYN), no
+  loaded segment that is both writable and executable or that runs past the end of the file, a stack that is not
+  executable (GNU_STACK), and a GNU_RELRO that makes the dynamic table, the arrays of constructors and destructors
+  and every slot of the global offset table read-only, in whole pages;
+- the dynamic table, read where the loader reads it (at the address of PT_DYNAMIC, through the PT_LOAD that maps it)
+  with its strings taken from its string table within DT_STRSZ: all symbols bound at load, no text relocations, each
+  library that it needs, filters or audits named alone and with nothing in the name that the loader replaces, and a
+  search path (RPATH, RUNPATH) of folders inside the tree ($ORIGIN) or of absolute folders that no one but root or
+  the builder owns or may add a file to, down to the subfolders that the loader looks in first (tls/, glibc-hwcaps/
+  and the older hardware names).
+
+What it leaves to the run, as only the run can see it: a name that the program passes to dlopen (a relative one is
+opened from the working directory), the environment (LD_LIBRARY_PATH, LD_PRELOAD and the rest), the system's own
+files (/etc/ld.so.preload, /etc/ld.so.cache and the libraries found through them), the search that `#!/usr/bin/env`
+makes on the PATH, and a machine whose pages are larger than 4 KiB, where the end of GNU_RELRO is rounded down further.
+
+It reads each file with pyelftools, from its program headers, and each fact from its own field: a flag from the tag
+of a dynamic entry, a segment from the type of a program header, a string whole, from its offset to its NUL. The text
+that readelf prints holds the file's strings raw, so a string could pass for a field: a soname "(BIND_NOW)" for the
+flag, a section named ".GNU_RELRO" for the segment, a line break and a GNU_STACK line inside the name of an
+interpreter for a stack that is not executable. Reading the fields leaves nothing of that text to parse. The section
+headers, which neither the kernel nor the loader reads, are never used.
 """
 
+import io
 import os
 import re
 import stat
+import struct
 import sys
 
-from elftools.common.exceptions import ELFError
-from elftools.common.utils import struct_parse
-from elftools.construct.core import ConstructError
 from elftools.elf.elffile import ELFFile
 
+DT = {"DT_NULL": 0, "DT_NEEDED": 1, "DT_PLTRELSZ": 2, "DT_STRTAB": 5, "DT_RELA": 7, "DT_RELASZ": 8, "DT_RELAENT": 9,
+      "DT_STRSZ": 10, "DT_RPATH": 15, "DT_REL": 17, "DT_RELSZ": 18, "DT_RELENT": 19, "DT_PLTREL": 20,
+      "DT_TEXTREL": 22, "DT_JMPREL": 23, "DT_BIND_NOW": 24, "DT_INIT_ARRAY": 25, "DT_FINI_ARRAY": 26,
+      "DT_INIT_ARRAYSZ": 27, "DT_FINI_ARRAYSZ": 28, "DT_RUNPATH": 29, "DT_FLAGS": 30, "DT_PREINIT_ARRAY": 32,
+      "DT_PREINIT_ARRAYSZ": 33, "DT_DEPAUDIT": 0x6FFFFEFB, "DT_AUDIT": 0x6FFFFEFC, "DT_FLAGS_1": 0x6FFFFFFB,
+      "DT_AUXILIARY": 0x7FFFFFFD, "DT_FILTER": 0x7FFFFFFF}
+TAG_NAMES = {number: name for name, number in DT.items()}
+DF_TEXTREL = 0x4  # in DT_FLAGS
 DF_BIND_NOW = 0x8  # in DT_FLAGS
 DF_1_NOW = 0x1  # in DT_FLAGS_1
-PF_X = 0x1
+PF_X, PF_W = 0x1, 0x2
 MAX_LINKS = 40  # as many links as the kernel follows on one path
+PAGE = 4096  # the smallest page that the loader protects GNU_RELRO in
 
-# The tags whose value names a library, each of which the loader opens as it stands if the name holds a "/". Those of
-# the audit libraries may hold a list, split at ":".
+# The relocations that fill a slot of the global offset table, by machine (e_machine): GLOB_DAT, JUMP_SLOT and
+# IRELATIVE. Every one of them must lie in GNU_RELRO once all symbols are bound at load.
+GOT_RELOCATIONS = {"EM_X86_64": (6, 7, 37), "EM_386": (6, 7, 42), "EM_AARCH64": (1025, 1026, 1032),
+                   "EM_ARM": (21, 22, 160)}
+
+# The tags whose value names a library, each of which the loader opens as it stands if the name holds a "/", and in
+# which it replaces $ORIGIN, $LIB and $PLATFORM. Those of the audit libraries may hold a list, split at ":".
 NAMED_LIBRARIES = ("DT_NEEDED", "DT_FILTER", "DT_AUXILIARY", "DT_AUDIT", "DT_DEPAUDIT")
 SEARCH_PATHS = ("DT_RPATH", "DT_RUNPATH")
 
-# The names that the loader replaces inside an entry of a search path, wherever they stand, with or without braces:
-# $LIB and $PLATFORM by folder names of the machine that it runs on, $ORIGIN by the library's own folder. A name
-# that only begins with one of them ("$LIBS") is refused too, which errs on the safe side.
+# The names that the loader replaces inside an entry of a search path or a library's name, wherever they stand, with
+# or without braces: $LIB and $PLATFORM by folder names of the machine that it runs on, $ORIGIN by the file's own
+# folder. A name that only begins with one of them ("$LIBS") is refused too, which errs on the safe side.
 REPLACED = re.compile(rb"\$(\{(ORIGIN|LIB|PLATFORM)\}|ORIGIN|LIB|PLATFORM)")
+
+# The folders that an interpreter may lie in: those of the system's loaders, and of the programs that run scripts.
+LOADER_FOLDERS = (b"/lib", b"/lib32", b"/lib64", b"/libx32", b"/usr/lib", b"/usr/lib32", b"/usr/lib64",
+                  b"/usr/libx32")
+SCRIPT_FOLDERS = (b"/bin", b"/sbin", b"/usr/bin", b"/usr/sbin")
+
+# The subfolders of each folder of a search path that the loader looks in before the folder itself: each folder of
+# glibc-hwcaps/, and tls/ and the older names of processors and their features, nested up to three deep
+# (tls/haswell/avx512_1/x86_64). Which of the older names a loader uses depends on the processor; these are those of
+# the machines that we build for.
+LEGACY_SUBFOLDERS = (b"tls", b"haswell", b"xeon_phi", b"avx512_1", b"x86_64", b"i386", b"i486", b"i586", b"i686",
+                     b"sse2", b"aarch64", b"asimd")
 
 
 def shown(text):
@@ -50,6 +98,12 @@ def quoted(text):
     if all(0x20 <= b < 0x7F for b in text):
         return "'" + text.decode("ascii").replace("'", "'\\''") + "'"
     return "$'" + shown(text).replace("'", "\\'") + "'"
+
+
+def controlled(text):
+    """Whether TEXT holds a control character, which text tools print raw, so that what follows a line break in it
+    could pass for a line of their own."""
+    return any(b < 0x20 or b == 0x7F for b in text)
 
 
 def under(path, folder):
@@ -120,21 +174,100 @@ def open_folder(folders):
     return None
 
 
-def dynamic_entries(elf, stream, segment):
-    """The entries of the dynamic SEGMENT, each as (tag, value), up to DT_NULL as the loader reads them. Only the
-    entries themselves are read: pyelftools's own objects for them would read their strings too, from a table that
-    the section headers name, which the loader never reads, and as UTF-8."""
-    entries, offset = [], segment["p_offset"]
-    while True:
-        entry = struct_parse(elf.structs.Elf_Dyn, stream, offset)
-        if entry.d_tag == "DT_NULL":
-            return entries
-        entries.append((entry.d_tag, entry.d_val))
-        offset += elf.structs.Elf_Dyn.sizeof()
+def foreign_owner(paths):
+    """The first of PATHS owned by a user other than root and the builder, who runs the check, and that user's id;
+    None if there is none. The owner may change the mode of what is theirs, and so write to it, whatever it is now."""
+    for path in paths:
+        try:
+            owner = os.stat(path).st_uid
+        except OSError:
+            continue
+        if owner not in (0, os.geteuid()):
+            return path, owner
+    return None
+
+
+def exposed_way(head, what, folders):
+    """The fault of the way through FOLDERS to WHAT, which HEAD begins: a folder on it that others may add a file to,
+    or that a user other than root and the builder owns; None if there is neither."""
+    exposed = open_folder(folders)
+    if exposed:
+        via, mode = exposed
+        way = "" if via == what else f", by way of {quoted(via)}"
+        return f"{head} users other than its owner and root may add a file to: {quoted(what)}{way} (mode {mode:o})"
+    owned = foreign_owner(folders)
+    if owned:
+        via, owner = owned
+        way = "" if via == what else f", by way of {quoted(via)}"
+        return f"{head} a user other than root and the builder owns: {quoted(what)}{way} (user {owner})"
+    return None
+
+
+def loader_subfolders(folder):
+    """The subfolders of FOLDER, a folder of a search path, that exist and that the loader looks in before it."""
+    found = []
+    hwcaps = os.path.join(folder, b"glibc-hwcaps")
+    if os.path.isdir(hwcaps):
+        found.append(hwcaps)
+        found.extend(sorted(os.path.join(hwcaps, name) for name in os.listdir(hwcaps)
+                            if os.path.isdir(os.path.join(hwcaps, name))))
+
+    def visit(path, depth):
+        for name in LEGACY_SUBFOLDERS:
+            child = os.path.join(path, name)
+            if os.path.isdir(child):
+                found.append(child)
+                if depth < 3:
+                    visit(child, depth + 1)
+
+    visit(folder, 0)
+    return found
+
+
+def without_sections(data):
+    """DATA, the bytes of an ELF file, with no section headers: pyelftools would read them, and their names, as it
+    opens the file, and neither the kernel nor the loader reads them. A file cut short loses them first."""
+    fields = {1: (0x20, "I", 0x30), 2: (0x28, "Q", 0x3C)}.get(data[4] if len(data) > 6 else None)
+    if not data.startswith(b"\x7fELF") or fields is None or len(data) < fields[2] + 4:
+        return data
+    offset, size, count = fields
+    order = ">" if data[5] == 2 else "<"
+    header = bytearray(data[:count + 4])
+    struct.pack_into(order + size, header, offset, 0)
+    struct.pack_into(order + "HH", header, count, 0, 0)
+    return bytes(header) + data[len(header):]
+
+
+class Image:
+    """The memory that the loaded segments (PT_LOAD) of a file fill, read as the loader sees it: each address through
+    the segment that maps it, and zeros past the part that the file holds."""
+
+    def __init__(self, elf, data, loads):
+        self.data = data
+        self.loads = loads
+        self.wide = elf.elfclass == 64
+        self.order = "<" if elf.little_endian else ">"
+
+    def read(self, address, size):
+        """The SIZE bytes at ADDRESS, or None if no loaded segment maps them all."""
+        for load in self.loads:
+            start, end = load["p_vaddr"], load["p_vaddr"] + load["p_memsz"]
+            if start <= address and address + size <= end:
+                offset = address - start
+                held = self.data[load["p_offset"] + offset:load["p_offset"] + min(offset + size, load["p_filesz"])]
+                return held + bytes(size - len(held)) if offset < load["p_filesz"] else bytes(size)
+        return None
+
+    def words(self, address, size, fields):
+        """The entries of the table of SIZE bytes at ADDRESS, each of FIELDS words; None if it is not all mapped."""
+        layout = self.order + ("Q" if self.wide else "I") * fields
+        entry = struct.calcsize(layout)
+        raw = self.read(address, size - size % entry)
+        return None if raw is None else list(struct.iter_unpack(layout, raw))
 
 
 class Check:
-    """The faults of one library, each a line of text."""
+    """The faults of one file, each a line of text."""
 
     def __init__(self, file, tree):
         self.file = os.fsencode(file)
@@ -145,38 +278,152 @@ class Check:
         self.faults.append(text)
 
     def run(self):
+        real = os.path.realpath(self.file)
+        if os.path.islink(self.file):
+            if not os.path.exists(real):
+                self.fault(f"is a link that leads nowhere ({quoted(real)}): what the loader or the kernel would act on"
+                           " is whatever is put there later")
+                return self.faults
+            if not under(real, self.tree):
+                self.fault(f"is a link that leads out of {quoted(self.tree)}, the folder that it was built or"
+                           f" installed in, to {quoted(real)}")
+        if os.path.isdir(real):
+            return self.faults
+        kind = stat.S_IFMT(os.stat(real).st_mode)
+        if kind != stat.S_IFREG:
+            names = {stat.S_IFIFO: "a FIFO, whose opening waits for a writer", stat.S_IFSOCK: "a socket",
+                     stat.S_IFCHR: "a character device", stat.S_IFBLK: "a block device"}
+            self.fault(f"is {names.get(kind, 'no regular file')}: the loader opens and reads it as a library")
+            return self.faults
+        self.standing(real)
         try:
-            with open(self.file, "rb") as stream:
-                self.check(ELFFile(stream), stream)
+            with open(real, "rb") as stream:
+                data = stream.read()
         except OSError as error:
             self.fault(f"cannot be read: {error.strerror}")
-        except (ELFError, ConstructError, ValueError) as error:
-            self.fault(f"cannot be read as a library: {error}")
+            return self.faults
+        if data.startswith(b"#!"):
+            self.script(data)
+            return self.faults
+        try:
+            self.check(ELFFile(io.BytesIO(without_sections(data))), data)
+        except Exception as error:  # pylint: disable=broad-except # whatever pyelftools raises on a broken file
+            self.fault(f"cannot be read as an ELF file: {type(error).__name__}: {error}")
         return self.faults
 
-    def check(self, elf, stream):
-        segments = list(elf.iter_segments())
-        types = [segment["p_type"] for segment in segments]
+    def standing(self, real):
+        """Judges the file REAL, which the link FILE may lead to, as the kernel keeps it: who may write to it and to
+        the folders of the tree above it, and what running it grants."""
+        info = os.stat(real)
+        mode = stat.S_IMODE(info.st_mode)
+        if mode & 0o022:
+            self.fault(f"may be written to by users other than its owner (mode {mode:o}), who could put code of"
+                       " their own in it")
+        owned = foreign_owner([real])
+        if owned:
+            self.fault(f"is owned by user {owned[1]}, neither root nor the builder, who may change it at will")
+        if mode & (stat.S_ISUID | stat.S_ISGID):
+            self.fault(f"has the set-user-ID or set-group-ID bit (mode {mode:o}): the kernel runs it as its owner"
+                       " or group")
+        try:
+            if os.getxattr(real, "security.capability", follow_symlinks=False):
+                self.fault("has file capabilities (security.capability), which the kernel grants when it runs it")
+        except OSError:
+            pass
+        folders, folder = [], os.path.dirname(real)
+        while under(folder, self.tree):
+            folders.append(folder)
+            if folder == self.tree:
+                break
+            folder = os.path.dirname(folder)
+        exposed = exposed_way("lies in a folder that", os.path.dirname(real), folders)
+        if exposed:
+            self.fault(exposed + ": they could put a file of their own in its place")
+
+    def script(self, data):
+        """Judges the interpreter that the first line of a script names, as the kernel reads it: the first word
+        after "#!", in the first 256 bytes."""
+        line = data[2:256].split(b"\n", 1)[0].strip(b" \t")
+        interpreter = re.split(rb"[ \t]", line, maxsplit=1)[0]
+        self.interpreter("names an interpreter", interpreter, SCRIPT_FOLDERS)
+
+    def interpreter(self, head, name, folders):
+        """Judges NAME, the interpreter of the file: an absolute path inside FOLDERS, by its names and through every
+        link on its way, on a way that no one but root and the builder may change."""
+        if controlled(name):
+            self.fault(f"{head} that holds a control character: {quoted(name)}")
+            return
+        if not name.startswith(b"/"):
+            self.fault(f"{head} by a relative path, which the kernel opens from the working directory:"
+                       f" {quoted(name)}")
+            return
+        looked_in, reached, _ = walk(name)
+        if not all(any(under(path, folder) for folder in folders) for path in (os.path.normpath(name), reached)):
+            listed = ", ".join(folder.decode() for folder in folders)
+            way = "" if reached == name else f", which leads to {quoted(reached)}"
+            self.fault(f"{head} outside the system's folders ({listed}): {quoted(name)}{way}")
+            return
+        exposed = exposed_way(f"{head} on a way that", name, looked_in)
+        if exposed:
+            self.fault(exposed)
+
+    def check(self, elf, data):
+        entry = 56 if elf.elfclass == 64 else 32
+        if elf["e_phnum"] and elf["e_phentsize"] != entry:
+            self.fault(f"has program headers of {elf['e_phentsize']} bytes each, where the kernel and the loader read"
+                       f" those of {entry} bytes alone")
+            return
+        segments = [segment.header for segment in elf.iter_segments()]
+        kind = elf["e_type"]
+        if kind == "ET_EXEC":
+            self.fault("is not position-independent (ET_EXEC): the kernel maps it at the same address every time")
+        elif kind != "ET_DYN":
+            self.fault(f"is neither an executable nor a shared library that the loader can place ({kind})")
+        loads = [segment for segment in segments if segment["p_type"] == "PT_LOAD"]
+        for load in loads:
+            if load["p_flags"] & PF_W and load["p_flags"] & PF_X:
+                self.fault(f"has a loaded segment that is both writable and executable (PT_LOAD at"
+                           f" {load['p_vaddr']:#x})")
+            if load["p_offset"] + load["p_filesz"] > len(data):
+                self.fault(f"has a loaded segment that runs past the end of the file (PT_LOAD at {load['p_vaddr']:#x},"
+                           f" {load['p_offset'] + load['p_filesz']} bytes of {len(data)}): the loader maps what is"
+                           " not there")
+        image = Image(elf, data, loads)
+        for segment in segments:
+            if segment["p_type"] == "PT_INTERP":
+                raw = data[segment["p_offset"]:segment["p_offset"] + segment["p_filesz"]]
+                self.interpreter("names an interpreter", raw.split(b"\0", 1)[0], LOADER_FOLDERS)
         # The loader acts on the last program header of each type, and on the last entry of each tag in the dynamic
-        # segment. So the check refuses a fault in any of them, but takes the flags from the last of each.
+        # table. So the check refuses a fault in any of them, but takes the flags from the last of each.
         dynamics = [segment for segment in segments if segment["p_type"] == "PT_DYNAMIC"]
         if not dynamics:
             self.fault("has no dynamic segment (PT_DYNAMIC), which the loader reads its search path and flags from")
-        lazy = False
+        lazy, tables = False, []
         for segment in dynamics:
-            entries = dynamic_entries(elf, stream, segment)
-            for tag, text in self.strings(elf, stream, entries):
+            entries = self.dynamic_entries(image, segment)
+            if entries is None:
+                continue
+            tables.append(entries)
+            for tag, text in self.strings(image, entries):
                 if tag in SEARCH_PATHS:
                     self.search_path(tag[3:], text)
                 else:
                     self.named_library(tag[3:], text)
             last = dict(entries)
-            lazy |= not ("DT_BIND_NOW" in last or last.get("DT_FLAGS", 0) & DF_BIND_NOW or
-                         last.get("DT_FLAGS_1", 0) & DF_1_NOW)
+            lazy |= not (DT["DT_BIND_NOW"] in last or last.get(DT["DT_FLAGS"], 0) & DF_BIND_NOW or
+                         last.get(DT["DT_FLAGS_1"], 0) & DF_1_NOW)
+            if DT["DT_TEXTREL"] in last:
+                self.fault("has text relocations (TEXTREL): the loader writes to its code, which is then writable")
+            if any(tag == DT["DT_FLAGS"] and value & DF_TEXTREL for tag, value in entries):
+                self.fault("has text relocations (FLAGS with TEXTREL): the loader writes to its code, which is then"
+                           " writable")
         if lazy:
             self.fault("binds its symbols lazily: no dynamic entry BIND_NOW, FLAGS with BIND_NOW or FLAGS_1 with NOW")
-        if "PT_GNU_RELRO" not in types:
+        relros = [segment for segment in segments if segment["p_type"] == "PT_GNU_RELRO"]
+        if not relros:
             self.fault("has no GNU_RELRO program header, so its relocated data stays writable")
+        else:
+            self.relro(elf, image, relros[-1], dynamics, tables)
         # Without GNU_STACK, the stack is executable.
         stacks = [segment["p_flags"] for segment in segments if segment["p_type"] == "PT_GNU_STACK"]
         if not stacks:
@@ -186,35 +433,106 @@ class Check:
                 letters = "".join(letter for bit, letter in ((4, "R"), (2, "W"), (1, "E")) if flags & bit)
                 self.fault(f"has an executable stack (GNU_STACK {letters})")
 
-    def strings(self, elf, stream, entries):
-        """The (tag, string) of each of ENTRIES, of one dynamic segment, that names a search path or a library, each
-        string read whole from the string table that the segment's DT_STRTAB points to, as the loader reads it."""
-        wanted = [(tag, value) for tag, value in entries if tag in SEARCH_PATHS + NAMED_LIBRARIES]
-        addresses = [value for tag, value in entries if tag == "DT_STRTAB"]
-        table = next(elf.address_offsets(addresses[-1]), None) if addresses else None
-        if wanted and table is None:
-            self.fault("has no string table (DT_STRTAB) in a loaded segment for its search path and library names")
+    def dynamic_entries(self, image, segment):
+        """The entries of the dynamic table of SEGMENT, each as (tag, value), up to DT_NULL, read at the address of
+        the segment through the loaded segment that maps it, as the loader reads them: the file offset of PT_DYNAMIC
+        may point elsewhere. None, with a fault, if the table is not mapped up to its end."""
+        size = 16 if image.wide else 8
+        entries, address = [], segment["p_vaddr"]
+        while True:
+            entry = image.words(address, size, 2)
+            if entry is None:
+                where = "lies in no loaded segment" if not entries else "runs out of its loaded segment before its end"
+                self.fault(f"has a dynamic table (PT_DYNAMIC at {segment['p_vaddr']:#x}) that {where}")
+                return None
+            tag, value = entry[0]
+            if tag == DT["DT_NULL"]:
+                return entries
+            entries.append((tag, value))
+            address += size
+
+    def strings(self, image, entries):
+        """The (tag, string) of each of ENTRIES, of one dynamic table, that names a search path or a library, each
+        string read whole from the string table that DT_STRTAB and DT_STRSZ give, as the loader reads it."""
+        wanted = [(TAG_NAMES[tag], value) for tag, value in entries
+                  if TAG_NAMES.get(tag) in SEARCH_PATHS + NAMED_LIBRARIES]
+        last = dict(entries)
+        if not wanted:
+            return []
+        table = None
+        if DT["DT_STRTAB"] in last and DT["DT_STRSZ"] in last:
+            table = image.read(last[DT["DT_STRTAB"]], last[DT["DT_STRSZ"]])
+        if table is None:
+            self.fault("has no string table (DT_STRTAB and DT_STRSZ) in a loaded segment for its search path and"
+                       " library names")
             return []
         strings = []
         for tag, value in wanted:
-            stream.seek(table + value)
-            text = b""
-            while b"\0" not in text:
-                piece = stream.read(4096)
-                if not piece:
-                    break
-                text += piece
-            if b"\0" not in text:
-                self.fault(f"has a {tag[3:]} entry that cannot be read whole: its string runs to the end of the file")
+            end = table.find(b"\0", value) if value < len(table) else -1
+            if end < 0:
+                self.fault(f"has a {tag[3:]} entry that cannot be read whole: it does not end inside its string table"
+                           f" ({len(table)} bytes, DT_STRSZ), from offset {value}")
                 continue
-            text = text[:text.index(b"\0")]
+            text = table[value:end]
             strings.append((tag, text))
             # A text tool, readelf or the loader's own messages, prints the string raw: a line break in it, and the
             # line after it, could pass for an entry of their own.
-            if any(b < 0x20 or b == 0x7F for b in text):
+            if controlled(text):
                 self.fault(f"has a {tag[3:]} entry that holds a control character, which text tools print raw, so"
                            f" that a part of it may pass for an entry of its own: {quoted(text)}")
         return strings
+
+    def relro(self, elf, image, relro, dynamics, tables):
+        """Judges GNU_RELRO against what the loader must make read-only once it has bound every symbol: the dynamic
+        table, the arrays of constructors and destructors, and each slot of the global offset table. The loader
+        protects the whole pages from its start, rounded down, to its end, rounded down too, so a part of a page at
+        its end stays writable."""
+        start = relro["p_vaddr"] - relro["p_vaddr"] % PAGE
+        end = relro["p_vaddr"] + relro["p_memsz"]
+        end -= end % PAGE
+        if end <= start:
+            self.fault(f"has a GNU_RELRO that covers no whole page ({relro['p_memsz']} bytes at {relro['p_vaddr']:#x}),"
+                       " so the loader makes nothing read-only")
+            return
+        needed = [(f"the dynamic table at {segment['p_vaddr']:#x}", segment["p_vaddr"], segment["p_memsz"])
+                  for segment in dynamics]
+        slots = GOT_RELOCATIONS.get(elf["e_machine"], ())
+        word = 8 if image.wide else 4
+        for entries in tables:
+            last = dict(entries)
+            for array in ("INIT_ARRAY", "FINI_ARRAY", "PREINIT_ARRAY"):
+                if DT[f"DT_{array}"] in last:
+                    needed.append((f"{array} at {last[DT[f'DT_{array}']]:#x}", last[DT[f"DT_{array}"]],
+                                   last.get(DT[f"DT_{array}SZ"], 0)))
+            for address in self.got_slots(image, last, slots):
+                needed.append((f"the offset table's slot at {address:#x}", address, word))
+        left = [what for what, address, size in needed if address < start or address + size > end]
+        if left:
+            more = f" and {len(left) - 3} more" if len(left) > 3 else ""
+            self.fault("has a GNU_RELRO that leaves writable what the loader must make read-only:"
+                       f" {', '.join(left[:3])}{more} (read-only: {start:#x} to {end:#x})")
+
+    def got_slots(self, image, last, slots):
+        """The addresses that the relocations of the types SLOTS fill, in the tables that LAST, a dynamic table's last
+        entry of each tag, names."""
+        tables = [("RELA", last.get(DT["DT_RELA"]), last.get(DT["DT_RELASZ"], 0), 3),
+                  ("REL", last.get(DT["DT_REL"]), last.get(DT["DT_RELSZ"], 0), 2)]
+        if DT["DT_JMPREL"] in last:
+            fields = 3 if last.get(DT["DT_PLTREL"]) == DT["DT_RELA"] else 2
+            tables.append(("JMPREL", last[DT["DT_JMPREL"]], last.get(DT["DT_PLTRELSZ"], 0), fields))
+        addresses = []
+        for name, address, size, fields in tables:
+            if address is None or not size:
+                continue
+            relocations = image.words(address, size, fields)
+            if relocations is None:
+                self.fault(f"has relocations ({name} at {address:#x}, {size} bytes) that lie in no loaded segment")
+                continue
+            for relocation in relocations:
+                kind = relocation[1] & (0xFFFFFFFF if image.wide else 0xFF)
+                if kind in slots:
+                    addresses.append(relocation[0])
+        return addresses
 
     def search_path(self, tag, path):
         """Judges each entry of the search path PATH, the value of an RPATH or RUNPATH entry.
@@ -257,13 +575,10 @@ class Check:
             way = "" if reached == folder else f", by way of {quoted(reached)}"
             return [f"{head} has a folder under /proc, which stands for a folder of whichever process loads the library"
                     f" (/proc/self/cwd is its working directory): {quoted(folder)}{way}"]
-        exposed = open_folder(looked_in)
-        if not exposed:
-            return []
-        via, mode = exposed
-        way = "" if via == folder else f", by way of {quoted(via)}"
-        return [f"{head} has a folder that users other than its owner and root may add a library to: {quoted(folder)}"
-                f"{way} (mode {mode:o})"]
+        exposed = exposed_way(f"{head} has a folder that", folder, looked_in)
+        if exposed:
+            return [exposed.replace(" a file to:", " a library to:")]
+        return self.subfolders(head, reached, looked_in)
 
     def origin(self, head, folder, rest):
         """The fault of FOLDER, an entry that begins with $ORIGIN, which REST follows: one that leads out of the tree.
@@ -273,35 +588,66 @@ class Check:
         for the library itself. Judging those folders where the tree lies now would judge this machine and not the
         library: the copies that the check installs lie in a folder for temporary files. So the entry must only stay
         inside the tree, by its names and through the links in the tree, on all its way: one that climbs out, even to
-        come back by the tree's own name, reaches a folder that depends on where the library is put."""
-        looked_in, reached, _ = walk(rest, os.path.realpath(os.path.dirname(self.file)))
-        outside = [path for path in looked_in if not under(path, self.tree)]
-        if under(reached, self.tree) and not outside:
-            return []
-        where = f"passes through {quoted(outside[0])}" if under(reached, self.tree) else f"reaches {quoted(reached)}"
-        return [f"{head} has an $ORIGIN entry that leads out of {quoted(self.tree)}, the folder that the library was"
-                f" built or installed in: {quoted(folder)} {where}"]
+        come back by the tree's own name, reaches a folder that depends on where the library is put. For a library,
+        the loader takes $ORIGIN from the path that it opened, a link's own folder; for a program, from the file that
+        the link leads to: both are judged. The folders on the way must still be root's or the builder's, and the
+        subfolders that the loader looks in first no one else's to write to: no build makes those."""
+        origins = sorted({os.path.realpath(os.path.dirname(self.file)),
+                          os.path.dirname(os.path.realpath(self.file))})
+        for start in origins:
+            looked_in, reached, _ = walk(rest, start)
+            outside = [path for path in looked_in if not under(path, self.tree)]
+            if not under(reached, self.tree) or outside:
+                where = (f"passes through {quoted(outside[0])}" if under(reached, self.tree)
+                         else f"reaches {quoted(reached)}")
+                return [f"{head} has an $ORIGIN entry that leads out of {quoted(self.tree)}, the folder that the"
+                        f" library was built or installed in: {quoted(folder)} {where}"]
+            owned = foreign_owner(looked_in)
+            if owned:
+                return [f"{head} has a folder that a user other than root and the builder owns: {quoted(folder)},"
+                        f" by way of {quoted(owned[0])} (user {owned[1]})"]
+            faults = self.subfolders(head, reached, looked_in)
+            if faults:
+                return faults
+        return []
+
+    def subfolders(self, head, folder, looked_in):
+        """The fault of the first subfolder of FOLDER that the loader looks in before it, and that others may add a
+        library to or that is neither root's nor the builder's; LOOKED_IN are the folders on the way to FOLDER, which
+        are judged already."""
+        for subfolder in loader_subfolders(folder):
+            way, _, _ = walk(os.path.relpath(subfolder, folder), folder)
+            exposed = exposed_way(f"{head} has a folder whose subfolder, which the loader looks in first,",
+                                  subfolder, [path for path in way if path not in looked_in])
+            if exposed:
+                return [exposed.replace(" a file to:", " a library to:")]
+        return []
 
     def named_library(self, tag, names):
         """A library named with a "/" is not looked for on the search path: the loader opens it as it stands, from the
-        working directory if the name is relative, and from one fixed folder if it is absolute. Each library that ours
-        needs, filters or audits is named alone."""
-        if b"/" not in names:
-            return
-        why = "the loader opens it as it stands, from the working directory if it is relative, in place of searching" \
-              " for it"
-        self.fault(f"{tag} [{shown(names)}] names a library by a path: {why}")
+        working directory if the name is relative, and from one fixed folder if it is absolute. In a name without
+        one, it still replaces $ORIGIN, $LIB and $PLATFORM: "$ORIGIN-x.so" is a file beside the folder of the file
+        that needs it. Each library that ours needs, filters or audits is named alone, as it stands."""
+        if b"/" in names:
+            why = "the loader opens it as it stands, from the working directory if it is relative, in place of" \
+                  " searching for it"
+            self.fault(f"{tag} [{shown(names)}] names a library by a path: {why}")
+        elif REPLACED.search(names):
+            self.fault(f"{tag} [{shown(names)}] names a library with $ORIGIN, $LIB or $PLATFORM in it, which the"
+                       " loader replaces by a folder, so that the name becomes a path")
 
 
 def main(arguments):
-    if len(arguments) != 4:
-        print(f"usage: {arguments[0]} FILE NAME TREE", file=sys.stderr)
+    if len(arguments) < 4 or len(arguments) % 3 != 1:
+        print(f"usage: {arguments[0]} FILE NAME TREE [FILE NAME TREE]...", file=sys.stderr)
         return 2
-    file, name, tree = arguments[1:]
-    faults = Check(file, tree).run()
-    for fault in faults:
-        print(f"{name}: {fault}", file=sys.stderr)
-    return 1 if faults else 0
+    failed = False
+    for index in range(1, len(arguments), 3):
+        file, name, tree = arguments[index:index + 3]
+        for fault in Check(file, tree).run():
+            print(f"{name}: {fault}", file=sys.stderr)
+            failed = True
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
