@@ -287,6 +287,124 @@ TEST_F(Pqgen, AWriteThatRunsPastItsElementAloneIsBlamedWithTheStrideAsTheOtherRe
     expect_refused(cases);
 }
 
+TEST_F(Pqgen, AValueWhoseShapeTheOtherValuesOfItsWriteDoNotShareIsRefusedAtItsShape) {
+    // Three grids of 2 rows of 4; the write is on line 4, and table t on line 6.
+    const Files grids = {{kBase, "envelope: 0x10..0x28\narrays: {grids: {at: 0x10, stride: 8, count: 3}}"}};
+    const auto write = [](const std::string& values, const std::string& t) {
+        return "writes:\n  - in: grids\n    at: 0\n    u8: " + values + "\ntables:\n  t: " + t +
+               "\n  u: {shape: [2, 4], values: [[1, 2, 3, 4], [5, 6, 7, 8]]}\n"
+               "  w: {shape: [2, 4], values: [[1, 2, 3, 4], [5, 6, 7, 9]]}";
+    };
+    const std::string swapped = "{shape: [4, 2], values: [[1, 2], [3, 4], [5, 6], [7, 8]]}";
+    const std::string others =
+        ", but the 2 other values of the write have [2, 4], as 'u' (blocks/blk01/tuned.yaml:7)";
+    const std::string table_at_4 =
+        "the table 't', which the write takes at blocks/blk01/tuned.yaml:4, has the shape ";
+    const std::string transposed =
+        table_at_4 + "[4, 2]" + others +
+        ": the values of one write share one shape; are its rows and columns swapped?";
+    const std::string smaller = table_at_4 + "[2, 3]" + others + ": the values of one write share one shape";
+    const Slip cases[] = {
+        // As many numbers, so that no count tells the slip.
+        {kVariant, write("{0: u, 1: t, 2: w}", swapped), transposed.c_str(), 6, nullptr, grids},
+        {kVariant, write("{0: t, 1: u, 2: w}", swapped), transposed.c_str(), 6, nullptr, grids},
+        {kVariant, write("{0: [t], 1: u, 2: w}", swapped), transposed.c_str(), 6, nullptr, grids},
+        {kVariant, write("{0-1: u, 2: t}", swapped),
+         "has the shape [4, 2], but the other value of the write has [2, 4]", 6, nullptr, grids},
+        // Fewer numbers: blamed at the table, not at the write.
+        {kVariant, write("{0: u, 1: t, 2: w}", "{shape: [2, 3], values: [[1, 2, 3], [4, 5, 6]]}"),
+         smaller.c_str(), 6, nullptr, grids},
+        // Rows written out, in the shape of no other value.
+        {kVariant, write("{0: u, 1: [[1, 2], [3, 4], [5, 6], [7, 8]], 2: w}", swapped),
+         "the rows of this value give the shape [4, 2], but the 2 other values of the write have [2, 4]", 4,
+         nullptr, grids},
+    };
+    expect_refused(cases);
+    // Rows of the others' shape, and a list, which gives none, go with them.
+    const pqgen::Bytes content = content_of(
+        {*grids.begin(),
+         {kVariant,
+          "writes:\n  - in: grids\n    at: 0\n    u8: {0: t, 1: [[1, 2, 3, 4], [5, 6, 7, 7]], 2: [2, 2, "
+          "3, 4, 5, 6, 7, 8]}\ntables:\n  t: {shape: [2, 4], values: 9 x 8}"}});
+    EXPECT_THAT(pqgen::Bytes(content.begin() + 0x7, content.begin() + 0x9), ElementsAre(9, 1));
+    EXPECT_EQ(content.at(0x17), 8);
+}
+
+TEST_F(Pqgen, AFileOfAnotherBlocksVariantOrAWriteThatLostItsInIsToldWhereItBelongs) {
+    using File = std::pair<const std::string, std::string>;
+    const File blk02 = {"blocks/blk02/base.yaml",
+                        "envelope: 0x20..0x30\narrays: {cells: {at: 0x20, stride: 4, count: 4}}"};
+    const File blk02_start = {"blocks/blk02/start.yaml", "writes: [{at: 0x20, u8: 1}]"};
+    const File blk03 = {"blocks/blk03/base.yaml",
+                        "envelope: 0x30..0x34\narrays: {cells: {at: 0x30, stride: 4, count: 1}}"};
+    const File blk00 = {"blocks/blk00/base.yaml", "envelope: 0x0..0x8"};
+    const File outside = {kOutside, "writes: [{at: 0x0, u32: 1}]"};
+    const std::string rows = "envelope: 0x10..0x20\narrays: {rows: {at: 0x10, stride: 8, count: 2}}\n";
+    const std::string own = ", but this file lies in the folder of blk01, which has 'halves' and 'rows': ";
+    const std::string in_missing =
+        ": is its 'in' missing? With 'in', 'at' counts from the start of each element of an array such as "
+        "'rows'";
+    const std::string cells_of_blk02 = "unknown array 'cells': blk02 has 'cells' (blocks/blk02/base.yaml:2)" +
+                                       own + "does it belong in blocks/blk02/?";
+    const std::string cells_of_two = "unknown array 'cells': blk02 and blk03 have 'cells'" + own +
+                                     "does it belong in the folder of one of them?";
+    const std::string stray_base =
+        "0x2 lies outside blk01 (0x10..0x20), 0xd bytes below it, where blocks/outside/base.yaml:1 writes "
+        "too" +
+        in_missing;
+    const std::string stray_in_other =
+        "0x4..0x8 overlaps blk00 (0x0..0x8) of blocks/blk00/base.yaml:1; 0x4 lies outside blk01 "
+        "(0x10..0x20), 0x8 bytes below it" +
+        in_missing;
+    const std::string stray_variant = "0x2 is outside blk01 (0x10..0x20)" + in_missing;
+    const Slip cases[] = {
+        // A variant of blk02 saved in the folder of blk01.
+        {kOther, "writes: [{in: cells, at: 0, u8: 1}]", cells_of_blk02.c_str(), 1, nullptr, {blk02}},
+        {kOther, "writes: [{in: cells, at: 0, u8: 1}]", cells_of_two.c_str(), 1, nullptr, {blk02, blk03}},
+        // Of two that have the array, the one that has the variant it extends, or its element 3.
+        {kOther,
+         "extends: start\nwrites: [{in: cells, at: 0, u8: 1}]",
+         "blk02 has 'cells' (blocks/blk02/base.yaml:2) and the variant 'start' that this file extends",
+         2,
+         nullptr,
+         {blk02, blk02_start, blk03}},
+        {kOther, "writes: [{in: cells, at: 0, u8: {3: 1}}]", "blk02 has 'cells'", 1, nullptr, {blk02, blk03}},
+        // Or the one whose claim names the file's variant.
+        {kOther,
+         "writes: [{in: cells, at: 0, u8: 1}]",
+         "blk03 has 'cells' (blocks/blk03/base.yaml:2), and values/sets.yaml:1 claims 'other' of blk03",
+         1,
+         nullptr,
+         {blk02, blk03, {kValues, "- {nodes: [top], claims: {blk01: tuned, blk03: other}}"}}},
+        {kOther,
+         "writes: [{at: 0x24, u8: 1}]",
+         "0x24 is outside blk01 (0x10..0x20), in blk02 (0x20..0x30): this file lies in the folder of blk01; "
+         "does it belong in blocks/blk02/?",
+         1,
+         nullptr,
+         {blk02}},
+        // A write whose 'in' was lost, in a variant and in base values, which may spill past the envelope.
+        {kVariant, "writes: [{at: 0x2, u8: 1}]", stray_variant.c_str()},
+        {kBase, rows + "writes: [{at: 0x2, u8: 5}]", stray_base.c_str(), 3, nullptr, {outside}},
+        {kBase,
+         rows + "writes: [{at: 0x0, u8: 5}]",
+         "0x0 lies outside blk01 (0x10..0x20), 0xf bytes below it, where blocks/outside/base.yaml:1 writes "
+         "too",
+         3,
+         nullptr,
+         {outside}},
+        {kBase, rows + "writes: [{at: 0x4, u32: 5}]", stray_in_other.c_str(), 3, nullptr, {blk00}},
+        {kBase,
+         "envelope: 0x100..0x110\narrays: {rows: {at: 0x100, stride: 8, count: 2}}\nwrites: [{at: 0x0, u8: "
+         "5}]",
+         "0x0 lies outside blk01 (0x100..0x110), far below it, where blocks/outside/base.yaml:1 writes too",
+         3,
+         nullptr,
+         {outside, {kVariant, "writes: [{at: 0x100, u8: 1}]"}}},
+    };
+    expect_refused(cases);
+}
+
 TEST_F(Pqgen, LongChainsAndManyParentsOfVariantsAreBuiltOrRefusedAtTheirLine) {
     // Bounds as low as a small tree allows, so that what piles up with the length of a chain shows.
     struct Bound {

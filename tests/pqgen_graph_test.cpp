@@ -29,6 +29,21 @@ TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
         {kGraph, kNodes + "top/side: top/side",
          "top/side is this node itself: a node cannot be its own child"},
         {kGraph, kNodes + "top/side: top/s*", "'top/s*' names top/side, which is this node itself"},
+        // A child below one that a node shares, where it is that node's own: it goes below the shared one.
+        {kGraph, kNodes + "side: top/*\nside/leaf/deep:",
+         "unknown node 'side/leaf': side shares top/leaf (graph/nodes.yaml:4), so 'side/leaf' is top/leaf: a "
+         "new "
+         "child goes below it, as 'top/leaf/deep', and every node that shares it has the child"},
+        {kGraph, kNodes + "top/leaf/deep:\nside: top/*\nside/leaf/deep/xyz: top/more",
+         "unknown node 'side/leaf/deep': side shares top/leaf (graph/nodes.yaml:5), so 'side/leaf/deep' is "
+         "top/leaf/deep: a new child goes below it, as 'top/leaf/deep/xyz'"},
+        {kGraph, kNodes + "side: top/*\nside/leaf:\nside/leaf/deep:",
+         "repeated key 'leaf': side shares top/leaf (graph/nodes.yaml:4), so side/leaf is top/leaf already: "
+         "a new "
+         "child of it goes below top/leaf, and every node that shares it has the child; for a 'leaf' of "
+         "side's "
+         "own, share its other children by name at graph/nodes.yaml:4",
+         5},
         // The parent exists, below its child.
         {kGraph, "top/leaf:\ntop:",
          "the parent 'top' stands below this line, at graph/nodes.yaml:2: in a file, a parent stands "

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <random>
 
 #include "tests/pqgen_fixture.h"
 
@@ -233,6 +234,19 @@ TEST_F(Pqgen, InputsFarBeyondSoundDataAreBuiltOrRefusedAtTheirLine) {
     const std::string digits(100'000, '0');
     std::string aliases = "&p [0, 0, 0, 1, 7, 8, 9]";
     for (int i = 1; i < 20'000; ++i) aliases += ", *p";
+    // Points that reach the whole table, each pulling its entry from where the ones before left it: without
+    // a bound as they are made, some entries pass what a number can hold.
+    std::minstd_rand random;
+    std::string far_points;
+    for (int i = 0; i < 6'000; ++i) {
+        std::string point = "[";
+        for (int axis = 0; axis < 3; ++axis) point += std::to_string(random() % 17) + ", ";
+        point += "16";
+        for (int component = 0; component < 3; ++component) point += ", " + std::to_string(random() % 1024);
+        far_points += (i == 0 ? "" : ", ") + point + "]";
+    }
+    const std::string lut =
+        "writes: [{at: 0x0, u32: l}]\ntables:\n  l: {shape: [4913, 2], formula: {name: lut, points: [";
     const struct {
         const char* what;
         std::string variant;
@@ -258,6 +272,11 @@ TEST_F(Pqgen, InputsFarBeyondSoundDataAreBuiltOrRefusedAtTheirLine) {
          "      points: [" +
              aliases + "]",
          "\x07", 0x0},
+        {"6,000 points of a lut that reach the whole table", lut + far_points + "]}}", "\xfd", 0x1},
+        // Entry 1 is pulled past 1023, and then back by half as much: from 1023, where it stops.
+        {"a lut entry pulled past its range and back",
+         lut + "[1, 0, 0, 1, 1023, 1023, 1023], [0, 0, 0, 2, 1023, 1023, 1023], [0, 0, 0, 2, 0, 0, 0]]}}",
+         "\x02", 0x9},
     };
     for (const auto& c : cases) {
         try {

@@ -134,19 +134,85 @@ Folder read_folder(const fs::path& root, const std::string& name, Tables& tables
     return folder;
 }
 
-/// Fails if `range`, which `folder` lays hands on, reaches into the envelope of another.
-void check_clear_of_others(const Range& range, const Location& where, const Folder& folder,
-                           const std::vector<Folder>& folders) {
-    for (const Folder& other : folders) {
-        if (&other == &folder || !other.envelope || !other.envelope->overlaps(range)) continue;
-        throw Error(where, range.text() + " overlaps " + other.name + " (" + other.envelope->text() +
-                               ") of " + other.base["envelope"].where().text());
+/// Where `store`, of `folder`, lies from the folder's envelope if it lies wholly outside it, as in "0x8 lies
+/// outside blk19 (0x17457c..0x175980), far below it"; nothing for a store in it or partly in it.
+std::string place_from_envelope(const Store& store, const Folder& folder) {
+    if (!folder.envelope || folder.envelope->overlaps(store.range())) return "";
+    const Range& envelope = *folder.envelope;
+    const bool is_below = store.at < envelope.begin;
+    const std::size_t distance = is_below ? envelope.begin - store.range().end : store.at - envelope.end;
+    const std::string side = is_below ? " below it" : " above it";
+    return hex(store.at) + " lies outside " + folder.name + " (" + envelope.text() + "), " +
+           (distance >= envelope.size() ? "far" + side : hex(distance) + " bytes" + side);
+}
+
+/// For `store`, of a write without `in` whose offset would lie within an element of an array of `folder`:
+/// the question whether its `in` is missing; nothing for another.
+std::string missing_in(const Store& store, const Folder& folder) {
+    if (store.array != nullptr || store.type == nullptr) return "";
+    std::vector<std::string> names;
+    for (const auto& [name, dimensions] : folder.arrays) {
+        if (dimensions.size() == 1 && store.at < dimensions.front().stride) names.push_back("'" + name + "'");
     }
+    if (names.empty()) return "";
+    constexpr std::size_t kMostNamed = 3;
+    std::string arrays = names.front();
+    for (std::size_t i = 1; i < std::min(names.size(), kMostNamed); ++i) {
+        arrays += (i + 1 == std::min(names.size(), kMostNamed) ? " or " : ", ") + names[i];
+    }
+    return ": is its 'in' missing? With 'in', 'at' counts from the start of each element of an array such "
+           "as " +
+           arrays;
+}
+
+/// The folder of another block whose envelope `range`, which `folder` lays hands on, reaches into; none if
+/// there is none.
+const Folder* other_envelope(const Range& range, const Folder& folder, const std::vector<Folder>& folders) {
+    for (const Folder& other : folders) {
+        if (&other != &folder && other.envelope && other.envelope->overlaps(range)) return &other;
+    }
+    return nullptr;
+}
+
+/// "0x10..0x20 overlaps blk13 (0x14..0xe644) of FILE:LINE".
+std::string overlap_text(const Range& range, const Folder& other) {
+    return range.text() + " overlaps " + other.name + " (" + other.envelope->text() + ") of " +
+           other.base["envelope"].where().text();
+}
+
+/// Fails if `store`, a base store of `folder`, reaches into the envelope of another block.
+void check_clear_of_others(const Store& store, const Folder& folder, const std::vector<Folder>& folders) {
+    const Folder* other = other_envelope(store.range(), folder, folders);
+    if (other == nullptr) return;
+    const std::string place = place_from_envelope(store, folder);
+    throw Error(store.where, overlap_text(store.range(), *other) +
+                                 (place.empty() ? "" : "; " + place + missing_in(store, folder)));
+}
+
+/// Fails if two base stores share a byte. Where one of them lies outside the envelope of its folder, it is
+/// the likelier slip, and is blamed. `folders_of` gives the folder of each store.
+void check_base_written_once(const std::vector<Store>& stores, const std::vector<const Folder*>& folders_of) {
+    const auto overlap = first_overlap(stores);
+    if (!overlap) return;
+    const auto folder_of = [&](const Store* store) {
+        return folders_of[static_cast<std::size_t>(store - stores.data())];
+    };
+    auto [blamed, other] = *overlap;
+    if (place_from_envelope(*blamed, *folder_of(blamed)).empty() &&
+        !place_from_envelope(*other, *folder_of(other)).empty()) {
+        std::swap(blamed, other);
+    }
+    const std::string place = place_from_envelope(*blamed, *folder_of(blamed));
+    if (place.empty()) check_written_once(stores);
+    throw Error(blamed->where, place + ", where " + other->where.text() + " writes too" +
+                                   missing_in(*blamed, *folder_of(blamed)));
 }
 
 /// Fails if `store` reaches outside `range`, which is where `name` may be written. A store in an element
-/// that lies wholly outside is blamed on the array, whose count or stride is the likelier slip.
-void check_inside(const Store& store, const Range& range, const std::string& name) {
+/// that lies wholly outside is blamed on the array, whose count or stride is the likelier slip. `why` ends
+/// the message about a store of no array.
+void check_inside(const Store& store, const Range& range, const std::string& name,
+                  const std::string& why = "") {
     if (range.contains(store.range())) return;
     const std::size_t stray = store.at < range.begin ? store.at : std::max(store.at, range.end);
     const std::string outside = name + " (" + range.text() + ")";
@@ -163,14 +229,7 @@ void check_inside(const Store& store, const Range& range, const std::string& nam
                                      std::to_string(index) + " of the array '" + array->name + "' (" +
                                      array->where.text() + ")");
     }
-    throw Error(store.where, hex(stray) + " is outside " + outside);
-}
-
-std::vector<Store> stores_of(const Yaml& file, const Folder& folder, Tables& tables) {
-    const auto writes = file.find("writes");
-    if (!writes) return {};
-    const Range room = folder.envelope.value_or(Range{0, pq::kRecordSize});
-    return read_writes(*writes, folder.name, folder.arrays, room, tables);
+    throw Error(store.where, hex(stray) + " is outside " + outside + why);
 }
 
 /// Lays `store` over `content`, which begins at `origin` of the record.
@@ -264,17 +323,175 @@ void check_base_type(const Store& store, const BaseWrites& base) {
     }
 }
 
+/// "a and b" for `names`, or "a, b, c and 2 more" for more than four.
+std::string listed(const std::vector<std::string>& names) {
+    constexpr std::size_t kMostNamed = 3;
+    const std::size_t named = names.size() > kMostNamed + 1 ? kMostNamed : names.size();
+    std::string text;
+    for (std::size_t i = 0; i < named; ++i) {
+        const bool is_last = i + 1 == named && named == names.size();
+        text += (i == 0 ? "" : is_last ? " and " : ", ") + names[i];
+    }
+    if (named < names.size()) text += " and " + std::to_string(names.size() - named) + " more";
+    return text;
+}
+
+/// Whether `store` writes only fields that the base values give, each in its type.
+bool lies_over_base_fields(const Store& store, const BaseWrites& base) {
+    for (std::size_t at = store.at; at < store.range().end; ++at) {
+        const std::uint32_t author = base.authors[at];
+        if (author == 0 || base.stores[author - 1].type != store.type) return false;
+    }
+    return true;
+}
+
+/// How well the writes of `file` would fit in `folder`: not at all where they would be refused there, well
+/// where they would be read and lie within its envelope, and best where each lies over fields that the base
+/// values give in its type, as a variant's writes most often do.
+enum class Fit { kNone, kWell, kBest };
+
+Fit fit_of(const Yaml& file, const Folder& folder, Tables& tables, const BaseWrites* base) {
+    try {
+        const std::vector<Store> stores =
+            read_writes(file["writes"], folder.name, folder.arrays, *folder.envelope, tables, nullptr);
+        const auto inside = [&](const Store& store) { return folder.envelope->contains(store.range()); };
+        const auto over_base = [&](const Store& store) {
+            return base != nullptr && lies_over_base_fields(store, *base);
+        };
+        if (!std::all_of(stores.begin(), stores.end(), inside)) return Fit::kNone;
+        return std::all_of(stores.begin(), stores.end(), over_base) ? Fit::kBest : Fit::kWell;
+    } catch (const Error&) {
+        return Fit::kNone;
+    }
+}
+
+/// The variants that `file` names in `extends`, as far as they are names.
+std::vector<std::string> parents_named(const Yaml& file) {
+    std::vector<std::string> parents;
+    const auto extends = file.find("extends");
+    if (!extends || extends->is_map()) return parents;
+    for (const Yaml& parent : extends->items()) {
+        if (parent.is_text()) parents.push_back(parent.text());
+    }
+    return parents;
+}
+
+/// The folders of other blocks than `folder` that have `array` and the variants `parents`; where several
+/// do, those that `claimed` names, and of them those in which the writes of `file` fit best.
+std::vector<const Folder*> likely_folders(const std::string& array, const std::vector<std::string>& parents,
+                                          const std::vector<std::pair<std::string, Location>>& claimed,
+                                          const Yaml& file, const Folder& folder,
+                                          const std::vector<Folder>& folders, Tables& tables,
+                                          const BaseWrites* base) {
+    std::vector<const Folder*> owners;
+    for (const Folder& other : folders) {
+        const bool has_parents = std::all_of(parents.begin(), parents.end(), [&](const std::string& parent) {
+            return other.variants.count(parent) != 0;
+        });
+        if (&other != &folder && other.envelope && other.arrays.count(array) != 0 && has_parents)
+            owners.push_back(&other);
+    }
+    std::vector<const Folder*> claimers;
+    for (const Folder* owner : owners) {
+        if (std::any_of(claimed.begin(), claimed.end(),
+                        [&](const auto& claim) { return claim.first == owner->name; }))
+            claimers.push_back(owner);
+    }
+    if (!claimers.empty()) owners = claimers;
+    if (owners.size() < 2) return owners;
+    std::map<Fit, std::vector<const Folder*>> fits;
+    for (const Folder* owner : owners) fits[fit_of(file, *owner, tables, base)].push_back(owner);
+    return fits.rbegin()->first == Fit::kNone ? owners : fits.rbegin()->second;
+}
+
+/// "'a'" for a name, as messages quote it.
+std::vector<std::string> quoted(const std::vector<std::string>& names) {
+    std::vector<std::string> quoted;
+    quoted.reserve(names.size());
+    for (const std::string& name : names) quoted.push_back("'" + name + "'");
+    return quoted;
+}
+
+/// For `file`, of `folder`, which names `array` that the folder lacks: the blocks that have the array and
+/// every variant that the file extends, as the file may have been saved in the folder of another block.
+std::string owners_elsewhere(const std::string& array, const Yaml& file, const Folder& folder,
+                             const std::vector<Folder>& folders, Tables& tables, const BaseWrites* base,
+                             const ClaimsNaming& claims) {
+    const std::string variant = fs::path(*file.where().file).stem().string();
+    const auto claimed = claims ? claims(variant) : std::vector<std::pair<std::string, Location>>{};
+    const std::vector<std::string> parents = parents_named(file);
+    const std::vector<const Folder*> owners =
+        likely_folders(array, parents, claimed, file, folder, folders, tables, base);
+    if (owners.empty()) return "";
+    std::vector<std::string> names;
+    names.reserve(owners.size());
+    for (const Folder* owner : owners) names.push_back(owner->name);
+    std::vector<std::string> own;
+    own.reserve(folder.arrays.size());
+    for (const auto& [name, dimensions] : folder.arrays) own.push_back(name);
+    const std::string place =
+        owners.size() == 1 ? " (" + owners[0]->arrays.at(array).back().where.text() + ")" : "";
+    const std::string extended =
+        parents.empty() ? ""
+                        : " and the " + std::string(parents.size() == 1 ? "variant " : "variants ") +
+                              listed(quoted(parents)) + " that this file extends";
+    const auto claim = std::find_if(claimed.begin(), claimed.end(),
+                                    [&](const auto& named) { return named.first == names[0]; });
+    const std::string claimed_at =
+        owners.size() == 1 && claim != claimed.end()
+            ? ", and " + claim->second.text() + " claims '" + variant + "' of " + names[0]
+            : "";
+    const std::string lies_in = ", but this file lies in the folder of " + folder.name + ", which has " +
+                                (own.empty() ? "none" : listed(quoted(own))) + ": ";
+    if (owners.size() == 1) {
+        return ": " + names[0] + " has '" + array + "'" + place + extended + claimed_at + lies_in +
+               "does it belong in blocks/" + names[0] + "/?";
+    }
+    return ": " + listed(names) + " have '" + array + "'" + extended + lies_in +
+           "does it belong in the folder of one of them?";
+}
+
+/// The stores of the writes of `file`, of `folder`. `base` holds the base writes, once they are read.
+std::vector<Store> stores_of(const Yaml& file, const Folder& folder, const std::vector<Folder>& folders,
+                             Tables& tables, const BaseWrites* base = nullptr,
+                             const ClaimsNaming& claims = nullptr) {
+    const auto writes = file.find("writes");
+    if (!writes) return {};
+    const Range room = folder.envelope.value_or(Range{0, pq::kRecordSize});
+    const auto hint = [&](const std::string& array) {
+        return owners_elsewhere(array, file, folder, folders, tables, base, claims);
+    };
+    return read_writes(*writes, folder.name, folder.arrays, room, tables, hint);
+}
+
+/// Fails if `store`, of a variant of `folder`, reaches outside the block's envelope. A store of no array that
+/// lies in another block may be in the file of a variant of that block, saved in the wrong folder.
+void check_in_envelope(const Store& store, const Folder& folder, const std::vector<Folder>& folders) {
+    const Range& envelope = *folder.envelope;
+    if (envelope.contains(store.range())) return;
+    const auto owner = std::find_if(folders.begin(), folders.end(), [&](const Folder& other) {
+        return other.envelope && other.envelope->contains(store.range());
+    });
+    const std::string why = owner == folders.end() ? missing_in(store, folder)
+                                                   : ", in " + owner->name + " (" + owner->envelope->text() +
+                                                         "): this file lies in the folder of " + folder.name +
+                                                         "; does it belong in blocks/" + owner->name + "/?";
+    check_inside(store, envelope, folder.name, why);
+}
+
 BaseWrites build_base_image(const std::vector<Folder>& folders, Tables& tables, Blocks& blocks) {
     Bytes& image = blocks.base_image;
     image.resize(pq::kRecordSize);
     BaseWrites base;
     std::vector<Store>& stores = base.stores;
     FieldWidths fields;
+    std::vector<const Folder*> folders_of;  // of each store
     const auto add = [&](Store store, const Folder& folder) {
         check_inside(store, {0, pq::kRecordSize}, "the record");
-        check_clear_of_others(store.range(), store.where, folder, folders);
+        check_clear_of_others(store, folder, folders);
         lay(store, 0, image);
         if (store.bytes.size() >= kLargeTable) blocks.base_tables.push_back(store.range());
+        folders_of.push_back(&folder);
         const auto author = static_cast<std::uint32_t>(stores.size() + 1);
         std::fill(base.authors.begin() + static_cast<std::ptrdiff_t>(store.at),
                   base.authors.begin() + static_cast<std::ptrdiff_t>(store.range().end), author);
@@ -282,7 +499,7 @@ BaseWrites build_base_image(const std::vector<Folder>& folders, Tables& tables, 
     };
 
     for (const Folder& folder : folders) {
-        for (Store& store : stores_of(folder.base, folder, tables)) {
+        for (Store& store : stores_of(folder.base, folder, folders, tables)) {
             add(std::move(store), folder);
             fields.add(stores.back());
         }
@@ -300,7 +517,7 @@ BaseWrites build_base_image(const std::vector<Folder>& folders, Tables& tables, 
             fields.copy(from, to);
         }
     }
-    check_written_once(stores);
+    check_base_written_once(stores, folders_of);
     return base;
 }
 
@@ -685,13 +902,14 @@ void lay_all(const std::vector<Store>& stores, std::size_t origin, Variant& vari
     }
 }
 
-Block build_block(const Folder& folder, Tables& tables, const Bytes& base_image, const BaseWrites& base) {
+Block build_block(const Folder& folder, const std::vector<Folder>& folders, Tables& tables,
+                  const Bytes& base_image, const BaseWrites& base, const ClaimsNaming& claims) {
     Block block = {*folder.envelope, {}};
     std::vector<std::vector<Store>> stores;
     for (const auto& [name, yaml] : folder.variants) {
-        stores.push_back(stores_of(yaml, folder, tables));
+        stores.push_back(stores_of(yaml, folder, folders, tables, &base, claims));
         for (const Store& store : stores.back()) {
-            check_inside(store, block.envelope, folder.name);
+            check_in_envelope(store, folder, folders);
             check_base_type(store, base);
         }
         check_written_once(stores.back());
@@ -759,6 +977,14 @@ std::string block_name(int number) {
         throw Error(where, "unknown block '" + name + "', did you mean '" +
                                block_name(std::stoi(name.substr(3))) + "'?");
     }
+    // "19": a block's number without its "blk".
+    const bool is_bare =
+        !name.empty() && name.size() <= 4 && name.find_first_not_of("0123456789") == std::string::npos;
+    if (is_bare && std::stoi(name) < pq::kBlockCount) {
+        throw Error(where, "unknown block '" + name +
+                               "': a block is named with 'blk' and two digits, as in '" +
+                               block_name(std::stoi(name)) + "'");
+    }
     std::vector<std::string> names;
     names.reserve(pq::kBlockCount);
     for (int number = 0; number < pq::kBlockCount; ++number) names.push_back(block_name(number));
@@ -770,20 +996,22 @@ std::string block_name(int number) {
 
 }  // namespace
 
-Blocks read_blocks(const fs::path& root) {
+Blocks read_blocks(const fs::path& root, const ClaimsNaming& claims) {
     Tables tables;
     std::vector<Folder> folders;
     for (const std::string& name : folder_names(root)) folders.push_back(read_folder(root, name, tables));
     for (const Folder& folder : folders) {
         if (!folder.envelope) continue;
-        check_clear_of_others(*folder.envelope, folder.base["envelope"].where(), folder, folders);
+        if (const Folder* other = other_envelope(*folder.envelope, folder, folders))
+            throw Error(folder.base["envelope"].where(), overlap_text(*folder.envelope, *other));
     }
 
     Blocks blocks;
     const BaseWrites base = build_base_image(folders, tables, blocks);
     for (const Folder& folder : folders) {
         if (folder.envelope)
-            blocks.named.emplace(folder.name, build_block(folder, tables, blocks.base_image, base));
+            blocks.named.emplace(folder.name,
+                                 build_block(folder, folders, tables, blocks.base_image, base, claims));
     }
     tables.check_all_used();
     return blocks;

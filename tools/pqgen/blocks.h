@@ -2,11 +2,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/pqgen/writes.h"
@@ -112,7 +114,12 @@ struct Blocks {
     std::map<std::string, Block> named;  ///< the blocks that can be written, such as "blk19"
 };
 
-Blocks read_blocks(const std::filesystem::path& root);
+/// The claims that name a variant, each as its block and where it names the variant.
+using ClaimsNaming = std::function<std::vector<std::pair<std::string, Location>>(const std::string& variant)>;
+
+/// `claims`, if given, tells a message about a variant's file that lies in the folder of another block which
+/// block claims it.
+Blocks read_blocks(const std::filesystem::path& root, const ClaimsNaming& claims = nullptr);
 
 /// The number in a name from "blk00" to "blk70". Fails at `where` for any other name.
 int block_number(const std::string& name, const Location& where);

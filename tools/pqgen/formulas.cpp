@@ -175,7 +175,10 @@ void move_entry(const Yaml& point, std::vector<LutEntry>& lut) {
                 if (pull == 0) continue;
                 const int place = i + kLutSide * (j + kLutSide * k);
                 LutEntry& entry = lut[static_cast<std::size_t>(place)];
-                for (std::size_t c = 0; c < shift.size(); ++c) entry[c] += shift[c] * pull / reach;
+                // An entry stops at the end of its range, where a point pulls it past: else the points
+                // after it would pull their neighbours ever further, past what any number can hold.
+                for (std::size_t c = 0; c < shift.size(); ++c)
+                    entry[c] = std::clamp(entry[c] + shift[c] * pull / reach, 0.0, double{kLutTop});
             }
         }
     }
@@ -196,9 +199,7 @@ Numbers lut(const Yaml& formula, const Shape& shape) {
     const auto made = std::make_shared<const Making>(Making{{}, "a lut's words are u32", "u32"});
     Numbers words;
     for (const LutEntry& entry : entries) {
-        const auto level = [&](std::size_t c) {
-            return std::clamp<std::int64_t>(rounded(entry[c]), 0, kLutTop);
-        };
+        const auto level = [&](std::size_t c) { return rounded(entry[c]); };  // from 0 to kLutTop
         words.push_back(Number::integer(level(0) | level(1) << 10 | level(2) << 20, formula.where()));
         words.back().made = made;
         words.push_back(Number::integer(level(3) | level(4) << 10 | level(5) << 20, formula.where()));

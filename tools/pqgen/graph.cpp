@@ -28,7 +28,7 @@ constexpr std::string_view kReservedWords =
     " true try typedef typeid typename union unsigned update using virtual void volatile while xor ";
 
 /// What to say of a name that holds what no name holds: a list, such as "a, b", or two names, such as "a b".
-std::string hint_for(const std::string& name) {
+std::string joined_names_hint(const std::string& name) {
     if (name.find(',') != std::string::npos) return ": write a list in [ and ]";
     if (name.find(' ') != std::string::npos) return ": a name holds no space; is a ',' missing?";
     return "";
@@ -37,7 +37,7 @@ std::string hint_for(const std::string& name) {
 void check_key(const std::string& key, const Yaml& source) {
     if (!is_name(key) || key.find('_') != std::string::npos || key.size() < 3 || key.size() > 22) {
         source.fail("ill-formed key '" + key + "': 3 to 22 lower-case letters and digits, a letter first" +
-                    hint_for(key));
+                    joined_names_hint(key));
     }
     if (kReservedWords.find(" " + key + " ") != std::string_view::npos) {
         source.fail("ill-formed key '" + key + "': the word is reserved in the generated C++");
@@ -54,7 +54,7 @@ std::string parent_of(const std::string& path) {
 }
 
 /// A node's path as graph/ writes it, without its module.
-std::string shown(const std::string& path) {
+std::string without_module(const std::string& path) {
     const std::size_t slash = path.find('/');
     return slash == std::string::npos ? "" : path.substr(slash + 1);
 }
@@ -188,7 +188,7 @@ void fail_joined(const Yaml& name, const Text& text) {
     std::string second = joined.substr(space + 1);
     second = second.substr(0, second.find(' '));
     if (line_of(text, name.where().line).find(first + " " + second) != std::string::npos) {
-        name.fail("unknown node '" + joined + "'" + hint_for(joined));
+        name.fail("unknown node '" + joined + "'" + joined_names_hint(joined));
     }
     for (int number = name.where().line + 1; number <= name.where().line + 2; ++number) {
         const std::string line = line_of(text, number);
@@ -204,7 +204,7 @@ void fail_joined(const Yaml& name, const Text& text) {
                                "' above it: is a '- ' missing in front of it, or a ',' after '" + first +
                                "'?");
     }
-    name.fail("unknown node '" + joined + "'" + hint_for(joined));
+    name.fail("unknown node '" + joined + "'" + joined_names_hint(joined));
 }
 
 /// Fails unless `name` can name nodes: a home path, or one with a final "*".
@@ -309,16 +309,20 @@ void add_node(Graph& graph, const std::string& path, const Yaml& source) {
 
 /// The home paths of the nodes filed under each node, sorted: what a pattern with a final "*" chooses from.
 /// A node's children in the graph take in those that lines share too, which no pattern may reach.
-using Filed = std::map<std::string, std::set<std::string>>;
+using ChildrenFiledUnder = std::map<std::string, std::set<std::string>>;
 
-/// Makes a node the child of its parent, which may stand in any file, but in its own file above it.
-void link_parent(Graph& graph, Filed& filed, const std::string& path, const Yaml& source) {
+/// A line whose node's parent has no line of its own: the node's home path, and its line.
+using Orphan = std::pair<std::string, Yaml>;
+
+/// Makes a node the child of its parent, which may stand in any file, but in its own file above it. A node
+/// whose parent has no line is added to `orphans`, to be refused once the lines' shared children are in, as
+/// its parent may be a child that a line shares.
+void link_parent(Graph& graph, ChildrenFiledUnder& filed_under, const std::string& path, const Yaml& source,
+                 std::vector<Orphan>& orphans) {
     const auto parent = graph.nodes.find(parent_of(path));
     if (parent == graph.nodes.end()) {
-        const std::string module = path.substr(0, path.find('/'));
-        source.fail("unknown node '" + parent_of(source.text()) +
-                    "': a node's parent needs a line of its own" +
-                    did_you_mean(parent_of(source.text()), home_paths(graph, module)));
+        if (orphans.empty()) orphans.emplace_back(path, source);
+        return;
     }
     const Location& above = parent->second.where;
     if (*above.file == *source.where().file && above.line > source.where().line) {
@@ -326,7 +330,44 @@ void link_parent(Graph& graph, Filed& filed, const std::string& path, const Yaml
                     above.text() + ": in a file, a parent stands above its children");
     }
     parent->second.children.emplace(key_of(path), path);
-    filed[parent->first].insert(path);
+    filed_under[parent->first].insert(path);
+}
+
+/// Fails at the line of `orphan`, whose parent has no line of its own. Where the parent's path leads through
+/// a child that a node shares, as capture/flash/xothers does through capture/flash, which shares
+/// capture/standard/*, the parent is that shared node, and a new child goes below it.
+[[noreturn]] void refuse_orphan(const Graph& graph, const std::string& module, const Orphan& orphan) {
+    const auto& [path, source] = orphan;
+    const std::string parent = parent_of(path);
+    std::string node = module;
+    std::string sharer;
+    std::string shared;
+    for (std::size_t from = module.size() + 1; from <= parent.size();) {
+        const std::size_t slash = std::min(parent.find('/', from), parent.size());
+        const std::string key = parent.substr(from, slash - from);
+        const auto& children = graph.nodes.at(node).children;
+        const auto child = children.find(key);
+        if (child == children.end()) {
+            sharer.clear();
+            break;
+        }
+        if (sharer.empty() && child->second != node + "/" + key) {
+            sharer = node;
+            shared = child->second;
+        }
+        node = child->second;
+        from = slash + 1;
+    }
+    if (!sharer.empty()) {
+        const std::string meant = without_module(node) + "/" + key_of(path);
+        source.fail("unknown node '" + parent_of(source.text()) + "': " + without_module(sharer) +
+                    " shares " + without_module(shared) + " (" + graph.nodes.at(sharer).where.text() +
+                    "), so '" + parent_of(source.text()) + "' is " + without_module(node) +
+                    ": a new child goes below it, as '" + meant +
+                    "', and every node that shares it has the child");
+    }
+    source.fail("unknown node '" + parent_of(source.text()) + "': a node's parent needs a line of its own" +
+                did_you_mean(parent_of(source.text()), home_paths(graph, module)));
 }
 
 /// The hint for a pattern of children that names no node: the home paths near it, or for one such as
@@ -349,14 +390,14 @@ std::string near_pattern(const Graph& graph, const std::string& module, const st
 
 /// The nodes of `module` that `pattern` names: a home path, or with a final "*" the nodes filed under one
 /// parent whose keys begin alike. The cost grows with the nodes named, not with the graph.
-std::vector<std::string> match(const Graph& graph, const Filed& filed, const std::string& module,
-                               const Yaml& pattern) {
+std::vector<std::string> match(const Graph& graph, const ChildrenFiledUnder& filed_under,
+                               const std::string& module, const Yaml& pattern) {
     const std::string wanted = module + "/" + pattern.text();
     std::vector<std::string> paths;
     if (wanted.back() != '*' && graph.nodes.count(wanted) != 0) paths.push_back(wanted);
     const std::string stem = wanted.substr(0, wanted.size() - 1);
-    const auto siblings = filed.find(parent_of(stem));
-    if (wanted.back() == '*' && siblings != filed.end()) {
+    const auto siblings = filed_under.find(parent_of(stem));
+    if (wanted.back() == '*' && siblings != filed_under.end()) {
         for (auto path = siblings->second.lower_bound(stem);
              path != siblings->second.end() && path->compare(0, stem.size(), stem) == 0; ++path) {
             paths.push_back(*path);
@@ -369,38 +410,53 @@ std::vector<std::string> match(const Graph& graph, const Filed& filed, const std
         std::find(graph.modules.begin(), graph.modules.end(), first_key) != graph.modules.end();
     if (begins_with_module && text.find('/') != std::string::npos) {
         pattern.fail("unknown node '" + text + "': a home path begins below the module, as in '" +
-                     shown(text) + "'");
+                     without_module(text) + "'");
     }
-    const std::string hint = hint_for(text);
+    const std::string hint = joined_names_hint(text);
     pattern.fail("unknown node '" + text + "'" + (hint.empty() ? near_pattern(graph, module, text) : hint));
 }
 
 /// Fails if `child`, which `pattern` names, is `node` itself or filed under the same parent: such a child
 /// would repeat its siblings' key paths below `node`, where `pattern/*` was most likely meant.
 void check_not_sibling(const std::string& node, const std::string& child, const Yaml& pattern) {
-    const std::string names = pattern.text() == shown(child)
-                                  ? shown(child) + " is"
-                                  : "'" + pattern.text() + "' names " + shown(child) + ", which is";
+    const std::string names = pattern.text() == without_module(child)
+                                  ? without_module(child) + " is"
+                                  : "'" + pattern.text() + "' names " + without_module(child) + ", which is";
     if (child == node) pattern.fail(names + " this node itself: a node cannot be its own child");
     if (parent_of(child) != parent_of(node)) return;
-    std::string key_path = shown(node) + "_" + key_of(child);
+    std::string key_path = without_module(node) + "_" + key_of(child);
     std::replace(key_path.begin(), key_path.end(), '/', '_');
-    const std::string parent = parent_of(shown(node));
-    pattern.fail(names + " a sibling of " + shown(node) + ", filed under " +
+    const std::string parent = parent_of(without_module(node));
+    pattern.fail(names + " a sibling of " + without_module(node) + ", filed under " +
                  (parent.empty() ? "the module" : parent) +
                  " too: as its child it would add key paths such as " + key_path +
-                 "_...; for the children of " + shown(child) + ", write " + shown(child) + "/*");
+                 "_...; for the children of " + without_module(child) + ", write " + without_module(child) +
+                 "/*");
+}
+
+/// Fails at the line of `own`, a child filed under `node` that takes the key of `shared`, a child that the
+/// node shares: a new node for what `shared` holds was most likely meant to go below it.
+[[noreturn]] void refuse_shadowed(const Graph& graph, const std::string& node, const std::string& own,
+                                  const std::string& shared) {
+    const Location& sharer = graph.nodes.at(node).where;
+    throw Error(graph.nodes.at(own).where,
+                "repeated key '" + key_of(own) + "': " + without_module(node) + " shares " +
+                    without_module(shared) + " (" + sharer.text() + "), so " + without_module(own) + " is " +
+                    without_module(shared) + " already: a new child of it goes below " +
+                    without_module(shared) + ", and every node that shares it has the child; for a '" +
+                    key_of(own) + "' of " + without_module(node) +
+                    "'s own, share its other children by name at " + sharer.text());
 }
 
 /// Adds the children that the line of `name` shares to its node. `size` counts the nodes and children of the
 /// graph so far, which may not pass kLargestGraph.
-void share_children(Graph& graph, const Filed& filed, const std::string& module, const Yaml& name,
-                    const Yaml& patterns, std::size_t& size) {
+void share_children(Graph& graph, const ChildrenFiledUnder& filed_under, const std::string& module,
+                    const Yaml& name, const Yaml& patterns, std::size_t& size) {
     const std::string path = module + "/" + name.text();
     Node& node = graph.nodes.at(path);
     std::vector<std::pair<Yaml, std::string>> shared;
     for (const Yaml& pattern : patterns.items()) {
-        const std::vector<std::string> children = match(graph, filed, module, pattern);
+        const std::vector<std::string> children = match(graph, filed_under, module, pattern);
         size += children.size();
         if (size > kLargestGraph) {
             pattern.fail("with the " + std::to_string(children.size()) + " children that '" + pattern.text() +
@@ -412,8 +468,9 @@ void share_children(Graph& graph, const Filed& filed, const std::string& module,
             shared.emplace_back(pattern, child);
             const auto [first, is_new] = node.children.emplace(key_of(child), child);
             if (is_new) continue;
+            if (parent_of(first->second) == path) refuse_shadowed(graph, path, first->second, child);
             pattern.fail("repeated key '" + key_of(child) + "': " + name.text() + " has the child '" +
-                         key_of(child) + "' already: " + shown(first->second) + ", of " +
+                         key_of(child) + "' already: " + without_module(first->second) + ", of " +
                          graph.nodes.at(first->second).where.text());
         }
     }
@@ -491,7 +548,8 @@ Graph read_graph(const fs::path& root) {
     }
 
     Graph graph;
-    Filed filed;
+    ChildrenFiledUnder filed_under;
+    std::vector<Orphan> orphans;
     const Yaml modules = read_modules(root, modules_file);
     graph.nodes.emplace("", Node{modules.where(), {}});
     // Each module holds as many nodes and children as the first: its node, a node and a link to its parent
@@ -513,8 +571,11 @@ Graph read_graph(const fs::path& root) {
             yaml.fail("the module '" + module + "' is listed twice, first at " + first->second.where.text());
         graph.nodes.at("").children.emplace(module, module);
         for (const auto& [name, shared] : lines) add_node(graph, module + "/" + name.text(), name);
-        for (const auto& [name, shared] : lines) link_parent(graph, filed, module + "/" + name.text(), name);
-        for (const auto& [name, shared] : lines) share_children(graph, filed, module, name, shared, size);
+        for (const auto& [name, shared] : lines)
+            link_parent(graph, filed_under, module + "/" + name.text(), name, orphans);
+        for (const auto& [name, shared] : lines)
+            share_children(graph, filed_under, module, name, shared, size);
+        if (!orphans.empty()) refuse_orphan(graph, module, orphans.front());
         if (module_size == 0) module_size = size;
     }
 

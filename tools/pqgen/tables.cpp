@@ -236,6 +236,22 @@ void Tables::append_item(const std::string& folder, const Yaml& item, Numbers& n
     });
 }
 
+std::optional<ValueShape> Tables::shape_of(const std::string& folder, const Yaml& value,
+                                           const Numbers& numbers) const {
+    const auto items = value.items();
+    if (!items.empty() &&
+        std::all_of(items.begin(), items.end(), [](const Yaml& row) { return row.is_list(); })) {
+        return ValueShape{{items.size(), numbers.size() / items.size(), value.where()}, ""};
+    }
+    if (items.size() != 1 || !items[0].is_text() || repeat_at(items[0].text()) != std::string::npos)
+        return std::nullopt;
+    const std::string& name = items[0].text();
+    const auto found = tables_.find(name.find('/') == std::string::npos ? folder + "/" + name : name);
+    if (found == tables_.end()) return std::nullopt;
+    const Table& table = found->second;
+    return ValueShape{{table.rows, table.columns, table.definition["shape"].where()}, name};
+}
+
 std::vector<std::string_view> Tables::known_names(const std::string& folder, const std::string& name) const {
     const bool is_own = name.find('/') == std::string::npos;
     const std::string own = folder + "/";
@@ -248,6 +264,23 @@ std::vector<std::string_view> Tables::known_names(const std::string& folder, con
             known.push_back(full.substr(own.size()));
     }
     return known;
+}
+
+std::string Tables::in_other_folders(const std::string& name) const {
+    if (name.find('/') != std::string::npos) return "";
+    std::vector<std::string> keys;
+    for (const auto& [key, table] : tables_) {
+        if (key.size() > name.size() && key.compare(key.size() - name.size(), name.size(), name) == 0 &&
+            key[key.size() - name.size() - 1] == '/') {
+            keys.push_back(key);
+        }
+    }
+    if (keys.empty()) return "";
+    const std::string first = keys.front().substr(0, keys.front().find('/'));
+    return ": " + first +
+           (keys.size() == 1 ? " has" : " and " + std::to_string(keys.size() - 1) + " more have") +
+           " a table of this name, and a table of another folder is named with its folder, as in '" +
+           keys.front() + "'";
 }
 
 const Tables::Table& Tables::lookup(const std::string& folder, const std::string& name,
@@ -270,7 +303,8 @@ const Tables::Table& Tables::lookup(const std::string& folder, const std::string
         const bool is_digits_but_l = name.size() > 1 && name[0] == 'l' &&
                                      name.find_first_not_of("0123456789l", 1) == std::string::npos &&
                                      name.find_first_of("0123456789") != std::string::npos;
-        const std::string hint = did_you_mean(name, known_names(folder, name));
+        std::string hint = did_you_mean(name, known_names(folder, name));
+        if (hint.empty() && !is_digits_but_l) hint = in_other_folders(name);
         reference.fail("unknown table '" + name + "'" +
                        (is_repeat ? ": a repeat has a space on each side of its 'x', as in '" + term + " x " +
                                         count + "'"

@@ -12,6 +12,12 @@
 
 namespace pqgen {
 
+/// The shape that a value gives its numbers: that of the table that it names alone, or that of its rows.
+struct ValueShape {
+    Shape shape;        ///< where: at the table's `shape`, or at the value
+    std::string table;  ///< the table's name as the value writes it; empty for rows
+};
+
 /// The tables of all folders under blocks/. Within its folder a table goes by its name, and elsewhere by
 /// "folder/name".
 class Tables {
@@ -25,6 +31,11 @@ public:
     /// A number that comes from a table is marked with it.
     Numbers evaluate(const std::string& folder, const Yaml& value, std::size_t columns = 0,
                      std::string_view why = "");
+
+    /// The shape that `value`, evaluated in `folder` to `numbers`, gives them, if it gives one: a list of
+    /// numbers gives none.
+    std::optional<ValueShape> shape_of(const std::string& folder, const Yaml& value,
+                                       const Numbers& numbers) const;
 
     /// Fails if a table was never evaluated.
     void check_all_used() const;
@@ -43,6 +54,8 @@ private:
     /// The names by which a value in `folder` can name a table: those of its own folder, or with a folder in
     /// front, as `name` is written, all of them.
     std::vector<std::string_view> known_names(const std::string& folder, const std::string& name) const;
+    /// For `name`, which names no table of its folder: the folders that have a table of that name.
+    std::string in_other_folders(const std::string& name) const;
     /// The table, with its numbers.
     const Table& lookup(const std::string& folder, const std::string& name, const Yaml& reference);
     /// Makes the numbers of `wanted`, and first those of each table that it is made from.

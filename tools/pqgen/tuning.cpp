@@ -74,7 +74,8 @@ void check_root(const std::filesystem::path& root) {
 
 Tuning read_tuning(const std::filesystem::path& root) {
     check_root(root);
-    Tuning tuning = {read_graph(root), read_blocks(root), {}};
+    const auto claims = [&](const std::string& variant) { return claims_naming(root, variant); };
+    Tuning tuning = {read_graph(root), read_blocks(root, claims), {}};
     tuning.value_sets = read_value_sets(root, tuning.graph, tuning.blocks);
     check_variants_take_effect(tuning);
     return tuning;

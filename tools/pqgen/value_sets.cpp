@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 #include "tools/pqgen/names.h"
 #include "tools/pqgen/yaml.h"
@@ -34,6 +35,14 @@ std::string hint_for_variant(const std::string& name, const std::string& block, 
     for (const auto& [variant, content] : found->second.variants) known.push_back(variant);
     std::string hint = did_you_mean(name, known);
     if (!hint.empty()) return hint;
+    // "preview.yaml": the name of the variant's file.
+    const std::string_view extension = ".yaml";
+    if (name.size() > extension.size() &&
+        name.compare(name.size() - extension.size(), extension.size(), extension) == 0 &&
+        found->second.variants.count(name.substr(0, name.size() - extension.size())) != 0) {
+        return ": a claim names the variant without '.yaml', as in '" +
+               name.substr(0, name.size() - extension.size()) + "'";
+    }
     // A block's number with two digits swapped or one wrong names another block that may well have the
     // variant.
     hint = did_you_mean(block, holders);
@@ -84,10 +93,16 @@ void bind_nodes(const Yaml& entry, const std::string& module, ValueSet set, cons
                 ValueSets& sets) {
     const auto names = entry["nodes"].items();
     if (names.empty()) entry.fail("a value set needs a node");
+    std::set<std::string> own;
     for (const Yaml& name : names) {
         set.where = name.where();
         const auto [first, is_new] = sets.emplace(home_path(module, name, graph), set);
+        if (is_new) own.insert(first->first);
         if (is_new) continue;
+        if (own.count(first->first) != 0) {
+            name.fail("'" + name.text() +
+                      "' is named twice in the nodes of this value set: name each node once");
+        }
         name.fail(first->first + " is in two value sets, here and at " + first->second.where.text());
     }
 }
@@ -122,6 +137,34 @@ void bind_borrower(const Yaml& entry, const std::string& group, const ValueSets&
 }
 
 }  // namespace
+
+std::vector<std::pair<std::string, Location>> claims_naming(const fs::path& root,
+                                                            const std::string& variant) {
+    std::vector<std::pair<std::string, Location>> claims;
+    const auto read = [&](const fs::path& file) {
+        for (const Yaml& entry : Yaml::load(root, file).items()) {
+            const auto own = entry.is_map() ? entry.find("claims") : std::nullopt;
+            if (!own || !own->is_map()) continue;
+            for (const auto& [block, claimed] : own->entries()) {
+                if (claimed.is_text() && claimed.text() == variant)
+                    claims.emplace_back(block.text(), claimed.where());
+            }
+        }
+    };
+    // What cannot be read is told where the claims are read in earnest.
+    try {
+        for (const fs::path& file : yaml_files(root, "values")) {
+            try {
+                read(file);
+            } catch (const Error&) {
+                continue;
+            }
+        }
+    } catch (const std::exception&) {
+        return claims;
+    }
+    return claims;
+}
 
 ValueSets read_value_sets(const fs::path& root, const Graph& graph, const Blocks& blocks) {
     ValueSets sets;

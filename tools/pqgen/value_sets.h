@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/pqgen/blocks.h"
@@ -28,6 +29,12 @@ struct ValueSet {
 using ValueSets = std::map<std::string, ValueSet>;
 
 ValueSets read_value_sets(const std::filesystem::path& root, const Graph& graph, const Blocks& blocks);
+
+/// The claims in values/ that name `variant`, each as its block and the line of its variant, read without a
+/// check of the rest: for a message about a variant's file that may lie in the folder of another block. A
+/// file that cannot be read gives none.
+std::vector<std::pair<std::string, Location>> claims_naming(const std::filesystem::path& root,
+                                                            const std::string& variant);
 
 /// The variants of `block` that some node claims.
 std::set<std::string> claimed_variants(const ValueSets& sets, const std::string& block);

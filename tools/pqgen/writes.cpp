@@ -14,19 +14,30 @@ namespace {
 /// gives, and far deeper ones would only cost memory and time.
 constexpr std::size_t kDeepestArrays = 8;
 
-const std::vector<Dimension>& enclosing_array(const Yaml& name, const Arrays& arrays) {
+/// The array named `name` among `arrays`. Where none is and no name is near, `hint` ends the message.
+const std::vector<Dimension>& enclosing_array(const Yaml& name, const Arrays& arrays,
+                                              const UnknownArrayHint& hint = nullptr) {
     const auto found = arrays.find(name.text());
     if (found != arrays.end()) return found->second;
     std::vector<std::string_view> known;
     for (const auto& [array, dimensions] : arrays) known.push_back(array);
-    name.fail("unknown array '" + name.text() + "'" + did_you_mean(name.text(), known));
+    const std::string near = did_you_mean(name.text(), known);
+    name.fail("unknown array '" + name.text() + "'" + (near.empty() && hint ? hint(name.text()) : near));
 }
 
 /// The dimensions of the array that the `in` field of `write` names; none without the field.
-const std::vector<Dimension>& dimensions_of(const Yaml& write, const Arrays& arrays) {
+const std::vector<Dimension>& dimensions_of(const Yaml& write, const Arrays& arrays,
+                                            const UnknownArrayHint& hint) {
     static const std::vector<Dimension> kNone;
     const auto name = write.find("in");
-    return name ? enclosing_array(*name, arrays) : kNone;
+    if (!name) return kNone;
+    if (name->is_list() || name->is_map()) {
+        const auto items = name->is_list() ? name->items() : std::vector<Yaml>{};
+        name->fail("'in' names one array, written alone" + (items.size() == 1 && items[0].is_text()
+                                                                ? ": write in: " + items[0].text()
+                                                                : std::string(", such as in: elements")));
+    }
+    return enclosing_array(*name, arrays, hint);
 }
 
 const Type& type_of(const Yaml& write) {
@@ -55,18 +66,22 @@ struct Overrun {
 /// One entry of `writes`: the same field or run of fields, in some elements of an array.
 class Write {
 public:
-    Write(const Yaml& yaml, const std::string& folder, const Arrays& arrays, Tables& tables)
+    Write(const Yaml& yaml, const std::string& folder, const Arrays& arrays, Tables& tables,
+          const UnknownArrayHint& hint)
         : yaml_(yaml),
           folder_(folder),
           tables_(tables),
           type_(type_of(yaml)),
-          dimensions_(dimensions_of(yaml, arrays)),
+          dimensions_(dimensions_of(yaml, arrays, hint)),
           at_(read_offset(yaml["at"])) {}
 
     /// Adds the write's stores, or, if its fields run past the end of an element, the write to `overruns`:
     /// which of the write and the array is at fault can be told only once the other writes are read.
     void append_to(std::vector<Store>& stores, std::vector<Overrun>& overruns) {
         select(yaml_[type_.name], 0, {0}, nullptr);
+        // Before the counts: a table of the wrong size is blamed at its shape, and one that is the others'
+        // shape transposed has the same count.
+        check_shapes();
         const Placement& usual = usual_placement();
         length_ = usual.numbers.size();
         for (const Placement& placement : placements_) {
@@ -86,7 +101,50 @@ private:
         Yaml value;
         std::vector<std::size_t> origins;
         Numbers numbers;
+        std::optional<ValueShape> shape;
     };
+
+    /// The values of one write share one shape. Fails at the first value whose shape most others do not
+    /// have: at the table's `shape` where the value names a table, as that is the line to mend.
+    void check_shapes() const {
+        std::map<std::pair<std::size_t, std::size_t>, std::size_t> counts;
+        const auto key = [](const Placement& placement) {
+            return std::pair(placement.shape->shape.rows, placement.shape->shape.columns);
+        };
+        std::size_t most = 0;
+        for (const Placement& placement : placements_) {
+            if (placement.shape) most = std::max(most, ++counts[key(placement)]);
+        }
+        // The first value of the shape that most share.
+        const auto usual = std::find_if(
+            placements_.begin(), placements_.end(),
+            [&](const Placement& placement) { return placement.shape && counts[key(placement)] == most; });
+        for (const Placement& placement : placements_) {
+            if (placement.shape && key(placement) != key(*usual)) refuse_shape(placement, *usual, most);
+        }
+    }
+
+    /// Fails at `odd`, whose shape differs from that of `usual` and the `others` that share it.
+    [[noreturn]] static void refuse_shape(const Placement& odd, const Placement& usual, std::size_t others) {
+        const Shape& shape = odd.shape->shape;
+        const Shape& wanted = usual.shape->shape;
+        const auto named = [](const Placement& placement) {
+            return placement.shape->table.empty()
+                       ? "the value at " + placement.value.where().text()
+                       : "'" + placement.shape->table + "' (" + placement.shape->shape.where.text() + ")";
+        };
+        const std::string what = odd.shape->table.empty()
+                                     ? "the rows of this value give the shape " + shape.text()
+                                     : "the table '" + odd.shape->table + "', which the write takes at " +
+                                           odd.value.where().text() + ", has the shape " + shape.text();
+        const bool is_swapped = shape.rows == wanted.columns && shape.columns == wanted.rows;
+        throw Error(shape.where,
+                    what + ", but " +
+                        (others == 1 ? "the other value of the write has "
+                                     : "the " + std::to_string(others) + " other values of the write have ") +
+                        wanted.text() + ", as " + named(usual) + ": the values of one write share one shape" +
+                        (is_swapped ? "; are its rows and columns swapped?" : ""));
+    }
 
     /// The first value of the length that all must have.
     const Placement& usual_placement() const {
@@ -122,7 +180,9 @@ private:
                            "' hold no array to choose in, so give their values as a list");
             }
             if (type_.kind != Type::Kind::kFloat) check_whole_numbers(value);
-            placements_.push_back({value, origins, tables_.evaluate(folder_, value)});
+            Numbers numbers = tables_.evaluate(folder_, value);
+            auto shape = tables_.shape_of(folder_, value, numbers);
+            placements_.push_back({value, origins, std::move(numbers), std::move(shape)});
             return;
         }
 
@@ -202,12 +262,27 @@ private:
         return Overrun{&dimensions_, is_past ? yaml_["at"].where() : value.where(), at_, length_, &type_};
     }
 
-    /// A field lies at a multiple of its width, as the record is read in whole fields.
+    /// A field lies at a multiple of its width, as the record is read in whole fields. Where `at` counts
+    /// from a multiple, an element begins between them, and the array's offset or stride may be the slip
+    /// instead: the message names it.
     void check_aligned(std::size_t at) const {
         if (at % type_.width == 0) return;
+        const std::string width = std::to_string(type_.width);
+        const auto misplaced =
+            std::find_if(dimensions_.begin(), dimensions_.end(), [&](const Dimension& array) {
+                return array.at % type_.width != 0 || array.stride % type_.width != 0;
+            });
+        const std::string other_reading =
+            at_ % type_.width != 0 || misplaced == dimensions_.end()
+                ? ""
+                : "; or, if the elements of '" + misplaced->name + "' are meant to hold " +
+                      std::string(type_.name) + " fields, its " +
+                      (misplaced->at % type_.width == 0 ? "stride " + hex(misplaced->stride)
+                                                        : "offset " + hex(misplaced->at)) +
+                      " at " + misplaced->where.text() + " is not a multiple of " + width;
         yaml_["at"].fail("the " + std::string(type_.name) + " at " + hex(at) +
-                         " is not aligned: a field of " + std::to_string(type_.width) +
-                         " bytes lies at a multiple of " + std::to_string(type_.width));
+                         " is not aligned: a field of " + width + " bytes lies at a multiple of " + width +
+                         other_reading);
     }
 
     /// One store for each stretch between "_", at its offset in the element.
@@ -329,17 +404,45 @@ void check_hexadecimal(std::string_view text, std::size_t offset, const Yaml& ya
 }  // namespace
 
 std::size_t read_offset(const Yaml& at) {
+    if (at.is_list() || at.is_map()) at.fail("an offset is one number, such as 0x10, not a list or a map");
     const std::size_t offset = at.size();
     check_hexadecimal(at.text(), offset, at);
     return offset;
 }
 
 Range Range::parse(const Yaml& yaml) {
+    const std::string form = "a range is one value, its first offset, '..' and the offset past its end";
+    if (yaml.is_map()) yaml.fail(form + ", such as 0x10..0x20, not a map");
+    if (yaml.is_list()) {
+        const auto items = yaml.items();
+        const bool is_plain =
+            std::all_of(items.begin(), items.end(), [](const Yaml& item) { return item.is_text(); });
+        const std::string mend = is_plain && items.size() == 2
+                                     ? "write " + items[0].text() + ".." + items[1].text()
+                                 : is_plain && items.size() == 1 ? "write " + items[0].text()
+                                                                 : "write it as in 0x10..0x20";
+        yaml.fail(form + ", not a list: " + mend);
+    }
+    if (!yaml.is_text()) yaml.fail(form + ", such as 0x10..0x20: this one holds nothing");
     const std::string_view text = yaml.text();
     const std::size_t dots = text.find("..");
-    if (dots == std::string_view::npos) yaml.fail("expected a range such as 0x10..0x20");
+    if (dots == std::string_view::npos) {
+        // "0x10, 0x20", "0x10-0x20", "0x10 to 0x20": two offsets with another mark between them.
+        const std::size_t end = text.find_first_of(" ,-:", 2);
+        const std::size_t next = text.find_first_not_of(" ,-:to", end);
+        if (end == std::string_view::npos || next == std::string_view::npos) {
+            yaml.fail(form + ", such as 0x10..0x20: a range has two ends");
+        }
+        yaml.fail(form + ": write " + std::string(text.substr(0, end)) + ".." +
+                  std::string(text.substr(next)));
+    }
+    if (text.compare(dots, 3, "...") == 0) yaml.fail(form + ": write two dots, not three");
     const std::string_view from = trimmed(text.substr(0, dots));
     const std::string_view to = trimmed(text.substr(dots + 2));
+    if (from.empty() || to.empty()) {
+        yaml.fail(form + ", such as 0x10..0x20: this one has no " + (from.empty() ? "first offset" : "end"));
+    }
+    if (to.find("..") != std::string_view::npos) yaml.fail(form + ": a range has two ends, and one '..'");
     const Range range = {parse_size(from, yaml), parse_size(to, yaml)};
     check_hexadecimal(from, range.begin, yaml);
     check_hexadecimal(to, range.end, yaml);
@@ -396,20 +499,20 @@ Arrays read_arrays(const Yaml& arrays) {
 }
 
 std::vector<Store> read_writes(const Yaml& writes, const std::string& folder, const Arrays& arrays,
-                               const Range& room, Tables& tables) {
+                               const Range& room, Tables& tables, const UnknownArrayHint& hint) {
     std::vector<Store> stores;
     std::vector<Overrun> overruns;
     for (const Yaml& write : writes.items()) {
         blaming_memory_on(write.where(), kTooMuchMemory, [&] {
             Meter::at(write.where(),
-                      [&] { Write(write, folder, arrays, tables).append_to(stores, overruns); });
+                      [&] { Write(write, folder, arrays, tables, hint).append_to(stores, overruns); });
         });
     }
     if (!overruns.empty()) refuse_overrun(overruns, arrays, room, folder);
     return stores;
 }
 
-void check_written_once(const std::vector<Store>& stores) {
+std::optional<std::pair<const Store*, const Store*>> first_overlap(const std::vector<Store>& stores) {
     std::vector<const Store*> sorted;
     sorted.reserve(stores.size());
     for (const Store& store : stores) sorted.push_back(&store);
@@ -417,10 +520,16 @@ void check_written_once(const std::vector<Store>& stores) {
                      [](const Store* a, const Store* b) { return a->at < b->at; });
 
     for (std::size_t i = 1; i < sorted.size(); ++i) {
-        if (!sorted[i]->range().overlaps(sorted[i - 1]->range())) continue;
-        throw Error(sorted[i]->where,
-                    hex(sorted[i]->at) + " is written twice, here and at " + sorted[i - 1]->where.text());
+        if (sorted[i]->range().overlaps(sorted[i - 1]->range())) return std::pair(sorted[i], sorted[i - 1]);
     }
+    return std::nullopt;
+}
+
+void check_written_once(const std::vector<Store>& stores) {
+    const auto overlap = first_overlap(stores);
+    if (!overlap) return;
+    const auto& [later, earlier] = *overlap;
+    throw Error(later->where, hex(later->at) + " is written twice, here and at " + earlier->where.text());
 }
 
 }  // namespace pqgen

@@ -1,8 +1,11 @@
 // From the `arrays` and `writes` of a file to bytes at offsets of the record.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/pqgen/numbers.h"
@@ -54,6 +57,10 @@ struct Store {
 /// Each array with those that enclose it, outermost first.
 using Arrays = std::map<std::string, std::vector<Dimension>>;
 
+/// What to say of an array that a write names and its folder lacks, such as where else the file may belong:
+/// ": does it belong in blocks/blk19/?", or nothing.
+using UnknownArrayHint = std::function<std::string(const std::string& array)>;
+
 /// An offset such as `at`: 0 or hexadecimal, as every offset of the data is written. A decimal one is
 /// refused, as "20" is most often 0x20 with its "0x" forgotten.
 std::size_t read_offset(const Yaml& at);
@@ -61,9 +68,13 @@ std::size_t read_offset(const Yaml& at);
 Arrays read_arrays(const Yaml& arrays);
 
 /// The stores of the `writes` of a file in `folder`. `room` is where the elements of its outermost arrays
-/// may lie: the block's envelope, or the record.
+/// may lie: the block's envelope, or the record. `hint` ends the message about an array that `arrays` lacks
+/// and has no name near.
 std::vector<Store> read_writes(const Yaml& writes, const std::string& folder, const Arrays& arrays,
-                               const Range& room, Tables& tables);
+                               const Range& room, Tables& tables, const UnknownArrayHint& hint);
+
+/// The first two stores, in the order of their offsets, that share a byte: the later one, then the earlier.
+std::optional<std::pair<const Store*, const Store*>> first_overlap(const std::vector<Store>& stores);
 
 /// Fails if two stores share a byte.
 void check_written_once(const std::vector<Store>& stores);
