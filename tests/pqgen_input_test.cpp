@@ -208,12 +208,12 @@ TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
              return text;
          }(),
          "lists and maps nested 500 deep", 499},
-        // A decimal comma in a float value, however the value is given.
         // A list without brackets in a map, where the ',' ends the entry.
         {kVariant, "writes: [{at: 0x10, u8: t}]\ntables:\n  t: {shape: [3], values: 1 x 2, 3}",
          "'3' has no value: between '{' and '}' a ',' ends an entry, so a list is written in '[' and ']', as "
          "in "
          "[1 x 2, 3]"},
+        // A decimal comma in a float value, however the value is given.
         {kVariant, "writes: [{at: 0x10, f32: [0,1, _, 0,15]}]",
          "a ',' between two digits, before 1, in an f32 value: a decimal comma? write a point, as in 0.1, or "
          "a space after the comma for two numbers, as in 0, 1"},
@@ -237,9 +237,8 @@ TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
          "'~' reads as nothing in YAML: a hole, which leaves the field as it is, is written _"},
         {kVariant, "writes:\n- at: 0x10\n  u8:\n  - 1\n  - null", "'null' reads as nothing in YAML"},
         {kVariant, "writes: [{at: 0x10, u8: [1,, 2]}]",
-         "an empty item in this list: two commas with nothing "
-         "between, or a '-' alone; a hole, which leaves the field "
-         "as it is, is written _"},
+         "an empty item in this list: two commas with nothing between them, or a ',' where an item belongs; "
+         "a hole, which leaves the field as it is, is written _"},
         {kVariant, "writes:\n- in: rows\n  at: 0\n  u8: {*: 1}",
          "a '*' where a value begins reads as a YAML alias, which the data does not use: an index is a "
          "number "
@@ -267,6 +266,9 @@ TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
          "a ',' outside '[ ]' and '{ }' that no value holds"},
         {kValues, ",", "a ',' outside '[ ]' and '{ }'"},
         {kVariant, "writes:\n  - {at: 0x10, u8: 1}\n  , {at: 0x11, u8: 2}", "a ',' outside"},
+        // A '#' in quotes begins no comment, where a character outside ASCII may stand.
+        {kVariant, "writes: [{at: 0x10, u8: [1, '# \xc3\x97 2']}]",
+         "U+00D7 (a multiplication sign) at column 32"},
         // A quote inside a plain value opens nothing, so the comma below it is as stray.
         {kVariant, "      6 \" #\n,", "a ',' outside"},
         {kVariant, "writes: , [{at: 0x10, u8: 1}]", "a ',' outside"},
@@ -277,6 +279,87 @@ TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
         {kVariant, "writes:\n  - {at: 0x10, u8: 1}\n \t- {at: 0x11, u8: 2}", "a tab in the indentation"},
     };
     expect_refused(cases);
+}
+
+TEST_F(Pqgen, SlipsOfTheTextAreRefusedAtTheirOwnLineInWordsThatLeadToTheMend) {
+    const Slip cases[] = {
+        // A comment that lost its '#', after a value in brackets or a plain one.
+        {kVariant, "writes:\n- in: rows\n  at: 0\n  u8:\n    0: [1, 2]  nominal\n    1: [3, 4]",
+         "'nominal' follows the ']' that ends the list, where no more of the value can stand: a comment "
+         "begins "
+         "with '#', as in '[1, 2]  # nominal'",
+         5},
+        {kVariant, "writes:\n- {at: 0x10, u8: 5} the bowl", "'the bowl' follows the '}' that ends the map"},
+        {kVariant, "writes:\n- at: 0x10\n  u8: 5  nominal",
+         "'5  nominal' is not a number: words follow the number, and a comment begins with '#', as in "
+         "'5  # nominal'"},
+        {kVariant, "writes:\n- at: 0x10 start\n  u8: 5", "'0x10 start' is not a whole number: words follow",
+         2},
+        {kVariant, "writes: [{at: 0x10, u8: [[1, 2] nominal]}]",
+         "'nominal' follows the ']' that ends the list, where a ',' and the next item belong: is the ',' "
+         "missing?"},
+        {kVariant, "writes: [{at: 0x10, u8: [1, 2] x 2}]",
+         "'[1, 2] x 2': a repeat repeats one number, '_' or a table's name, not a list"},
+        // A '-' alone, or a ',' with no item after it, at its own line, however far below the list's first.
+        {kValues, "- {nodes: [top], claims: {blk01: tuned}}\n\n-\n", "a '-' alone, with no item after it", 3},
+        {kVariant, "writes:\n  - {at: 0x10, u8: 1}\n  -   # to do\n  - {at: 0x11, u8: 2}", "a '-' alone", 3},
+        {kGraph, "top:\ntop/leaf:\ntop/leaf/more:\n  - top/leaf\n  -\n", "a '-' alone", 5},
+        {kVariant, "writes: [{at: 0x10, u8: [1,\n  , 2]}]", "an empty item in this list: two commas", 2},
+        // A ':' that ends a key without a space after it.
+        {kVariant, "writes: [{in: rows, at: 0, u8: {0:[1, 2], 1: [3, 4]}}]",
+         "'0:[': a ':' that ends a key needs a space after it, as in '0: ['"},
+        {kVariant, "writes:\n- in: rows\n  at: 0\n  u8:{0: 1, 1: 2}", "'u8:{': a ':' that ends a key", 4},
+        {kValues, "- {nodes:[top], claims: {blk01: tuned}}", "'nodes:[': a ':' that ends a key"},
+        {kVariant, "writes: [{in: rows, at: 0, u8: {0:1, 1: 2}}]",
+         "'0:1' has no value: a ':' that ends a key needs a space after it, as in '0: 1'"},
+        // What a merge left, at its first mark.
+        {kVariant,
+         "<<<<<<< HEAD\nwrites: [{at: 0x10, u8: 1}]\n=======\nwrites: [{at: 0x10, u8: 2}]\n>>>>>>> tuning",
+         "'<<<<<<<' is a mark that a merge left where two changes of the same lines conflict", 1},
+        {kValues, "- {nodes: [top], claims: {blk01: tuned}}\n=======\n",
+         "'=======' is a mark that a merge left", 2},
+        {kGraph, "top:\n<<<<<<< ours\ntop/leaf:\n=======\ntop/leaf:\n>>>>>>> theirs", "'<<<<<<<' is a mark",
+         2},
+        {kBase, "envelope: 0x10..0x20\n>>>>>>> 1a2b3c4", "'>>>>>>>' is a mark"},
+        // Layout and punctuation that no map or list holds as it is written.
+        {kVariant, "writes: [{at: 0x10, u8: \"1}]\n# \"", "the quote \" of this line is not closed on it", 1},
+        {kVariant, "writes:\n  - - {at: 0x10, u8: 1}", "'- -': an item of a list begins with one '-'"},
+        {kVariant, "writes:\n  -{at: 0x10, u8: 1}", "'-{': an item of a list begins with a '-' and a space"},
+        {kVariant, "writes:\n- at: 0x10 u8: 1", "two fields on one line: 'u8: 1' follows a value"},
+        {kVariant, "writes:\n- at: 0x10, u8: 1",
+         "two fields on one line, parted by a ',': a map on one line is "
+         "written in '{' and '}', as in '{a: 1, b: 2}'; is its '{' missing?"},
+        {kBase, "envelope: 0x10..0x20:", "'0x10..0x20:' ends in a ':', which would make it a key"},
+        {kVariant, "writes:\n- in: rows\n  at:\n  0\n  u8: 1",
+         "'0' stands where a field of the map begins: is it the value of 'at' above? Write it after the ':', "
+         "as in 'at: 0'",
+         4},
+        {kVariant, "writes:\n- at: 0x10\n  u8: [1, 2]# two",
+         "a '#' begins a comment only after a space: write '[1, 2]  # two'"},
+        {kVariant, "writes: [{at: 0x10, u8: [1; 2]}]", "'1; 2' is not a number: a ';' where a ',' belongs?"},
+        // A second document, at the '---' that begins it.
+        {kVariant, "---\n---\n", "a second YAML document", 2},
+        {kVariant, "---\n---", "a second YAML document", 2},
+        {kVariant, "# notes\n---\n\n---\n# end\n", "a second YAML document", 4},
+    };
+    expect_refused(cases);
+}
+
+TEST_F(Pqgen, ADecimalIsOfferedOnlyWhereAFloatCanStand) {
+    // The type of a table's numbers is the type of the write that takes it.
+    const std::pair<std::string, std::string> cases[] = {
+        {"{shape: [2], values: 1,536 x 2}", "for two items, write [1, 536 x 2]"},
+        {"{shape: [2], values: [1,536 x 2]}", "for two items, write 1, 536 x 2 with a space after the comma"},
+        {"\n    shape: [2]\n    values: 1,536 x 2", "for two items, write [1, 536 x 2]"},
+    };
+    for (const auto& [table, end] : cases) {
+        for (const std::string type : {"i32", "u8", "f32"}) {
+            const std::string error =
+                error_of({{kVariant, "writes: [{at: 0x10, " + type + ": t}]\ntables:\n  t: " + table}});
+            EXPECT_THAT(error, HasSubstr(end)) << type << table;
+            EXPECT_EQ(error.find("decimal") != std::string::npos, type == "f32") << error;
+        }
+    }
 }
 
 TEST_F(Pqgen, WhatLooksRightBuildsAsMeant) {
@@ -295,7 +378,9 @@ TEST_F(Pqgen, WhatLooksRightBuildsAsMeant) {
          "1 \xe2\x80\x93 na\xc3\xafve\nwrites: [{at: 0x10, u8: 1}]  # "
          "\xc3\x97 2",
          {1}},
-        // A '#' in quotes begins no comment, and '~' or 'null' within a word is no null.
+        // A tab may part a key from its value, and a ':' may follow spaces.
+        {"writes:\n- at:\t0x10\n  u8 : 7", {7}},
+        // '~' or 'null' within a word is no null.
         {"writes: [{at: 0x10, u8: [1, t_null]}]\ntables: {t_null: {shape: [1], values: 2}}", {1, 2}},
     };
     for (const auto& [content, bytes] : cases) {

@@ -95,12 +95,12 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kVariant, "extends: []", "'extends' names no variant"},
         {kVariant, "extends: ~", "'extends' names no variant"},
         {kVariant, "extends: \"\"", "'extends' holds an empty name"},
-        {kVariant, "extends:\n  - other\n  -", "an empty item in this list", 2},
+        {kVariant, "extends:\n  - other\n  -", "a '-' alone, with no item after it"},
         {kVariant, "extends: [other, [first]]", "'extends' names a variant, or a list of variants"},
         {kVariant, "extends: {other: 1}", "'extends' names a variant, or a list of variants"},
         {kVariant, "extends: tuned", "cycle"},
         {kVariant, "writes: [{at: 0x10, u8: 0}]", "changes no byte"},
-        {kVariant, "writes: []\n---\nwrites: []", "a second YAML document"},
+        {kVariant, "writes: []\n---\nwrites: []", "a second YAML document", 2},
         {kVariant, "# to do", "the file holds no data"},
         {"blocks/blk02/tuned.yaml", "writes: [{at: 0x0, u8: 1}]",
          "missing: each folder of blocks/ has a base.yaml", 1, "blocks/blk02/base.yaml"},
@@ -510,6 +510,9 @@ TEST_F(Pqgen, SlipsInNumbersAndSyntaxAreRefusedAtTheirOwnLineWithTheirCause) {
          "'1 x 3,264' is not a repeat as written: for 1 x 3264, leave out the thousands separator; for two "
          "items, write [1 x 3, 264]"},
         {kVariant, "writes:\n- at: 0x10\n  u8: 20,480 x 3",
+         "'20,480 x 3' is not a repeat as written: for 20480 x 3, leave out the thousands separator; for two "
+         "items, write [20, 480 x 3]"},
+        {kVariant, "writes:\n- at: 0x10\n  f32: 20,480 x 3",
          "'20,480 x 3' is not a repeat as written: for 20480 x 3, leave out the thousands separator; for two "
          "items, write [20, 480 x 3]; a decimal is written with a point, as in 20.480 x 3"},
         {kVariant, "writes:\n- at: 0x10\n  i32: -1,536",

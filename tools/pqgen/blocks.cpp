@@ -101,10 +101,10 @@ Folder read_folder(const fs::path& root, const std::string& name, Tables& tables
     Folder folder = {name, Yaml::load(root, path / "base.yaml"), {}, {}, {}};
     const Yaml& base = folder.base;
     if (name == kOutside) {
-        base.allow_fields({"arrays", "writes", "tables", "copies"});
+        base.allow_fields(Entry::kOutsideBase);
     } else {
         block_number(name, base.where());
-        base.allow_fields({"arrays", "writes", "tables", "envelope"});
+        base.allow_fields(Entry::kBlockBase);
         folder.envelope = Range::parse(base["envelope"]);
     }
     if (const auto arrays = base.find("arrays")) folder.arrays = read_arrays(*arrays);
@@ -113,7 +113,7 @@ Folder read_folder(const fs::path& root, const std::string& name, Tables& tables
     for (const fs::path& file : yaml_files(root, path)) {
         if (file.stem() == "base") continue;
         const Yaml yaml = Yaml::load(root, file);
-        yaml.allow_fields({"extends", "writes", "tables"});
+        yaml.allow_fields(Entry::kVariant);
         const auto own = yaml.find("tables");
         if (own) tables.define(name, *own);
         if (!yaml.find("writes") && !yaml.find("extends")) {
@@ -509,7 +509,7 @@ BaseWrites build_base_image(const std::vector<Folder>& folders, Tables& tables, 
         const auto copies = folder.base.find("copies");
         if (!copies) continue;
         for (const Yaml& copy : copies->items()) {
-            copy.allow_fields({"at", "from"});
+            copy.allow_fields(Entry::kCopy);
             const Range from = Range::parse(copy["from"]);
             const std::size_t to = read_offset(copy["at"]);
             fields.check_copy(from, to, copy, stores);

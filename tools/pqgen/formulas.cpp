@@ -63,11 +63,11 @@ double ratio(std::size_t part, std::size_t whole) {
 
 /// Straight lines through `points`, a map from an entry's index to its value.
 Numbers polyline(const Yaml& formula, const Shape& shape) {
-    formula.allow_fields({"name", "points"});
+    formula.allow_fields(Entry::kPolyline);
     std::vector<Level> levels;
     std::vector<double> values;
     for (const auto& [key, level] : formula["points"].entries()) {
-        const std::size_t index = key.size("an index of the polyline");
+        const std::size_t index = key.whole_number("an index of the polyline");
         if (index < values.size() || (values.empty() && index != 0)) key.fail("the indices must rise from 0");
         levels.push_back(
             {"the polyline's level " + level.text() + " at index " + key.text(), read_number(level)});
@@ -87,7 +87,7 @@ Numbers polyline(const Yaml& formula, const Shape& shape) {
 
 /// A grid that goes from `centre` to its four `corners` with the square of the distance, bent by `bend`.
 Numbers bowl(const Yaml& formula, const Shape& shape) {
-    formula.allow_fields({"name", "centre", "corners", "bend"});
+    formula.allow_fields(Entry::kBowl);
     if (shape.rows < 2 || shape.columns < 2) formula.fail("a bowl has at least two rows and two columns");
     constexpr const char* kCorners[] = {"top-left", "top-right", "bottom-left", "bottom-right"};
     std::vector<Level> levels;
@@ -187,7 +187,7 @@ void move_entry(const Yaml& point, std::vector<LutEntry>& lut) {
 /// A 17 x 17 x 17 lookup table, two words an entry and ten bits a component: the identity, with `points`
 /// moved.
 Numbers lut(const Yaml& formula, const Shape& shape) {
-    formula.allow_fields({"name", "points"});
+    formula.allow_fields(Entry::kLut);
     std::vector<LutEntry> entries(kLutEntries);
     for (std::size_t n = 0; n < entries.size(); ++n) {
         for (std::size_t c = 0; c < 6; ++c) entries[n][c] = std::min(64 * lut_index(n)[c % 3], kLutTop);
@@ -223,7 +223,7 @@ Numbers evaluate_formula(const Yaml& formula, const Shape& shape) {
         {"polyline", polyline},
     };
     // Each formula takes its own fields; a name misspelt is told here, before the formula is chosen by it.
-    formula.allow_fields({"name", "points", "centre", "corners", "bend"});
+    formula.allow_fields(Entry::kFormula);
     const Yaml name = formula["name"];
     const auto found = formulas.find(name.text());
     if (found != formulas.end()) return found->second(formula, shape);

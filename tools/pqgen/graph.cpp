@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #include "pq_setting.h"
 #include "tools/pqgen/names.h"
@@ -66,29 +65,11 @@ bool has_empty_key(const std::string& path) {
 
 /// A file of graph/ as its lines, for what YAML's reading of it does not show: where a line is indented, or
 /// where a map is written in braces.
-using Text = std::vector<std::string>;
-
-Text text_of(const fs::path& root, const fs::path& file) {
-    Text text;
-    std::istringstream in;
-    try {
-        in.str(read_text(root, file));
-    } catch (const Error&) {
-        return text;  // Yaml::load() says what is wrong with such a file
-    }
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        text.push_back(line);
-    }
-    return text;
-}
+using Text = Scan;
 
 /// Line `number` of `text` without its comment, or nothing past the end.
 std::string line_of(const Text& text, int number) {
-    if (number < 1 || static_cast<std::size_t>(number) > text.size()) return "";
-    const std::string& line = text[static_cast<std::size_t>(number) - 1];
-    const std::size_t comment = !line.empty() && line[0] == '#' ? 0 : line.find(" #");
-    return line.substr(0, comment);
+    return std::string(text.code(number));
 }
 
 bool is_blank(const std::string& line) {
@@ -256,8 +237,9 @@ void check_shared(const Yaml& shared, const Text& text) {
 /// The lines of a file of nodes: each a home path, and the children that it shares.
 std::vector<std::pair<Yaml, Yaml>> read_lines(const fs::path& root, const fs::path& file) {
     std::vector<std::pair<Yaml, Yaml>> lines;
+    const auto text = Yaml::read(root, file);
     try {
-        const Yaml document = Yaml::load(root, file);
+        const Yaml document = Yaml::load(file, text);
         if (document.is_list()) {
             document.fail(
                 "a list: the lines of graph/ are not items, but each a home path, a ':' and the "
@@ -265,20 +247,20 @@ std::vector<std::pair<Yaml, Yaml>> read_lines(const fs::path& root, const fs::pa
         }
         lines = document.entries();
     } catch (const Error& error) {
-        if (const auto slip = slip_in_lines(text_of(root, file), error)) {
+        if (const auto slip = slip_in_lines(*text, error)) {
             throw Error({error.where.file, slip->first}, slip->second);
         }
         throw;
     }
-    const Text text = text_of(root, file);
-    for (const auto& [name, shared] : lines) check_shared(shared, text);
+    for (const auto& [name, shared] : lines) check_shared(shared, *text);
     return lines;
 }
 
 /// The file of modules: a list of the modules' keys.
 Yaml read_modules(const fs::path& root, const fs::path& file) {
-    Yaml modules = Yaml::load(root, file);
-    const Text text = text_of(root, file);
+    const auto scan = Yaml::read(root, file);
+    Yaml modules = Yaml::load(file, scan);
+    const Text& text = *scan;
     const std::string example = ", as in [m030, m060]";
     if (modules.is_map() && is_in_braces(modules, text)) {
         modules.fail("modules in '{' and '}': write the list in '[' and ']'" + example);

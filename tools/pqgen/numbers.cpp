@@ -22,13 +22,6 @@ bool consists_of(std::string_view text, std::string_view characters) {
     return !text.empty() && text.find_first_not_of(characters) == std::string_view::npos;
 }
 
-template <typename Bits, typename Float>
-Bits bits_of(Float value) {
-    Bits bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 /// Whether the digits before any exponent are all zeros, as in "-0.0e5".
 bool reads_as_zero(std::string_view text) {
     return text.substr(0, text.find_first_of("eE")).find_first_of("123456789") == std::string_view::npos;
@@ -65,7 +58,7 @@ std::uint64_t bits_for(const Number& number, const Type& type) {
 }
 
 /// The number as written, or else as a formula made it; quoted where it reads as a word of the message.
-std::string shown(const Number& number, Misfit misfit) {
+std::string as_in_message(const Number& number, Misfit misfit) {
     if (misfit == Misfit::kFloatInInteger || misfit == Misfit::kHexadecimalFloat)
         return "'" + number.text() + "'";
     if (!number.text().empty()) return number.text();
@@ -131,11 +124,12 @@ std::string user_of(const Number& number, const Type& type, const Location& user
     for (const Level& level : levels) {
         const Misfit own = misfit_of(level.number, type);
         if (own == Misfit::kNone) continue;
-        const std::string what =
-            own == Misfit::kOutOfRange || own == Misfit::kUnderflow ? level.name : shown(level.number, own);
+        const std::string what = own == Misfit::kOutOfRange || own == Misfit::kUnderflow
+                                     ? level.name
+                                     : as_in_message(level.number, own);
         throw Error(level.number.where, what + reason(own, type) + user_of(number, type, user));
     }
-    std::string subject = shown(number, misfit);
+    std::string subject = as_in_message(number, misfit);
     if (number.use) {
         const std::size_t columns = number.use->columns;
         subject = "the table '" + number.use->name + "' gives " + subject + " at " +
@@ -178,34 +172,17 @@ Number number_of(Number::Kind kind, double value, float single, const Location& 
     return number;
 }
 
-/// The first group of a whole number with thousands separators: one to three digits not led by a 0, after
-/// any minus sign.
-bool is_leading_group(std::string_view group) {
-    const std::string_view digits = magnitude_of(group);
-    return consists_of(digits, "0123456789") && digits.size() <= 3 && digits[0] != '0';
-}
-
-std::string replaced(std::string_view text, char from, std::string_view to) {
-    std::string result;
-    for (const char c : text) result += c == from ? std::string(to) : std::string(1, c);
-    return result;
-}
-
-/// Such as "two items", for `count` of them.
-std::string count_of_items(std::size_t count) {
-    constexpr const char* kWords[] = {"", "one", "two", "three", "four", "five", "six"};
-    return (count < std::size(kWords) ? kWords[count] : std::to_string(count)) + " items";
-}
-
 /// A likely cause of a text that is not a number, or nothing.
-std::string hint_for(std::string_view text) {
+std::string why_not_a_number(std::string_view text) {
     if (text == "-") return ": a hole, which leaves the field as it is, is written _";
+    if (const auto words = words_after_number(text)) return ": " + *words;
     if (has_thousands_separators(text)) {
-        const bool is_decimal = std::count(text.begin(), text.end(), ',') == 1;
+        const bool is_decimal = std::count(text.begin(), text.end(), ',') == 1 && !NumbersAtHand::are_whole();
         return ": " + thousands_readings(text, Items::kInBrackets) +
                (is_decimal ? "; a decimal is written with a point, as in " + replaced(text, ',', ".") : "");
     }
     if (text.find(']') != std::string_view::npos) return ": is a '[' missing?";
+    if (text.find(';') != std::string_view::npos) return ": a ';' where a ',' belongs?";
     if (text.find('#') != std::string_view::npos) return ": a comment begins with ' #', after a space";
     const bool is_digits_but_o = consists_of(text, "0123456789.-xXabcdefABCDEFoO") &&
                                  text.find_first_of("oO") != std::string_view::npos &&
@@ -242,7 +219,7 @@ Number Number::parse(const std::string& text, const Location& where) {
     // no guide, as it is set for subnormals too, which the types hold.
     const double value = std::strtod(text.c_str(), &end);
     if (*end != '\0' || !(is_integer || consists_of(text, "0123456789+-.eE"))) {
-        throw Error(where, "'" + text + "' is not a number" + hint_for(text));
+        throw Error(where, "'" + text + "' is not a number" + why_not_a_number(text));
     }
     check_no_leading_zero(text, where);
     if (text.size() > kLongest) {
@@ -264,74 +241,6 @@ Number Number::real(double value, const Location& where) {
     return number_of(Kind::kReal, value, static_cast<float>(value), where, "");
 }
 
-void check_no_leading_zero(std::string_view text, const Location& where) {
-    const std::string_view magnitude = magnitude_of(text);
-    if (magnitude.size() < 2 || magnitude[0] != '0' ||
-        std::isdigit(static_cast<unsigned char>(magnitude[1])) == 0) {
-        return;
-    }
-    throw Error(where, "'" + std::string(text) +
-                           "' begins with a 0: if a decimal comma split a number, write a point; "
-                           "else leave the 0 out");
-}
-
-bool is_thousands_split(std::string_view head, std::string_view tail) {
-    // "128 x 3" ends in a repeat count, and "480 x 3" begins with the number that it repeats.
-    const std::size_t head_times = head.rfind(" x ");
-    const std::size_t tail_times = tail.find(" x ");
-    if (head_times != std::string_view::npos && tail_times != std::string_view::npos) return false;
-    const std::string_view group = head_times == std::string_view::npos ? head : head.substr(head_times + 3);
-    const std::string_view last = tail.substr(0, tail_times);
-    const bool is_count = head_times != std::string_view::npos;
-    return is_leading_group(group) && !(is_count && group[0] == '-') && last.size() == 3 &&
-           consists_of(last, "0123456789");
-}
-
-bool has_thousands_separators(std::string_view text) {
-    const std::size_t comma = text.find(',');
-    if (comma == std::string_view::npos || !is_leading_group(text.substr(0, comma))) return false;
-    for (std::size_t at = comma; at != std::string_view::npos; at = text.find(',', at + 1)) {
-        const std::string_view group = text.substr(at + 1, text.find(',', at + 1) - at - 1);
-        if (group.size() != 3 || !consists_of(group, "0123456789")) return false;
-    }
-    return true;
-}
-
-std::string thousands_readings(std::string_view written, Items items) {
-    const auto commas = static_cast<std::size_t>(std::count(written.begin(), written.end(), ','));
-    std::string reading = "for " + replaced(written, ',', "") + ", leave out the thousands separator" +
-                          (commas == 1 ? "" : "s");
-    const std::string apart = replaced(written, ',', ", ");
-    if (items == Items::kNone || apart.find(", 0") != std::string::npos) return reading;
-    reading += "; for " + count_of_items(commas + 1) + ", write ";
-    if (items == Items::kInBrackets) return reading + "[" + apart + "]";
-    return reading + apart + " with a space after " + (commas == 1 ? "the comma" : "each comma");
-}
-
-std::string split_by_separators(std::string_view written, bool decimal) {
-    const auto commas = static_cast<std::size_t>(std::count(written.begin(), written.end(), ','));
-    const std::string apart = replaced(written, ',', ", ");
-    const std::size_t last = apart.rfind(", ");
-    // A repeat count is no decimal.
-    const bool is_decimal = decimal && commas == 1 && written.find(" x ") > written.find(',');
-    return "'" + std::string(written) + "' reads as " + count_of_items(commas + 1) + ", " +
-           apart.substr(0, last) + " and " + apart.substr(last + 2) +
-           ", as a ',' separates items: " + thousands_readings(written, Items::kInList) +
-           (is_decimal
-                ? "; in a float, a decimal is written with a point, as in " + replaced(written, ',', ".")
-                : "");
-}
-
-void check_no_plus_sign(std::string_view text, const Location& where) {
-    if (text.substr(0, 1) != "+") return;
-    throw Error(where, "'" + std::string(text) + "' has a plus sign: write the number without it");
-}
-
-bool is_hexadecimal(std::string_view text) {
-    const std::string_view prefix = magnitude_of(text).substr(0, 2);
-    return prefix == "0x" || prefix == "0X";
-}
-
 void encode(const Number& given, const Type& type, const Location& user, Bytes& bytes) {
     // An integer list such as [1,2,3] is common; in a float, a comma between digits is most often decimal.
     if (type.kind == Type::Kind::kFloat && given.where.follows_digit_comma && !given.text().empty()) {
@@ -349,16 +258,11 @@ void encode(const Number& given, const Type& type, const Location& user, Bytes& 
     const Misfit misfit = misfit_of(number, type);
     if (misfit != Misfit::kNone && number.made) refuse_made(number, type, misfit, user);
     if (misfit != Misfit::kNone) {
-        throw Error(number.where, shown(number, misfit) + reason(misfit, type) + user_of(number, type, user));
+        throw Error(number.where,
+                    as_in_message(number, misfit) + reason(misfit, type) + user_of(number, type, user));
     }
     const std::uint64_t bits = bits_for(number, type);
     for (std::size_t i = 0; i < type.width; ++i) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
-}
-
-std::string hex(std::size_t value) {
-    std::ostringstream text;
-    text << "0x" << std::hex << value;
-    return text.str();
 }
 
 }  // namespace pqgen

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <set>
 
 #include "core/lumetra_params.h"
@@ -17,9 +16,10 @@ Shape read_shape(const Yaml& yaml) {
     const auto sizes = yaml.items();
     for (const Yaml& size : sizes) size.check_no_thousands_split();
     if (sizes.empty() || sizes.size() > 2) yaml.fail("a shape is [length] or [rows, columns]");
-    Shape shape = sizes.size() == 1 ? Shape{sizes[0].size("a table's length", 1), 1, yaml.where()}
-                                    : Shape{sizes[0].size("a table's number of rows", 1),
-                                            sizes[1].size("a table's number of columns", 1), yaml.where()};
+    Shape shape = sizes.size() == 1
+                      ? Shape{sizes[0].whole_number("a table's length", 1), 1, yaml.where()}
+                      : Shape{sizes[0].whole_number("a table's number of rows", 1),
+                              sizes[1].whole_number("a table's number of columns", 1), yaml.where()};
     if (shape.size() == 0 || shape.size() > pq::kRecordSize)
         yaml.fail("no table of this shape fits the record");
     // Its entries are made at once, and a formula's too.
@@ -40,29 +40,13 @@ std::string as_the_shape_gives(const Yaml& shape, std::size_t columns) {
            (columns == 1 ? " column" : " columns");
 }
 
-/// "_ x 4" for "_x4" or "_ x4": a repeat of "_" or of a number whose "x" lacks a space on either side, as a
-/// number that ends in "x" and digits never is. Nothing for any other text.
-std::optional<std::string> spaced_repeat(std::string_view text) {
-    const std::size_t times = text.rfind('x');
-    if (times == std::string_view::npos || is_hexadecimal(text)) return std::nullopt;
-    const std::string_view term = trimmed(text.substr(0, times));
-    const std::string_view count = trimmed(text.substr(times + 1));
-    const bool is_number =
-        !term.empty() && term.find_first_not_of("0123456789.-eE") == std::string_view::npos;
-    if ((term != "_" && !is_number) || count.empty() ||
-        count.find_first_not_of("0123456789") != std::string_view::npos) {
-        return std::nullopt;
-    }
-    return std::string(term) + " x " + std::string(count);
-}
-
 /// Fails at `item`, a repeat of `term`, `count` times, if either is written with a thousands separator, as in
 /// "20,480 x 3" or "128 x 3,264" where they stand alone: a list would read them as two items.
 void check_repeat_separators(const Yaml& item, const std::string& term, std::string_view count) {
     if (!has_thousands_separators(term) && !has_thousands_separators(count)) return;
     std::string decimal = term;
     std::replace(decimal.begin(), decimal.end(), ',', '.');
-    const bool may_be_decimal = std::count(term.begin(), term.end(), ',') == 1;
+    const bool may_be_decimal = std::count(term.begin(), term.end(), ',') == 1 && !NumbersAtHand::are_whole();
     item.fail("'" + item.text() +
               "' is not a repeat as written: " + thousands_readings(item.text(), Items::kInBrackets) +
               (may_be_decimal
@@ -70,27 +54,16 @@ void check_repeat_separators(const Yaml& item, const std::string& term, std::str
                    : ""));
 }
 
-/// The position of the "x" of an item such as "64 x 10", if any.
-std::size_t repeat_at(const std::string& text) {
-    return (" " + text + " ").find(" x ");
-}
-
-/// What an item repeats: the number or the table's name of "64 x 10" or "sky x 2".
+/// What an item repeats: the number or the table's name of "64 x 10" or "sky x 2", or the item itself.
 std::string term_of(const std::string& text) {
-    return std::string(trimmed(std::string_view(text).substr(0, repeat_at(text))));
+    const auto repeat = read_repeat(text);
+    return std::string(repeat && repeat->is_spaced ? repeat->term : trimmed(text));
 }
 
 /// What a table that extends `parent` gives, for a message about one that gives nothing else.
 std::string the_same_as(const std::string& parent) {
     return "a table that extends '" + parent +
            "' gives the values that differ: for the same numbers, name '" + parent + "' itself";
-}
-
-template <typename Bits, typename Float>
-Bits bits_of(Float value) {
-    Bits bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
 }
 
 /// Whether `a` and `b` give the same bytes in every type that may take them: -0.0 is not 0.0, and a whole
@@ -202,20 +175,19 @@ void Tables::append_item(const std::string& folder, const Yaml& item, Numbers& n
     // Before the count of numbers is checked: the separator is the slip, not the count that it makes.
     item.check_no_thousands_split(true);
     const std::string& text = item.text();
-    const std::size_t times = repeat_at(text);
+    const auto repeat = read_repeat(text);
+    const bool is_repeat = repeat && repeat->is_spaced;
     const std::string term = term_of(text);
-    if (term.empty() && times == std::string::npos)
-        item.fail("an empty value: write a number, '_' or the name of a table");
+    if (term.empty() && !is_repeat) item.fail("an empty value: write a number, '_' or the name of a table");
     if (term.empty()) item.fail("'" + text + "': nothing stands before the 'x' to repeat");
-    if (const auto repeat = spaced_repeat(text); times == std::string::npos && repeat) {
-        item.fail("'" + text + "': a repeat has a space on each side of its 'x', as in '" + *repeat + "'");
+    const bool is_number =
+        repeat && repeat->term.find_first_not_of("0123456789.-eE") == std::string_view::npos;
+    if (repeat && !is_repeat && (repeat->term == "_" || is_number)) {
+        item.fail("'" + text + "': a repeat has a space on each side of its 'x', as in '" +
+                  std::string(repeat->term) + " x " + std::string(repeat->count) + "'");
     }
-    if (times != std::string::npos)
-        check_repeat_separators(item, term, trimmed(std::string_view(text).substr(times + 1)));
-    const std::size_t count =
-        times == std::string::npos
-            ? 1
-            : parse_size(trimmed(std::string_view(text).substr(times + 1)), item, "a repeat count", 1);
+    if (is_repeat) check_repeat_separators(item, term, repeat->count);
+    const std::size_t count = is_repeat ? parse_size(repeat->count, item.where(), "a repeat count", 1) : 1;
 
     const Table* table = is_name(term.substr(0, 1)) ? &lookup(folder, term, item) : nullptr;
     Meter::at(item.where(), [&] {
@@ -243,8 +215,7 @@ std::optional<ValueShape> Tables::shape_of(const std::string& folder, const Yaml
         std::all_of(items.begin(), items.end(), [](const Yaml& row) { return row.is_list(); })) {
         return ValueShape{{items.size(), numbers.size() / items.size(), value.where()}, ""};
     }
-    if (items.size() != 1 || !items[0].is_text() || repeat_at(items[0].text()) != std::string::npos)
-        return std::nullopt;
+    if (items.size() != 1 || !items[0].is_text() || read_repeat(items[0].text())) return std::nullopt;
     const std::string& name = items[0].text();
     const auto found = tables_.find(name.find('/') == std::string::npos ? folder + "/" + name : name);
     if (found == tables_.end()) return std::nullopt;
@@ -291,12 +262,9 @@ const Tables::Table& Tables::lookup(const std::string& folder, const std::string
     const auto found = tables_.find(key(name));
     if (found == tables_.end()) {
         // "skyx2", or "sky x2": a table's name and a repeat without its spaces.
-        const std::size_t times = name.rfind('x');
-        const std::string count(
-            times == std::string::npos ? "" : trimmed(std::string_view(name).substr(times + 1)));
-        const std::string term(trimmed(std::string_view(name).substr(0, times)));
-        const bool is_repeat = !count.empty() && count.find_first_not_of("0123456789") == std::string::npos &&
-                               tables_.count(key(term)) != 0;
+        const auto repeat = read_repeat(name);
+        const bool is_repeat =
+            repeat && !repeat->is_spaced && tables_.count(key(std::string(repeat->term))) != 0;
         const bool has_space = name.find(' ') != std::string::npos;
         // "l55": a table's name begins with a letter, and a number with a digit, which a letter l can pass
         // for.
@@ -306,8 +274,8 @@ const Tables::Table& Tables::lookup(const std::string& folder, const std::string
         std::string hint = did_you_mean(name, known_names(folder, name));
         if (hint.empty() && !is_digits_but_l) hint = in_other_folders(name);
         reference.fail("unknown table '" + name + "'" +
-                       (is_repeat ? ": a repeat has a space on each side of its 'x', as in '" + term + " x " +
-                                        count + "'"
+                       (is_repeat ? ": a repeat has a space on each side of its 'x', as in '" +
+                                        std::string(repeat->term) + " x " + std::string(repeat->count) + "'"
                         : has_space                       ? ": a repeat is written as in 'sky x 2'"
                         : hint.empty() && is_digits_but_l ? ": the letter l where a 1 belongs?"
                                                           : hint));
@@ -397,7 +365,7 @@ std::vector<std::pair<std::string, Yaml>> Tables::needs_of(const Table& table) {
 
 Numbers Tables::build(Table& table) {
     const Yaml& yaml = table.definition;
-    yaml.allow_fields({"shape", "extends", "formula", "values"});
+    yaml.allow_fields(Entry::kTable);
     const Shape shape = read_shape(yaml["shape"]);
     table.rows = shape.rows;
     table.columns = shape.columns;
@@ -456,7 +424,8 @@ void Tables::lay_values(const Table& table, const Yaml& values, const Shape& sha
 
     std::map<std::size_t, Location> given;
     for (const auto& [key, value] : values.entries()) {
-        const std::vector<std::size_t> indices = parse_indices(key, shape.rows, "a row's index");
+        const std::vector<std::size_t> indices =
+            parse_indices(key.text(), key.where(), shape.rows, "a row's index");
         if (value.is_map()) {
             value.fail("a map where the value of row '" + key.text() +
                        "' belongs: 'values' chooses rows with one map, and a row's value is a number, '_', a "

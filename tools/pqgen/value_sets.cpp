@@ -109,7 +109,7 @@ void bind_nodes(const Yaml& entry, const std::string& module, ValueSet set, cons
 
 /// The claims of a set that has its own.
 ValueSet read_own_set(const Yaml& entry, const std::string& group, const Blocks& blocks) {
-    entry.allow_fields({"nodes", "module", "claims"});
+    entry.allow_fields(Entry::kValueSetOwnClaims);
     ValueSet set = {entry.where(), group, {}};
     for (const auto& [block, variant] : entry["claims"].entries()) {
         set.claims.push_back(read_claim(block, variant, blocks));
@@ -121,7 +121,7 @@ ValueSet read_own_set(const Yaml& entry, const std::string& group, const Blocks&
 /// Binds the nodes of a set that shares the claims of another, one of `lenders`, with same_as.
 void bind_borrower(const Yaml& entry, const std::string& group, const ValueSets& lenders, const Graph& graph,
                    ValueSets& sets) {
-    entry.allow_fields({"nodes", "module", "same_as"});
+    entry.allow_fields(Entry::kValueSetSameAs);
     const Yaml name = entry["same_as"];
     // "_" is a hole of a write, and "~" or "null" is nothing: neither names a node.
     if (!name.is_text() || name.text() == "_" || name.text().empty()) {
@@ -172,7 +172,7 @@ ValueSets read_value_sets(const fs::path& root, const Graph& graph, const Blocks
     for (const fs::path& file : yaml_files(root, "values")) {
         for (const Yaml& entry : Yaml::load(root, file).items()) {
             // Every field that a set may have, for a misspelt one to be told which it is near.
-            entry.allow_fields({"nodes", "module", "claims", "same_as"});
+            entry.allow_fields(Entry::kValueSet);
             const auto lender = entry.find("same_as");
             if (lender && entry.find("claims")) {
                 lender->fail(

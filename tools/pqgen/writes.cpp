@@ -41,13 +41,11 @@ const std::vector<Dimension>& dimensions_of(const Yaml& write, const Arrays& arr
 }
 
 const Type& type_of(const Yaml& write) {
-    std::vector<std::string_view> fields = {"in", "at"};
+    write.allow_fields(Entry::kWrite);
     std::vector<const Type*> given;
     for (const Type& type : kTypes) {
-        fields.push_back(type.name);
         if (write.find(type.name)) given.push_back(&type);
     }
-    write.allow_fields(fields);
     if (given.size() != 1) write.fail("a write has exactly one type, such as i32");
     return *given[0];
 }
@@ -180,6 +178,7 @@ private:
                            "' hold no array to choose in, so give their values as a list");
             }
             if (type_.kind != Type::Kind::kFloat) check_whole_numbers(value);
+            const NumbersAtHand at_hand(type_.kind != Type::Kind::kFloat);
             Numbers numbers = tables_.evaluate(folder_, value);
             auto shape = tables_.shape_of(folder_, value, numbers);
             placements_.push_back({value, origins, std::move(numbers), std::move(shape)});
@@ -209,7 +208,8 @@ private:
         // elements below pile up.
         std::vector<const Yaml*> chosen_by(array.count, nullptr);
         for (const auto& [key, inner] : value.entries()) {
-            const auto indices = parse_indices(key, array.count, "an index of '" + array.name + "'");
+            const auto indices =
+                parse_indices(key.text(), key.where(), array.count, "an index of '" + array.name + "'");
             for (const std::size_t index : indices) {
                 if (const Yaml* other = chosen_by[index]) {
                     key.fail("element " + std::to_string(index) + " of '" + array.name +
@@ -405,7 +405,7 @@ void check_hexadecimal(std::string_view text, std::size_t offset, const Yaml& ya
 
 std::size_t read_offset(const Yaml& at) {
     if (at.is_list() || at.is_map()) at.fail("an offset is one number, such as 0x10, not a list or a map");
-    const std::size_t offset = at.size();
+    const std::size_t offset = at.whole_number();
     check_hexadecimal(at.text(), offset, at);
     return offset;
 }
@@ -443,7 +443,7 @@ Range Range::parse(const Yaml& yaml) {
         yaml.fail(form + ", such as 0x10..0x20: this one has no " + (from.empty() ? "first offset" : "end"));
     }
     if (to.find("..") != std::string_view::npos) yaml.fail(form + ": a range has two ends, and one '..'");
-    const Range range = {parse_size(from, yaml), parse_size(to, yaml)};
+    const Range range = {parse_size(from, yaml.where()), parse_size(to, yaml.where())};
     check_hexadecimal(from, range.begin, yaml);
     check_hexadecimal(to, range.end, yaml);
     if (range.begin > range.end) {
@@ -460,7 +460,7 @@ Arrays read_arrays(const Yaml& arrays) {
     for (const auto& [name, yaml] : entries) lines.emplace(name.text(), name.where().line);
     Arrays result;
     for (const auto& [name, yaml] : entries) {
-        yaml.allow_fields({"in", "at", "stride", "count"});
+        yaml.allow_fields(Entry::kArray);
         std::vector<Dimension> dimensions;
         if (const auto outer = yaml.find("in")) {
             if (outer->text() == name.text())
@@ -480,8 +480,8 @@ Arrays read_arrays(const Yaml& arrays) {
             }
         }
         const Dimension array = {name.text(), name.where(), read_offset(yaml["at"]),
-                                 yaml["stride"].size("a stride", 1),
-                                 yaml["count"].size("an array's count", 1)};
+                                 yaml["stride"].whole_number("a stride", 1),
+                                 yaml["count"].whole_number("an array's count", 1)};
         const bool is_inner = !dimensions.empty();
         const std::size_t room = is_inner ? dimensions.back().stride : pq::kRecordSize;
         const std::size_t end = array.at + array.count * array.stride;

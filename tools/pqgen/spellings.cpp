@@ -1,0 +1,276 @@
+#include "tools/pqgen/spellings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+#include "tools/pqgen/types.h"
+
+namespace pqgen {
+namespace {
+
+/// The number without its minus sign.
+std::string_view magnitude_of(std::string_view text) {
+    return text.substr(text.rfind('-', 0) == 0 ? 1 : 0);
+}
+
+bool consists_of(std::string_view text, std::string_view characters) {
+    return !text.empty() && text.find_first_not_of(characters) == std::string_view::npos;
+}
+
+/// The first group of a whole number with thousands separators: one to three digits not led by a 0, after
+/// any minus sign.
+bool is_leading_group(std::string_view group) {
+    const std::string_view digits = magnitude_of(group);
+    return consists_of(digits, "0123456789") && digits.size() <= 3 && digits[0] != '0';
+}
+
+/// Such as "two items", for `count` of them.
+std::string count_of_items(std::size_t count) {
+    constexpr const char* kWords[] = {"", "one", "two", "three", "four", "five", "six"};
+    return (count < std::size(kWords) ? kWords[count] : std::to_string(count)) + " items";
+}
+
+/// Whether `field` is one whole number: an offset, a stride or a count.
+bool is_single_number(const std::string& field) {
+    return field == "at" || field == "stride" || field == "count";
+}
+
+/// The repeat that `text` is, spaced as it should be, or nothing.
+std::optional<Repeat> spaced_repeat(std::string_view text) {
+    const auto repeat = read_repeat(text);
+    if (!repeat || !repeat->is_spaced) return std::nullopt;
+    return repeat;
+}
+
+}  // namespace
+
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') + 1 - first);
+}
+
+bool is_name(std::string_view text) {
+    return text.find_first_of("abcdefghijklmnopqrstuvwxyz") == 0 &&
+           text.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string_view::npos;
+}
+
+std::string hex(std::size_t value) {
+    std::ostringstream text;
+    text << "0x" << std::hex << value;
+    return text.str();
+}
+
+bool is_hexadecimal(std::string_view text) {
+    const std::string_view prefix = magnitude_of(text).substr(0, 2);
+    return prefix == "0x" || prefix == "0X";
+}
+
+std::optional<Repeat> read_repeat(std::string_view text) {
+    for (std::size_t at = text.find('x'); at != std::string_view::npos; at = text.find('x', at + 1)) {
+        const bool is_spaced =
+            (at == 0 || text[at - 1] == ' ') && (at + 1 == text.size() || text[at + 1] == ' ');
+        if (is_spaced) return Repeat{trimmed(text.substr(0, at)), trimmed(text.substr(at + 1)), true};
+    }
+    const std::size_t times = text.rfind('x');
+    if (times == std::string_view::npos || is_hexadecimal(text)) return std::nullopt;
+    const std::string_view term = trimmed(text.substr(0, times));
+    const std::string_view count = trimmed(text.substr(times + 1));
+    if (term.empty() || !consists_of(count, "0123456789")) return std::nullopt;
+    return Repeat{term, count, false};
+}
+
+bool ends_in_count(std::string_view text) {
+    const auto repeat = spaced_repeat(text);
+    return repeat && consists_of(repeat->count, "0123456789");
+}
+
+std::size_t parse_size(std::string_view text, const Location& where, std::string_view what,
+                       std::size_t lowest, std::size_t highest) {
+    check_no_plus_sign(text, where);
+    if (has_thousands_separators(text)) {
+        throw Error(where, "'" + std::string(text) + "' has a thousands separator, which " +
+                               std::string(what) +
+                               " is written without: " + thousands_readings(text, Items::kNone));
+    }
+    const bool is_negative = text.substr(0, 1) == "-";
+    const bool is_hex = is_hexadecimal(text);
+    const std::string_view digits = text.substr((is_negative ? 1 : 0) + (is_hex ? 2 : 0));
+    const char* end = digits.data() + digits.size();
+    std::size_t size = 0;
+    const auto result = std::from_chars(digits.data(), end, size, is_hex ? 16 : 10);
+    const bool is_whole = !digits.empty() && result.ptr == end && result.ec != std::errc::invalid_argument;
+    if (is_whole && !is_hex) check_no_leading_zero(text, where);
+
+    const std::string fault = !is_whole                                    ? "is not a whole number"
+                              : is_negative                                ? "is negative"
+                              : result.ec != std::errc() || size > highest ? "is too large"
+                              : size < lowest                              ? "is too small"
+                                                                           : "";
+    if (fault.empty()) return size;
+    const auto written = [&](std::size_t bound) { return is_hex ? hex(bound) : std::to_string(bound); };
+    const std::string range = "a whole number from " + written(lowest) + " to " + written(highest);
+    if (text.empty()) throw Error(where, "expected " + std::string(what) + ", " + range);
+    if (const auto words = words_after_number(text))
+        throw Error(where, "'" + std::string(text) + "' " + fault + ": " + *words);
+    throw Error(where, "'" + std::string(text) + "' " + fault + ": " + std::string(what) + " is " + range);
+}
+
+std::vector<std::size_t> parse_indices(const std::string& text, const Location& where, std::size_t count,
+                                       std::string_view what) {
+    if (count == 0) throw Error(where, "there is no element to choose");
+    std::vector<std::size_t> indices;
+    // An index named twice is a slip, and a key that named a long range many times would take gigabytes.
+    std::vector<bool> named(count);
+    for (std::size_t begin = 0; begin <= text.size();) {
+        const std::size_t end = std::min(text.find(',', begin), text.size());
+        const std::string_view span = trimmed(std::string_view(text).substr(begin, end - begin));
+        if (span.empty())
+            throw Error(where, "an empty item in '" + text + "': two commas with nothing between them?");
+        // A minus sign at the front is that of a number, which parse_size() refuses.
+        const std::size_t dash = span.find('-', 1);
+        const std::string_view from = trimmed(span.substr(0, dash));
+        const std::string_view to = dash == std::string_view::npos ? from : trimmed(span.substr(dash + 1));
+        const std::size_t first = parse_size(from, where, what, 0, count - 1);
+        const std::size_t last = parse_size(to, where, what, 0, count - 1);
+        if (first > last) {
+            throw Error(where, "'" + std::string(span) + "' is reversed: write " + std::string(to) + "-" +
+                                   std::string(from));
+        }
+        for (std::size_t i = first; i <= last; ++i) {
+            if (named[i])
+                throw Error(where,
+                            "'" + text + "' names " + std::to_string(i) + " twice: name each index once");
+            named[i] = true;
+            indices.push_back(i);
+        }
+        begin = end + 1;
+    }
+    return indices;
+}
+
+void check_no_leading_zero(std::string_view text, const Location& where) {
+    const std::string_view magnitude = magnitude_of(text);
+    if (magnitude.size() < 2 || magnitude[0] != '0' ||
+        std::isdigit(static_cast<unsigned char>(magnitude[1])) == 0) {
+        return;
+    }
+    throw Error(where, "'" + std::string(text) +
+                           "' begins with a 0: if a decimal comma split a number, write a point; "
+                           "else leave the 0 out");
+}
+
+void check_no_plus_sign(std::string_view text, const Location& where) {
+    if (text.substr(0, 1) != "+") return;
+    throw Error(where, "'" + std::string(text) + "' has a plus sign: write the number without it");
+}
+
+bool is_thousands_split(std::string_view head, std::string_view tail) {
+    // "128 x 3" ends in a repeat count, and "480 x 3" begins with the number that it repeats.
+    const auto head_repeat = spaced_repeat(head);
+    const auto tail_repeat = spaced_repeat(tail);
+    if (head_repeat && tail_repeat) return false;
+    const std::string_view group = head_repeat ? head_repeat->count : head;
+    const std::string_view last = tail_repeat ? tail_repeat->term : tail;
+    return is_leading_group(group) && !(head_repeat && group[0] == '-') && last.size() == 3 &&
+           consists_of(last, "0123456789");
+}
+
+bool has_thousands_separators(std::string_view text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos || !is_leading_group(text.substr(0, comma))) return false;
+    for (std::size_t at = comma; at != std::string_view::npos; at = text.find(',', at + 1)) {
+        const std::string_view group = text.substr(at + 1, text.find(',', at + 1) - at - 1);
+        if (group.size() != 3 || !consists_of(group, "0123456789")) return false;
+    }
+    return true;
+}
+
+std::string replaced(std::string_view text, char from, std::string_view to) {
+    std::string result;
+    for (const char c : text) result += c == from ? std::string(to) : std::string(1, c);
+    return result;
+}
+
+std::string thousands_readings(std::string_view written, Items items) {
+    const auto commas = static_cast<std::size_t>(std::count(written.begin(), written.end(), ','));
+    std::string reading = "for " + replaced(written, ',', "") + ", leave out the thousands separator" +
+                          (commas == 1 ? "" : "s");
+    const std::string apart = replaced(written, ',', ", ");
+    if (items == Items::kNone || apart.find(", 0") != std::string::npos) return reading;
+    reading += "; for " + count_of_items(commas + 1) + ", write ";
+    if (items == Items::kInBrackets) return reading + "[" + apart + "]";
+    return reading + apart + " with a space after " + (commas == 1 ? "the comma" : "each comma");
+}
+
+std::string split_by_separators(std::string_view written, bool decimal) {
+    const auto commas = static_cast<std::size_t>(std::count(written.begin(), written.end(), ','));
+    const std::string apart = replaced(written, ',', ", ");
+    const std::size_t last = apart.rfind(", ");
+    // A repeat count is no decimal.
+    const auto repeat = spaced_repeat(written);
+    const bool is_count = repeat && repeat->count.find(',') != std::string_view::npos;
+    const bool is_decimal = decimal && commas == 1 && !is_count && !NumbersAtHand::are_whole();
+    return "'" + std::string(written) + "' reads as " + count_of_items(commas + 1) + ", " +
+           apart.substr(0, last) + " and " + apart.substr(last + 2) +
+           ", as a ',' separates items: " + thousands_readings(written, Items::kInList) +
+           (is_decimal
+                ? "; in a float, a decimal is written with a point, as in " + replaced(written, ',', ".")
+                : "");
+}
+
+std::optional<std::string> thousands_split_entry(const std::string& field, const std::string& head,
+                                                 const std::string& tail) {
+    if (!is_thousands_split(head, tail)) return std::nullopt;
+    // An offset, a stride or a count is one whole number; a repeat count, or an integer field, is no decimal.
+    const bool is_single = is_single_number(field);
+    const bool is_whole =
+        is_single || spaced_repeat(head) || is_integer_type(field) || NumbersAtHand::are_whole();
+    const std::string written = head + "," + tail;
+    return "'" + written + "': between '{' and '}' a ',' ends an entry, so this one ends before '" + tail +
+           "', which is left no value: " +
+           thousands_readings(written, is_single ? Items::kNone : Items::kInBrackets) +
+           (is_whole ? "" : "; for a decimal, write " + replaced(written, ',', "."));
+}
+
+std::optional<std::string> whole_number_cut(const std::string& field, const std::string& head,
+                                            const std::string& rest) {
+    const bool is_count = ends_in_count(head);
+    const bool is_single = is_single_number(field);
+    if (!is_count && !is_single && !is_integer_type(field)) return std::nullopt;
+    const std::string taker = is_count ? "a repeat count" : "'" + field + "'";
+    return "'" + head + "," + rest + "': between '{' and '}' a ',' ends an entry, so this one ends before '" +
+           rest + "', which is left no value; " + taker + " takes a whole number, so write " + head + rest +
+           (is_single ? "" : ", or [" + head + ", " + rest + "] for two items");
+}
+
+std::optional<std::string> words_after_number(std::string_view text) {
+    const std::size_t space = text.find_first_of(" \t");
+    if (space == std::string_view::npos) return std::nullopt;
+    const std::string_view number = text.substr(0, space);
+    const std::string_view words = trimmed(text.substr(space));
+    const std::string_view digits = magnitude_of(number);
+    const bool is_number = !digits.empty() && std::isdigit(static_cast<unsigned char>(digits[0])) != 0 &&
+                           consists_of(digits, "0123456789abcdefABCDEFxX.+-");
+    // A word that begins with 'x' is more likely a repeat mistyped, as "20 x~ 8" is.
+    const bool is_word =
+        !words.empty() && std::isalpha(static_cast<unsigned char>(words[0])) != 0 && words[0] != 'x';
+    if (!is_number || !is_word || read_repeat(text)) return std::nullopt;
+    return "words follow the number, and a comment begins with '#', as in '" + std::string(number) + "  # " +
+           std::string(words) + "'";
+}
+
+std::string cut_count(const std::string& written) {
+    const std::size_t comma = written.rfind(',');
+    const std::string head = written.substr(0, comma);
+    const std::string tail = written.substr(comma + 1);
+    return "'" + written + "' reads as two items, " + head + " and " + tail +
+           ", as a ',' separates items: a repeat count holds no ',', so for " + head + tail +
+           " leave it out; for two items, write " + head + ", " + tail + " with a space after the comma";
+}
+
+}  // namespace pqgen

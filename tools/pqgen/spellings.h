@@ -1,0 +1,129 @@
+// How the data spells its words: whole numbers, repeats such as "64 x 10", names, and the slips of a
+// thousands separator or a decimal comma that a ',' makes of a number.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/lumetra_params.h"
+#include "tools/pqgen/error.h"
+
+namespace pqgen {
+
+/// `text` without the spaces around it.
+std::string_view trimmed(std::string_view text);
+
+/// Whether `text` can name a file, an array or a table: a lower-case letter, then letters, digits and "_".
+bool is_name(std::string_view text);
+
+/// Such as "0x741bc".
+std::string hex(std::size_t value);
+
+/// Whether `text` is a hexadecimal number, such as "0x80" or "-0X1F".
+bool is_hexadecimal(std::string_view text);
+
+/// A repeat as written, such as "64 x 10" or "sky x 2": what it repeats, `count` times.
+struct Repeat {
+    std::string_view term;   ///< without the spaces around it; empty in "x 10"
+    std::string_view count;  ///< as written, without the spaces around it; empty in "64 x"
+    bool is_spaced;          ///< whether its 'x' has a space on each side, as a repeat's has
+};
+
+/// The repeat that `text` is: split at its first 'x' with a space or the end of the text on each side, or
+/// else, for a slip such as "_x4", "64x10" or "sky x2", at its last 'x' where whole digits follow it and a
+/// number, "_" or a name stands before it. Nothing for any other text, such as "0x1f" or "max".
+std::optional<Repeat> read_repeat(std::string_view text);
+
+/// Whether `text` is a repeat, spaced as it should be, whose count is written in digits, as "20 x 10".
+bool ends_in_count(std::string_view text);
+
+/// `text`, a whole number from `lowest` to `highest` such as an offset, a size or a count: decimal, or
+/// hexadecimal after "0x". Fails at `where` otherwise; `what` names it in the message.
+std::size_t parse_size(std::string_view text, const Location& where, std::string_view what = "an offset",
+                       std::size_t lowest = 0, std::size_t highest = pq::kRecordSize);
+
+/// The indices that a key such as "1-3, 6", written at `where`, names. Each must be below `count`. `what`
+/// names one in a message.
+std::vector<std::size_t> parse_indices(const std::string& text, const Location& where, std::size_t count,
+                                       std::string_view what = "an element's index");
+
+/// Fails at `where` if `text` is a decimal number with a leading zero, such as "05": most often a decimal
+/// comma, which splits "0,05" into 0 and 05 and shifts every later number.
+void check_no_leading_zero(std::string_view text, const Location& where);
+
+/// Fails at `where` if `text` begins with "+": a number is written without one, so that "+05" cannot pass
+/// for 5 where "05" is refused.
+void check_no_plus_sign(std::string_view text, const Location& where);
+
+/// While one lives, the numbers that are read are for a type of whole numbers, as those of an i32 write and
+/// of the tables that it takes, or else for a type that may be a float: a message offers a decimal for a ','
+/// only where a float can stand.
+class NumbersAtHand {
+public:
+    explicit NumbersAtHand(bool are_whole) : before_(are_whole_now()) { are_whole_now() = are_whole; }
+    NumbersAtHand(const NumbersAtHand&) = delete;
+    NumbersAtHand& operator=(const NumbersAtHand&) = delete;
+    ~NumbersAtHand() { are_whole_now() = before_; }
+
+    /// Whether the numbers read now can only be whole: false where no write has said.
+    static bool are_whole() { return are_whole_now(); }
+
+private:
+    static bool& are_whole_now() {
+        static bool are_whole = false;
+        return are_whole;
+    }
+
+    bool before_;
+};
+
+/// Whether `head`, a ',' and `tail` read as one whole number with a thousands separator, as "1,536",
+/// "-1,317", "20,480 x 3" and "128 x 3,264" do: one to three digits not led by a 0, then three digits.
+bool is_thousands_split(std::string_view head, std::string_view tail);
+
+/// Whether `text` is a whole number written with thousands separators, such as "1,536" or "-12,345,678".
+bool has_thousands_separators(std::string_view text);
+
+/// How a whole number with thousands separators may have been meant as more items than one.
+enum class Items {
+    kNone,        ///< where one number stands, such as a count
+    kInList,      ///< as items of a list whose other commas have a space after them
+    kInBrackets,  ///< as a list of their own
+};
+
+/// How to write `written`, a whole number with thousands separators such as "1,536": without them, or as
+/// the items that YAML reads, written as `items` says. Items such as 1 and 024 are no reading, as no number
+/// begins with 0.
+std::string thousands_readings(std::string_view written, Items items);
+
+/// What is wrong with `written`, a whole number with thousands separators that a list reads as more items
+/// than one, such as "1,536" in [1,536, 2048]. `decimal` adds the reading of a decimal comma, for a number
+/// whose type is not known.
+std::string split_by_separators(std::string_view written, bool decimal);
+
+/// What is wrong with "{0: 1,536}", read as the entry `field`: `head` and a key `tail` with no value, where
+/// the two make a whole number with a thousands separator; nothing where they do not.
+std::optional<std::string> thousands_split_entry(const std::string& field, const std::string& head,
+                                                 const std::string& tail);
+
+/// What is wrong with "{count: 1,0}" or "{i32: 20 x 1,0}", read as the entry `field`: `head` and a key
+/// `rest` with no value, where a whole number belongs, so that the ',' is no decimal comma. Nothing where a
+/// float may be meant.
+std::optional<std::string> whole_number_cut(const std::string& field, const std::string& head,
+                                            const std::string& rest);
+
+/// Such as "'20 x 1,0' reads as two items, ...": what is wrong with `written`, a repeat whose count a ','
+/// with no space after it cuts in a list.
+std::string cut_count(const std::string& written);
+
+/// Where `text` is a number and words after it, as "500  nominal": what to say, that a comment begins with
+/// '#'. Nothing for any other text, such as "64 x 10".
+std::optional<std::string> words_after_number(std::string_view text);
+
+/// Replaces each `from` in `text` with `to`.
+std::string replaced(std::string_view text, char from, std::string_view to);
+
+}  // namespace pqgen
