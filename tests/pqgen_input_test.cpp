@@ -304,6 +304,11 @@ TEST_F(Pqgen, SlipsOfTheTextAreRefusedAtTheirOwnLineInWordsThatLeadToTheMend) {
         {kValues, "- {nodes: [top], claims: {blk01: tuned}}\n\n-\n", "a '-' alone, with no item after it", 3},
         {kVariant, "writes:\n  - {at: 0x10, u8: 1}\n  -   # to do\n  - {at: 0x11, u8: 2}", "a '-' alone", 3},
         {kGraph, "top:\ntop/leaf:\ntop/leaf/more:\n  - top/leaf\n  -\n", "a '-' alone", 5},
+        // Indented unlike the items above it, where the parser gives up.
+        {kVariant, "writes:\n  - {at: 0x10, u8: 1}\n-\n  - {at: 0x11, u8: 2}", "a '-' alone, with no item",
+         3},
+        {kGraph, "top:\ntop/leaf:\ntop/leaf/more:\n  - top/leaf\n-\ntop/other:\n", "a '-' alone", 5},
+        {kValues, "- nodes: [top]\n  claims: {blk01: tuned}\n  -\n", "a '-' alone", 3},
         {kVariant, "writes: [{at: 0x10, u8: [1,\n  , 2]}]", "an empty item in this list: two commas", 2},
         // A ':' that ends a key without a space after it.
         {kVariant, "writes: [{in: rows, at: 0, u8: {0:[1, 2], 1: [3, 4]}}]",

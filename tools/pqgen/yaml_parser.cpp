@@ -85,6 +85,16 @@ std::vector<YAML::Node> parse_all(const Scan& scan, const std::string& text, con
             throw Error({top.file, bracket->first}, "malformed YAML: " + bracket->second);
         }
         const Location where = {top.file, error.mark.is_null() ? 1 : error.mark.line + 1};
+        const std::string_view code = scan.code(where.line);
+        const std::size_t dash = code.find_first_not_of(" \t");
+        if (dash != std::string_view::npos &&
+            code.substr(dash, code.find_last_not_of(" \t") + 1 - dash) == "-") {
+            throw Error(
+                where,
+                "a '-' alone, with no item after it, and indented unlike the items of the list above "
+                "it: write the item after the '- ', indented as the others are, or delete the line; a "
+                "hole, which leaves the field as it is, is written _");
+        }
         throw Error(where, "malformed YAML at or above line " + std::to_string(where.line) + ": " +
                                plain_words(error.msg));
     }
