@@ -294,14 +294,14 @@ void Tables::refuse_cycle(const std::string& key, const Yaml& reference) const {
 
 void Tables::resolve(std::pair<const std::string, Table>& wanted) {
     // A table is made once all that it is made from is.
-    using Entry = std::pair<const std::string, Table>;
-    const auto enter = [&](Entry& table) {
+    using NamedTable = std::pair<const std::string, Table>;
+    const auto enter = [&](NamedTable& table) {
         table.second.visited = true;
         building_.push_back(table.first);
     };
     // An unknown table is refused where the values name it, when the table is made: before any that it names
     // later, as they are read in order.
-    const auto needs = [&](Entry* table) {
+    const auto needs = [&](NamedTable* table) {
         std::vector<std::pair<std::string, Yaml>> all = needs_of(table->second);
         const auto unknown = std::find_if(all.begin(), all.end(),
                                           [&](const auto& need) { return tables_.count(need.first) == 0; });
@@ -310,15 +310,15 @@ void Tables::resolve(std::pair<const std::string, Table>& wanted) {
         while (all.size() > kept) all.pop_back();
         return all;
     };
-    const auto follow = [&](Entry* /*table*/, const std::pair<std::string, Yaml>& need,
-                            const auto& /*way*/) -> std::optional<Entry*> {
+    const auto follow = [&](NamedTable* /*table*/, const std::pair<std::string, Yaml>& need,
+                            const auto& /*way*/) -> std::optional<NamedTable*> {
         const auto found = tables_.find(need.first);
         if (found == tables_.end() || found->second.numbers) return std::nullopt;
         if (found->second.visited) refuse_cycle(need.first, need.second);
         enter(*found);
         return &*found;
     };
-    const auto leave = [&](Entry* entry) {
+    const auto leave = [&](NamedTable* entry) {
         Table& table = entry->second;
         table.numbers = blaming_memory_on(table.where, kTooMuchMemory, [&] {
             return Meter::at(table.where, [&] { return build(table); });
