@@ -13,15 +13,6 @@
 namespace pqgen {
 namespace {
 
-/// The number without its minus sign.
-std::string_view magnitude_of(std::string_view text) {
-    return text.substr(text.rfind('-', 0) == 0 ? 1 : 0);
-}
-
-bool consists_of(std::string_view text, std::string_view characters) {
-    return !text.empty() && text.find_first_not_of(characters) == std::string_view::npos;
-}
-
 /// Whether the digits before any exponent are all zeros, as in "-0.0e5".
 bool reads_as_zero(std::string_view text) {
     return text.substr(0, text.find_first_of("eE")).find_first_of("123456789") == std::string_view::npos;

@@ -10,9 +10,6 @@
 #include "tools/pqgen/types.h"
 
 namespace pqgen {
-namespace {
-
-/// The number without its minus sign.
 std::string_view magnitude_of(std::string_view text) {
     return text.substr(text.rfind('-', 0) == 0 ? 1 : 0);
 }
@@ -20,6 +17,8 @@ std::string_view magnitude_of(std::string_view text) {
 bool consists_of(std::string_view text, std::string_view characters) {
     return !text.empty() && text.find_first_not_of(characters) == std::string_view::npos;
 }
+
+namespace {
 
 /// The first group of a whole number with thousands separators: one to three digits not led by a 0, after
 /// any minus sign.

@@ -19,6 +19,12 @@ std::string_view trimmed(std::string_view text);
 /// Whether `text` can name a file, an array or a table: a lower-case letter, then letters, digits and "_".
 bool is_name(std::string_view text);
 
+/// A number as written, without its minus sign.
+std::string_view magnitude_of(std::string_view text);
+
+/// Whether `text` is not empty and holds only `characters`.
+bool consists_of(std::string_view text, std::string_view characters);
+
 /// Such as "0x741bc".
 std::string hex(std::size_t value);
 
