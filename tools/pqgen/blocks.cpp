@@ -1,13 +1,11 @@
 #include "tools/pqgen/blocks.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <optional>
 #include <set>
-#include <system_error>
 
 #include "core/lumetra_params.h"
+#include "tools/pqgen/block_folders.h"
 #include "tools/pqgen/depth_first.h"
 #include "tools/pqgen/names.h"
 
@@ -16,123 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// The folder of the base values that belong to no block.
-constexpr std::string_view kOutside = "outside";
-
 /// A store of this size is worth a copy of its own, which can share its bytes with equal ones.
 constexpr std::size_t kLargeTable = 512;
-
-struct Folder {
-    std::string name;
-    Yaml base;
-    Arrays arrays;
-    std::optional<Range> envelope;
-    std::map<std::string, Yaml> variants;
-};
-
-/// Fails at `path`, a folder of the data or a file in it, which the build cannot look at for `error`.
-[[noreturn]] void refuse_unreadable(const fs::path& path, const std::error_code& error) {
-    const bool is_file = path.extension() == ".yaml";
-    if (error == std::errc::no_such_file_or_directory) {
-        throw Error(top_of(path), std::string("a link to nothing: link it to a ") +
-                                      (is_file ? "data file" : "folder") + ", or remove it");
-    }
-    if (error == std::errc::too_many_symbolic_link_levels) {
-        throw Error(top_of(path),
-                    std::string("a link that leads round in a loop, back to itself or to a link ") +
-                        "that leads to it: link it to a " + (is_file ? "data file" : "folder") +
-                        ", or remove it");
-    }
-    throw Error(top_of(path), std::string("cannot read this ") + (is_file ? "file" : "folder") + ": " +
-                                  error.message() + "; the build reads every folder and file of the data");
-}
-
-std::set<std::string> folder_names(const fs::path& root) {
-    for (const fs::path& file : yaml_files(root, "blocks", Subfolders::kAllowed)) {
-        throw Error(top_of(file), "this file belongs in the folder of a block");
-    }
-    std::set<std::string> entries;
-    std::error_code error;
-    fs::directory_iterator entry(root / "blocks", error);
-    for (; !error && entry != fs::directory_iterator(); entry.increment(error))
-        entries.insert(entry->path().filename().string());
-    if (error) refuse_unreadable("blocks", error);
-    // In the order of their names, so that the same one is blamed each time.
-    std::set<std::string> names;
-    for (const std::string& name : entries) {
-        const bool is_folder = fs::is_directory(root / "blocks" / name, error);
-        if (error) refuse_unreadable(fs::path("blocks") / name, error);
-        if (is_folder) names.insert(name);
-    }
-    return names;
-}
-
-/// Fails unless `root`/`folder` holds a base.yaml that the build can read.
-void check_base_present(const fs::path& root, const fs::path& folder) {
-    const fs::path base = folder / "base.yaml";
-    std::error_code error;
-    const fs::file_status status = fs::status(root / base, error);
-    if (error && error != std::errc::no_such_file_or_directory) {
-        std::error_code listing;
-        const fs::directory_iterator listed(root / folder, listing);
-        refuse_unreadable(listing ? folder : base, listing ? listing : error);
-    }
-    if (fs::exists(status)) return;
-    const bool is_link = fs::is_symlink(fs::symlink_status(root / base, error));
-    throw Error(top_of(base),
-                is_link
-                    ? "a link to nothing: link it to a data file, or remove it"
-                    : "missing: each folder of blocks/ has a base.yaml" +
-                          std::string(folder.filename() == fs::path(kOutside) ? "" : " with its envelope"));
-}
-
-/// Fails if `file` has `writes` that hold none, as when all of them are commented out: the variant would
-/// lose its own values without a word.
-void check_writes_hold_some(const Yaml& file) {
-    for (const auto& [key, value] : file.entries()) {
-        if (key.text() != "writes" || !value.items().empty()) continue;
-        key.fail("'writes' holds no write: write one, or remove the line if the variant only extends others");
-    }
-}
-
-Folder read_folder(const fs::path& root, const std::string& name, Tables& tables) {
-    const fs::path path = fs::path("blocks") / name;
-    check_base_present(root, path);
-    Folder folder = {name, Yaml::load(root, path / "base.yaml"), {}, {}, {}};
-    const Yaml& base = folder.base;
-    if (name == kOutside) {
-        base.allow_fields(Entry::kOutsideBase);
-    } else {
-        block_number(name, base.where());
-        base.allow_fields(Entry::kBlockBase);
-        folder.envelope = Range::parse(base["envelope"]);
-    }
-    if (const auto arrays = base.find("arrays")) folder.arrays = read_arrays(*arrays);
-    if (const auto own = base.find("tables")) tables.define(name, *own);
-
-    for (const fs::path& file : yaml_files(root, path)) {
-        if (file.stem() == "base") continue;
-        const Yaml yaml = Yaml::load(root, file);
-        yaml.allow_fields(Entry::kVariant);
-        const auto own = yaml.find("tables");
-        if (own) tables.define(name, *own);
-        if (!yaml.find("writes") && !yaml.find("extends")) {
-            if (own && !own->entries().empty()) continue;
-            yaml.fail(
-                "this file holds nothing: a variant has 'writes' or 'extends', and a file of tables "
-                "has 'tables'; fill it, or remove the file");
-        }
-        if (!folder.envelope) yaml.fail("only a block has variants");
-        if (file.stem() == "empty") {
-            yaml.fail(
-                "a variant cannot be named 'empty': a claim of 'empty' holds the block at its base "
-                "values; rename the file");
-        }
-        check_writes_hold_some(yaml);
-        folder.variants.emplace(file.stem().string(), yaml);
-    }
-    return folder;
-}
 
 /// Where `store`, of `folder`, lies from the folder's envelope if it lies wholly outside it, as in "0x8 lies
 /// outside blk19 (0x17457c..0x175980), far below it"; nothing for a store in it or partly in it.
@@ -960,46 +843,11 @@ Block build_block(const Folder& folder, const std::vector<Folder>& folders, Tabl
     return block;
 }
 
-std::string block_name(int number) {
-    return (number < 10 ? "blk0" : "blk") + std::to_string(number);
-}
-
-/// Fails at `where` for `name`, which is no block's.
-[[noreturn]] void refuse_block(const std::string& name, const Location& where) {
-    // "blk1", "Blk1" or "blk001": a block's number with another count of digits, which many names are as
-    // near to.
-    std::string prefix = name.substr(0, 3);
-    std::transform(prefix.begin(), prefix.end(), prefix.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    const bool is_number = name.size() > 3 && name.size() <= 7 && prefix == "blk" &&
-                           name.find_first_not_of("0123456789", 3) == std::string::npos;
-    if (is_number && std::stoi(name.substr(3)) < pq::kBlockCount) {
-        throw Error(where, "unknown block '" + name + "', did you mean '" +
-                               block_name(std::stoi(name.substr(3))) + "'?");
-    }
-    // "19": a block's number without its "blk".
-    const bool is_bare =
-        !name.empty() && name.size() <= 4 && name.find_first_not_of("0123456789") == std::string::npos;
-    if (is_bare && std::stoi(name) < pq::kBlockCount) {
-        throw Error(where, "unknown block '" + name +
-                               "': a block is named with 'blk' and two digits, as in '" +
-                               block_name(std::stoi(name)) + "'");
-    }
-    std::vector<std::string> names;
-    names.reserve(pq::kBlockCount);
-    for (int number = 0; number < pq::kBlockCount; ++number) names.push_back(block_name(number));
-    const std::string hint = did_you_mean(name, {names.begin(), names.end()});
-    throw Error(where,
-                "unknown block '" + name + "'" +
-                    (hint.empty() ? ": the blocks are " + names.front() + " to " + names.back() : hint));
-}
-
 }  // namespace
 
 Blocks read_blocks(const fs::path& root, const ClaimsNaming& claims) {
     Tables tables;
-    std::vector<Folder> folders;
-    for (const std::string& name : folder_names(root)) folders.push_back(read_folder(root, name, tables));
+    const std::vector<Folder> folders = read_folders(root, tables);
     for (const Folder& folder : folders) {
         if (!folder.envelope) continue;
         if (const Folder* other = other_envelope(*folder.envelope, folder, folders))
@@ -1044,13 +892,6 @@ LargeTables LargeTables::over(const LargeTables& below) {
 LargeTables::Layer::~Layer() {
     std::shared_ptr<Layer> next = std::move(below);
     while (next && next.use_count() == 1) next = std::move(next->below);
-}
-
-int block_number(const std::string& name, const Location& where) {
-    for (int number = 0; number < pq::kBlockCount; ++number) {
-        if (name == block_name(number)) return number;
-    }
-    refuse_block(name, where);
 }
 
 }  // namespace pqgen

@@ -121,7 +121,4 @@ using ClaimsNaming = std::function<std::vector<std::pair<std::string, Location>>
 /// block claims it.
 Blocks read_blocks(const std::filesystem::path& root, const ClaimsNaming& claims = nullptr);
 
-/// The number in a name from "blk00" to "blk70". Fails at `where` for any other name.
-int block_number(const std::string& name, const Location& where);
-
 }  // namespace pqgen

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <set>
 
+#include "tools/pqgen/block_folders.h"
 #include "tools/pqgen/names.h"
 #include "tools/pqgen/yaml.h"
 

@@ -1,0 +1,36 @@
+// The folders of blocks/: one for each block, with its envelope, arrays, base values and variants, and
+// "outside" for the base values that belong to no block.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/pqgen/tables.h"
+#include "tools/pqgen/writes.h"
+#include "tools/pqgen/yaml.h"
+
+namespace pqgen {
+
+/// A folder of blocks/, as read: its base.yaml, and each variant's file by the variant's name.
+struct Folder {
+    std::string name;
+    Yaml base;
+    Arrays arrays;
+    std::optional<Range> envelope;
+    std::map<std::string, Yaml> variants;
+};
+
+/// The folders of `root`/blocks, in the order of their names. The tables that their files define go into
+/// `tables`.
+std::vector<Folder> read_folders(const std::filesystem::path& root, Tables& tables);
+
+/// "blk07" for 7.
+std::string block_name(int number);
+
+/// The number in a name from "blk00" to "blk70". Fails at `where` for any other name.
+int block_number(const std::string& name, const Location& where);
+
+}  // namespace pqgen
