@@ -405,6 +405,47 @@ TEST_F(Pqgen, AFileOfAnotherBlocksVariantOrAWriteThatLostItsInIsToldWhereItBelon
     expect_refused(cases);
 }
 
+/// The file of the variant `name` of blk01.
+std::string variant_file(const std::string& name) {
+    return "blocks/blk01/" + name + ".yaml";
+}
+
+/// A chain of `count` links, each extending the one before and one more, which extends the one more of the
+/// link before and writes its field again: the later parent's line overwrites the first parent's, where the
+/// link does not write.
+Files overriding_chain(int count) {
+    Files files = {{kBase, "envelope: 0x10..0x20"},
+                   {kVariant, "extends: v" + std::to_string(count - 1) + "\nwrites: [{at: 0x1f, u8: 7}]"}};
+    for (int i = 0; i < count; ++i) {
+        const std::string number = std::to_string(i + 1);
+        const std::string before = std::to_string(i - 1);
+        files[variant_file("v" + std::to_string(i))] = "extends: [" + (i == 0 ? "" : "v" + before + ", ") +
+                                                       "a" + std::to_string(i) +
+                                                       "]\nwrites: [{at: 0x10, u16: " + number + "}]";
+        files[variant_file("a" + std::to_string(i))] =
+            (i == 0 ? "" : "extends: a" + before + "\n") + "writes: [{at: 0x12, u16: " + number + "}]";
+    }
+    return files;
+}
+
+/// `count` layers of two variants, each extending both of the layer below, but the top one of one variant.
+Files lattice(int count) {
+    Files files = {{kBase, "envelope: 0x10..0x20"},
+                   {kVariant, "extends: x" + std::to_string(count - 1) + "\nwrites: [{at: 0x1f, u8: 7}]"}};
+    for (int i = 0; i < count; ++i) {
+        const std::string below = std::to_string(i - 1);
+        const std::string number = std::to_string(i + 1);
+        files[variant_file("x" + std::to_string(i))] =
+            (i == 0 ? "" : "extends: [x" + below + ", y" + below + "]\n") +
+            "writes: [{at: 0x10, u16: " + number + "}]";
+        if (i == count - 1) break;
+        files[variant_file("y" + std::to_string(i))] =
+            (i == 0 ? "" : "extends: [y" + below + ", x" + below + "]\n") +
+            "writes: [{at: 0x12, u16: " + number + "}]";
+    }
+    return files;
+}
+
 TEST_F(Pqgen, LongChainsAndManyParentsOfVariantsAreBuiltOrRefusedAtTheirLine) {
     // Bounds as low as a small tree allows, so that what piles up with the length of a chain shows.
     struct Bound {
@@ -489,6 +530,9 @@ TEST_F(Pqgen, LongChainsAndManyParentsOfVariantsAreBuiltOrRefusedAtTheirLine) {
          "blocks/blk01/v50.yaml:1: write it in tuned to choose",
          ""},
         {"a chain of 1000 links of two parents", links, 0, "\xe8\x03\xe8\x03\x09", ""},
+        {"a chain of 4000 links whose later parent overwrites the one before", overriding_chain(4000), 0,
+         "\xa0\x0f\xa0\x0f", ""},
+        {"a lattice of 3000 layers", lattice(3000), 0, "\xb8\x0b\xb7\x0b", ""},
         {"20000 parents, none of them known",
          {{kVariant, list(20'000, "p")}},
          0,

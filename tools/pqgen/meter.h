@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -11,11 +12,11 @@
 namespace pqgen {
 
 /// What the data makes pqgen hold, in two measures: numbers and fields, of which each Number and each Store
-/// holds one Unit, and the bytes of the variants' contents, of which each variant holds a Share. The data
-/// holds some 760,000 numbers and fields and some 14 MB of variants at most; a repeat count, an array's
-/// count, a table's shape or a chain of variants far too large would need gigabytes before a check could
-/// refuse it. Where the data grows, Meter::at() runs the step and names its line where the step passes a
-/// bound.
+/// holds one Unit, and the bytes of the variants' contents, of which each variant holds a Share; what is kept
+/// beside the variants is held to the same number of bytes apart. The data holds some 760,000 numbers and
+/// fields and some 14 MB of variants at most; a repeat count, an array's count, a table's shape or a chain of
+/// variants far too large would need gigabytes before a check could refuse it. Where the data grows,
+/// Meter::at() runs the step and names its line where the step passes a bound.
 class Meter {
 public:
     static constexpr std::size_t kMostUnits = 2'000'000;
@@ -45,30 +46,42 @@ public:
         }
     };
 
-    /// The bytes of one variant's content, given back when it ends.
+    /// The bytes of one variant's content, or of what is kept beside the variants, given back when it ends.
     class Share {
     public:
         Share() = default;
         Share(const Share&) = delete;
-        Share(Share&& other) noexcept : bytes_(std::exchange(other.bytes_, 0)) {}
+        Share(Share&& other) noexcept
+            : bytes_(std::exchange(other.bytes_, 0)), pool_(std::exchange(other.pool_, nullptr)) {}
         Share& operator=(const Share&) = delete;
         Share& operator=(Share&& other) noexcept {
             std::swap(bytes_, other.bytes_);
+            std::swap(pool_, other.pool_);
             return *this;
         }
-        ~Share() { variant_bytes() -= bytes_; }
+        ~Share() {
+            if (pool_ != nullptr) *pool_ -= bytes_;
+        }
 
         /// Takes `bytes` for a variant, or fails at `where`, the variant's file, with `reason`.
         static Share take(std::size_t bytes, const Location& where, const std::string& reason) {
             if (bytes > most_variant_bytes() - variant_bytes()) throw Error(where, reason);
-            variant_bytes() += bytes;
-            Share share;
-            share.bytes_ = bytes;
-            return share;
+            return {bytes, variant_bytes()};
+        }
+
+        /// Takes `bytes` of what is kept beside the variants to tell how their lineages meet, held to the
+        /// bound of the variants apart from them. Past it, throws std::bad_alloc, which the step that makes a
+        /// variant tells as the memory that it would take.
+        static Share take_beside(std::size_t bytes) {
+            if (bytes > most_variant_bytes() - bytes_beside()) throw std::bad_alloc();
+            return {bytes, bytes_beside()};
         }
 
     private:
+        Share(std::size_t bytes, std::size_t& pool) : bytes_(bytes), pool_(&pool) { pool += bytes; }
+
         std::size_t bytes_ = 0;
+        std::size_t* pool_ = nullptr;
     };
 
     /// Fails at `where` unless `count` more units may be made: for what is made in one go, such as a table of
@@ -110,6 +123,10 @@ private:
         return count;
     }
     static std::size_t& variant_bytes() {
+        static std::size_t bytes = 0;
+        return bytes;
+    }
+    static std::size_t& bytes_beside() {
         static std::size_t bytes = 0;
         return bytes;
     }

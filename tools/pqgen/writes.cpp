@@ -532,4 +532,8 @@ void check_written_once(const std::vector<Store>& stores) {
     throw Error(later->where, hex(later->at) + " is written twice, here and at " + earlier->where.text());
 }
 
+void lay(const Store& store, std::size_t origin, Bytes& content) {
+    std::copy(store.bytes.begin(), store.bytes.end(), &content[store.at - origin]);
+}
+
 }  // namespace pqgen

@@ -54,6 +54,9 @@ struct Store {
     Range range() const { return {at, at + bytes.size()}; }
 };
 
+/// Lays `store` over `content`, which begins at `origin` of the record.
+void lay(const Store& store, std::size_t origin, Bytes& content);
+
 /// Each array with those that enclose it, outermost first.
 using Arrays = std::map<std::string, std::vector<Dimension>>;
 
