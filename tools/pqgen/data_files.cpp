@@ -66,9 +66,18 @@ std::string read_bounded(const fs::path& path, const Location& top) {
                     "this is a file that the kernel makes as it is read, such as one of /proc or /sys, not a "
                     "plain file on a disk: a data file is a plain file");
     }
-    std::string text(kLargestFile + 1, '\0');
+    // Room for the file as it stands and a byte more, which shows whether it grew while it was read; it grows
+    // with the file up to a byte past the bound, so that a small file costs what it holds.
+    const auto bounded = [](std::uintmax_t bytes) {
+        return static_cast<std::size_t>(std::min<std::uintmax_t>(bytes, kLargestFile + 1));
+    };
+    std::string text(bounded(static_cast<std::uintmax_t>(std::max<off_t>(status.st_size, 0)) + 1), '\0');
     std::size_t size = 0;
-    while (size < text.size()) {
+    while (true) {
+        if (size == text.size()) {
+            if (size > kLargestFile) break;
+            text.resize(bounded(std::uintmax_t{2} * size));
+        }
         const ssize_t count = ::read(file.number, text.data() + size, text.size() - size);
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) throw Error(top, "cannot read this file");
