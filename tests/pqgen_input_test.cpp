@@ -310,6 +310,13 @@ TEST_F(Pqgen, SlipsOfTheTextAreRefusedAtTheirOwnLineInWordsThatLeadToTheMend) {
         {kGraph, "top:\ntop/leaf:\ntop/leaf/more:\n  - top/leaf\n-\ntop/other:\n", "a '-' alone", 5},
         {kValues, "- nodes: [top]\n  claims: {blk01: tuned}\n  -\n", "a '-' alone", 3},
         {kVariant, "writes: [{at: 0x10, u8: [1,\n  , 2]}]", "an empty item in this list: two commas", 2},
+        // A key lost before its ':', or an entry lost between two commas, at its own line.
+        {kValues, "- nodes: [top]\n  claims: {\n    blk01: tuned,\n    : first}",
+         "a ':' with no key before it", 4},
+        {kGraph, "top:\ntop/leaf:\n: top/leaf\n", "a ':' with no home path before it", 3},
+        {kValues, "- nodes: [top]\n  claims: {\n    blk01: tuned,\n    , }", "an empty entry in this map", 4},
+        {kValues, "- nodes: [top]\n  claims: {blk01: tuned,\n  , blk02: tuned}", "an empty entry in this map",
+         3},
         // A ':' that ends a key without a space after it.
         {kVariant, "writes: [{in: rows, at: 0, u8: {0:[1, 2], 1: [3, 4]}}]",
          "'0:[': a ':' that ends a key needs a space after it, as in '0: ['"},
