@@ -81,7 +81,7 @@ SCRIPT_FOLDERS = (b"/bin", b"/sbin", b"/usr/bin", b"/usr/sbin")
 # The subfolders of each folder of a search path that the loader looks in before the folder itself: each folder of
 # glibc-hwcaps/, and tls/ and the older names of processors and their features, nested up to three deep
 # (tls/haswell/avx512_1/x86_64). Which of the older names a loader uses depends on the processor; these are those of
-# the machines that we build for.
+# x86 and ARM processors, 64-bit and 32-bit, so that a tree copied to an older machine is judged as well.
 LEGACY_SUBFOLDERS = (b"tls", b"haswell", b"xeon_phi", b"avx512_1", b"x86_64", b"i386", b"i486", b"i586", b"i686",
                      b"sse2", b"aarch64", b"asimd")
 

@@ -458,8 +458,7 @@ TEST_F(Pqgen, LongChainsAndManyParentsOfVariantsAreBuiltOrRefusedAtTheirLine) {
             pqgen::Meter::most_variant_bytes() = pqgen::Meter::kMostVariantBytes;
         }
     } bound;
-    const auto file = [](const std::string& name) { return "blocks/blk01/" + name + ".yaml"; };
-    const auto variant = [&](int i) { return file("v" + std::to_string(i)); };
+    const auto variant = [&](int i) { return variant_file("v" + std::to_string(i)); };
     const auto list = [](int count, const char* name) {
         std::string names;
         for (int i = 0; i < count; ++i) names += (i == 0 ? "" : ", ") + (name + std::to_string(i));
@@ -499,7 +498,8 @@ TEST_F(Pqgen, LongChainsAndManyParentsOfVariantsAreBuiltOrRefusedAtTheirLine) {
         links[variant(i)] = "extends: [" + (i == 0 ? "" : "v" + std::to_string(i - 1) + ", ") + "a" +
                             std::to_string(i) + "]\nwrites: [{at: 0x10, u16: [" + number + ", " + number +
                             "]}]";
-        links[file("a" + std::to_string(i))] = "writes: [{at: 0x12, u16: " + number + "}, {at: 0x14, u8: 9}]";
+        links[variant_file("a" + std::to_string(i))] =
+            "writes: [{at: 0x12, u16: " + number + "}, {at: 0x14, u8: 9}]";
     }
     // Many more variants of a large block than memory allows.
     Files heavy =
