@@ -1,6 +1,7 @@
 // The data files: finding them in the data's folders, and reading each with a bound.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -20,6 +21,9 @@ enum class Subfolders { kRefused, kAllowed };
 std::vector<std::filesystem::path> yaml_files(const std::filesystem::path& root,
                                               const std::filesystem::path& folder,
                                               Subfolders subfolders = Subfolders::kRefused);
+
+/// The folders of the data, below the folder that pqgen is given.
+inline constexpr std::array<const char*, 3> kDataFolders = {"graph", "values", "blocks"};
 
 /// The most bytes that a data file may hold. The largest holds some 72 KB; a file far beyond is a slip, and
 /// reading it could take more memory than a build should.

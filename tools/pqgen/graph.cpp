@@ -478,7 +478,8 @@ public:
         std::size_t rest = 0;
         for (const auto& [key, child] : node.children) {
             if (entered_.count(child) != 0)
-                throw Error(node.where, "cycle: " + path + " leads back to " + child);
+                throw Error(node.where,
+                            "cycle: " + without_module(path) + " leads back to " + without_module(child));
             rest = std::max(rest, 1 + key.size() + follow(child, pqsetting + "_" + key));
         }
         entered_.erase(path);

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/pqgen/data_files.h"
 #include "tools/pqgen/error.h"
 #include "tools/pqgen/output_names.h"
 
@@ -109,7 +110,7 @@ DataFolders data_folders(const fs::path& data) {
         if (const std::optional<Identity> identity = identity_of(path)) folders.emplace(*identity, name);
     };
     add(data, "");
-    for (const char* folder : {"graph", "values", "blocks"}) add(data / folder, std::string(folder) + "/");
+    for (const char* folder : kDataFolders) add(data / folder, std::string(folder) + "/");
     std::error_code error;
     for (fs::directory_iterator entry(data / "blocks", error), end; !error && entry != end;
          entry.increment(error)) {

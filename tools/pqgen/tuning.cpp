@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+#include "tools/pqgen/data_files.h"
+
 namespace pqgen {
 namespace {
 
@@ -54,8 +56,6 @@ void check_variants_take_effect(const Tuning& tuning) {
     }
 }
 
-constexpr std::array<const char*, 3> kFolders = {"graph", "values", "blocks"};
-
 /// Fails unless `root` is a folder that holds data, naming it as it was given.
 void check_root(const std::filesystem::path& root) {
     namespace fs = std::filesystem;
@@ -65,7 +65,7 @@ void check_root(const std::filesystem::path& root) {
     const std::string hint = ": name the folder that holds graph/, values/ and blocks/";
     if (!fs::exists(status)) throw Error(where, "there is no such data folder" + hint);
     if (!fs::is_directory(status)) throw Error(where, "this is a file, not a data folder" + hint);
-    const bool holds_data = std::any_of(kFolders.begin(), kFolders.end(),
+    const bool holds_data = std::any_of(kDataFolders.begin(), kDataFolders.end(),
                                         [&](const char* folder) { return fs::exists(root / folder, error); });
     if (!holds_data) throw Error(where, "this folder holds no graph/, values/ or blocks/" + hint);
 }
