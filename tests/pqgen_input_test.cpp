@@ -315,6 +315,11 @@ TEST_F(Pqgen, SlipsOfTheTextAreRefusedAtTheirOwnLineInWordsThatLeadToTheMend) {
          "a ':' with no key before it", 4},
         {kGraph, "top:\ntop/leaf:\n: top/leaf\n", "a ':' with no home path before it", 3},
         {kValues, "- nodes: [top]\n  claims: {\n    blk01: tuned,\n    , }", "an empty entry in this map", 4},
+        {kValues, "- nodes: [top]\n  claims:\n    blk01: tuned\n\n    :\n", "a ':' with no key before it", 5},
+        {kVariant, "writes:\n  - {at: 0x10, u8: 1}\n:\n  - {at: 0x11, u8: 2}", "a ':' with no key before it",
+         3},
+        {kVariant, "writes:\n- in: rows\n  at: 0\n  u8:\n    :\n      [1, 2]", "a ':' with no key before it",
+         5},
         {kValues, "- nodes: [top]\n  claims: {blk01: tuned,\n  , blk02: tuned}", "an empty entry in this map",
          3},
         // A ':' that ends a key without a space after it.

@@ -506,6 +506,8 @@ TEST_F(Pqgen, SlipsInNumbersAndSyntaxAreRefusedAtTheirOwnLineWithTheirCause) {
         {kBase, "envelope: 0x10..0x20\narrays:\n  rows:\n    at: 0x10\n    stride: 8\n    count: 2,000",
          "'2,000' has a thousands separator, which an array's count is written without: for 2000, leave out "
          "the thousands separator"},
+        // Nothing before the 'x': that is the slip, whatever the separator after it.
+        {kVariant, "writes:\n- at: 0x10\n  u8: [x 4,536, 2]", "nothing stands before the 'x'"},
         {kVariant, "writes:\n- at: 0x10\n  u8: 1 x 3,264",
          "'1 x 3,264' is not a repeat as written: for 1 x 3264, leave out the thousands separator; for two "
          "items, write [1 x 3, 264]"},
@@ -543,6 +545,10 @@ TEST_F(Pqgen, SlipsInNumbersAndSyntaxAreRefusedAtTheirOwnLineWithTheirCause) {
         {kVariant,
          "writes:\n- at: 0x10\n  u8: [1, 2,\n    3, 4,  # nominal 5, 6, 7, 8, 9, 10, 11, 12,\n    13]",
          "'5, 6, 7, 8, 9, 10, 11, ...' after it", 4},
+        {kVariant, "writes:\n- at: 0x10\n  f32: [1, 2,  # .5, .5,\n    5]",
+         "'.5, .5,' after it reads as more items", 3},
+        {kVariant, "writes:\n- at: 0x10\n  u8: [1, 2,  #, 3, 4,\n    5]",
+         "'3, 4,' after it reads as more items", 3},
         {kVariant, "writes:\n- at: 0x10\n  u8: [1, 2,  # nominal 3]", "'3]' after it reads as more items"},
         {kVariant, "writes:\n- at: 0x10\n  u8: [1, 2,\n    # 3, 4,\n    5]",
          "the '#' at column 5 makes the line a comment, but '3, 4,' after it reads as more items of the list "

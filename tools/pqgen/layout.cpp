@@ -57,11 +57,15 @@ bool reads_as_item(std::string_view text) {
     const std::string_view count = is_repeat ? repeat->count : "1";
     if (count.empty() || count.find_first_not_of("0123456789") != std::string_view::npos) return false;
     const std::string_view magnitude = term.substr(term.rfind('-', 0) == 0 ? 1 : 0);
+    const auto is_digit_at = [&](std::size_t i) {
+        return i < magnitude.size() && std::isdigit(static_cast<unsigned char>(magnitude[i])) != 0;
+    };
+    // A decimal begins with a digit, or with a point before one, as ".5" does.
     const bool is_number =
         is_hexadecimal(term)
             ? magnitude.size() > 2 &&
                   magnitude.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string_view::npos
-            : !magnitude.empty() && std::isdigit(static_cast<unsigned char>(magnitude[0])) != 0 &&
+            : (is_digit_at(0) || (magnitude.rfind('.', 0) == 0 && is_digit_at(1))) &&
                   magnitude.find_first_not_of("0123456789.eE+-") == std::string_view::npos;
     // A table is named as "sky" or "blk30/curve", and a node as "capture/standard/*".
     bool is_path = !term.empty();
@@ -84,6 +88,8 @@ bool reads_as_item(std::string_view text) {
 /// none. The items from the first, or nothing.
 std::optional<std::string_view> cut_items(std::string_view comment) {
     comment = comment.substr(0, std::min(comment.find(" #"), comment.find("\t#")));
+    // A mark typed after a ',', as in "#, 0.1, 0.2,", cuts the items after it all the same.
+    comment = comment.substr(std::min(comment.find_first_not_of(", \t"), comment.size()));
     const std::size_t last = comment.find_last_not_of(" \t\r");
     if (last == std::string_view::npos) return std::nullopt;
     comment = comment.substr(0, last + 1);

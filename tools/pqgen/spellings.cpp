@@ -41,7 +41,7 @@ bool is_single_number(const std::string& field) {
 /// The repeat that `text` is, spaced as it should be, or nothing.
 std::optional<Repeat> spaced_repeat(std::string_view text) {
     const auto repeat = read_repeat(text);
-    if (!repeat || !repeat->is_spaced) return std::nullopt;
+    if (!repeat || !repeat->is_spaced || repeat->term.empty()) return std::nullopt;
     return repeat;
 }
 

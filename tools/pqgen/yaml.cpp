@@ -123,7 +123,7 @@ void Yaml::refuse_empty_item(const std::optional<YAML::Mark>& previous, const YA
         }
     }
     if (node_.Style() == YAML::EmitterStyle::Flow && !from.is_null()) {
-        if (const auto line = line_of_empty_part(from, '[', ']')) {
+        if (const auto line = line_of_empty_item(from)) {
             throw Error({where_.file, *line},
                         "an empty item in this list: two commas with nothing between them, or a ',' where an "
                         "item belongs; " +
@@ -134,35 +134,31 @@ void Yaml::refuse_empty_item(const std::optional<YAML::Mark>& previous, const YA
          std::string(kHole));
 }
 
-std::optional<int> Yaml::line_of_empty_part(const YAML::Mark& from, char open, char close) const {
-    // The ',' or the opening bracket after which nothing stands before the next ',', ':' or the closing one.
+std::optional<int> Yaml::line_of_empty_item(const YAML::Mark& from) const {
+    // The ',' or the '[' after which nothing stands before the next ',' or the ']'.
     const Scan& scan = *source_;
     const std::string& text = scan.text();
     std::optional<char> last;
     for (auto at = static_cast<std::size_t>(from.pos); at < text.size(); ++at) {
         const char c = text[at];
         if (scan.part(at) != Scan::Part::kCode || c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-        const bool ends = c == ',' || c == close || (close == '}' && c == ':');
-        if (ends && (last == ',' || (last == open && c != close))) return scan.line_at(at);
+        if ((c == ',' || c == ']') && (last == ',' || (last == '[' && c == ','))) return scan.line_at(at);
         last = c;
     }
     return std::nullopt;
 }
 
-void Yaml::refuse_empty_key(const std::optional<YAML::Mark>& previous, const YAML::Node& value) const {
-    // A value that is written marks the line of the ':' before it, as "  : m030" or "{: 1}" leaves it.
-    if (!value.IsNull() || is_written_null(value)) {
-        throw Error({where_.file, value.Mark().line + 1},
-                    "a ':' with no key before it: write the key before the ':', or delete the ':'");
+void Yaml::refuse_empty_key(const YAML::Node& key, const YAML::Node& value) const {
+    // The mark of a key that is nothing is where its ':' or the ',' before it stands.
+    if (key.Mark().is_null())
+        fail("expected a value, and nothing is written: a ',' too many, or nothing after a ':'?");
+    const Location where = {where_.file, key.Mark().line + 1};
+    if (node_.Style() == YAML::EmitterStyle::Flow && value.IsNull() && !is_written_null(value)) {
+        throw Error(where,
+                    "an empty entry in this map: two commas with nothing between them, or a ':' with no key "
+                    "before it");
     }
-    if (node_.Style() == YAML::EmitterStyle::Flow) {
-        if (const auto line = line_of_empty_part(previous.value_or(node_.Mark()), '{', '}')) {
-            throw Error({where_.file, *line},
-                        "an empty entry in this map: two commas with nothing between them, or a ':' with no "
-                        "key before it");
-        }
-    }
-    fail("expected a value, and nothing is written: a ',' too many, or nothing after a ':'?");
+    throw Error(where, "a ':' with no key before it: write the key before the ':', or delete the ':'");
 }
 
 bool Yaml::has_spaced_comma_before(const Yaml& item) const {
@@ -222,10 +218,9 @@ std::vector<std::pair<Yaml, Yaml>> Yaml::entries() const {
     if (!node_.IsMap()) fail("expected a map");
     std::vector<std::pair<Yaml, Yaml>> entries;
     std::map<std::string, Location> seen;
-    std::optional<YAML::Mark> previous;  // where the entry before begins
     for (const auto& entry : node_) {
-        if (entry.first.IsNull() && !is_written_null(entry.first)) refuse_empty_key(previous, entry.second);
-        previous = entry.first.Mark();
+        if (entry.first.IsNull() && !is_written_null(entry.first))
+            refuse_empty_key(entry.first, entry.second);
         const Yaml key = child(entry.first);
         const auto [first, is_new] = seen.emplace(key.text(), key.where());
         if (!is_new) key.fail("repeated key '" + key.text() + "', first at " + first->second.text());

@@ -79,13 +79,12 @@ private:
     /// `previous` is where the item before it begins, if it has one.
     [[noreturn]] void refuse_empty_item(const std::optional<YAML::Mark>& previous,
                                         const YAML::Node& item) const;
-    /// The line of the first empty part of this list or map in flow style, from `from` on: a ',' or `open`
-    /// with nothing after it before the next ',' or `close` (or, in a map, ':'); none if there is none.
-    std::optional<int> line_of_empty_part(const YAML::Mark& from, char open, char close) const;
-    /// Fails for an entry of this map with no key, at its line where it can be found. `previous` is where
-    /// the entry before it begins, if it has one, and `value` is the entry's value.
-    [[noreturn]] void refuse_empty_key(const std::optional<YAML::Mark>& previous,
-                                       const YAML::Node& value) const;
+    /// The line of the first empty item of this list in flow style, from `from` on: a ',' or the '[' with
+    /// nothing after it before the next ',' or the ']'; none if there is none.
+    std::optional<int> line_of_empty_item(const YAML::Mark& from) const;
+    /// Fails for an entry of this map whose `key` is nothing, at the line of its ':', naming an empty entry
+    /// where its `value` is nothing too.
+    [[noreturn]] void refuse_empty_key(const YAML::Node& key, const YAML::Node& value) const;
     /// Whether a ',' and a space stand before `item`, a value of this file, on its line.
     bool has_spaced_comma_before(const Yaml& item) const;
     /// Marks the `items` of this list that end a whole number with a thousands separator, as the 536 of
