@@ -635,6 +635,22 @@ TEST_F(Pqgen, ParentsMayNotDisagreeUnlessAnHeirOfBothDecides) {
           {second, "extends: first\nwrites: [{at: 0x10, u8: 2}]"},
           {kVariant, "extends: [other, second]"}},
          "\x02"},
+        // first's writers of the place are several, so the whole lineage tells: second disagrees with third,
+        // or descends from both and goes over them.
+        {{{kOther, "writes: [{at: 0x10, u8: 1}]"},
+          {"blocks/blk01/third.yaml", "writes: [{at: 0x10, u8: 1}]"},
+          {first, "extends: [other, third]"},
+          {second, "extends: other\nwrites: [{at: 0x10, u8: 2}]"},
+          {kVariant, both}},
+         "blocks/blk01/tuned.yaml:1: third and second write 0x10 differently, at blocks/blk01/third.yaml:1 "
+         "and "
+         "blocks/blk01/second.yaml:2: write it in tuned to choose"},
+        {{{kOther, "writes: [{at: 0x10, u8: 1}]"},
+          {"blocks/blk01/third.yaml", "writes: [{at: 0x10, u8: 1}]"},
+          {first, "extends: [other, third]"},
+          {second, "extends: [other, third]\nwrites: [{at: 0x10, u8: 2}]"},
+          {kVariant, both}},
+         "\x02"},
         // A grandparent disagrees with a parent.
         {{{kOther, "writes: [{at: 0x10, u8: 1}]"},
           {first, "extends: other"},
@@ -661,7 +677,7 @@ TEST_F(Pqgen, ParentsMayNotDisagreeUnlessAnHeirOfBothDecides) {
     };
     // Each variant also writes a byte of its own, past those above, so that no two give the same bytes.
     const auto own_bytes = [](Files files) {
-        std::size_t at = 0x1c;
+        std::size_t at = 0x18;
         for (auto& [file, content] : files) {
             const std::string own = "{at: " + pqgen::hex(at++) + ", u8: 1}";
             const std::size_t list = content.find("writes: [");

@@ -512,10 +512,16 @@ private:
             const std::uint32_t entry = below.at(i);
             if (entry == Writers::kNone || !meeting.differs || (meeting.covered && !Writers::others(entry)))
                 continue;
-            const auto other = exposed_other(added, i, first[i]);
             if (Writers::others(entry)) {
-                whole = whole || meeting.covered || other;
-            } else if (other && (!found || i + origin_ < found->at)) {
+                // Then the whole lineage tells, and sets aside what this would have found.
+                if (meeting.covered || exposed_other(added, i, first[i])) {
+                    whole = true;
+                    return std::nullopt;
+                }
+                continue;
+            }
+            const auto other = exposed_other(added, i, first[i]);
+            if (other && (!found || i + origin_ < found->at)) {
                 const std::size_t at = i + origin_;
                 const std::size_t writer = Writers::variant(entry);
                 found = disagreement(family_, variant, writer, store_at(stores_[writer], at), other->first,
