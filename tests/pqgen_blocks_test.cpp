@@ -59,6 +59,8 @@ TEST_F(Pqgen, VariantsThatHoldNothingOrRepeatAnotherAreRefused) {
         {kVariant, "writes: []", "'writes' holds no write"},
         {kVariant, "writes: ~", "'writes' holds no write"},
         {kVariant, "writes:\n#  - {at: 0x10, u8: 1}", "'writes' holds no write", 1},
+        {kBase, "envelope: 0x10..0x20\nwrites:\n#  - {at: 0x10, u8: 1}",
+         "'writes' holds no write: write one, or remove the line", 2},
         {kVariant,
          "extends: other\nwrites: []",
          "'writes' holds no write",

@@ -740,6 +740,7 @@ TEST_F(Pqgen, FormulasFillTheirTablesAndRefuseBadParameters) {
         {"lut, points: [[0, 0, 17, 1, 0, 0, 0]]", "expected a number from 0 to 16"},
         {"lut, points: [[0, 0, 0, 1, 0, 1024, 0]]", "expected a number from 0 to 1023"},
         {"lut, points: [[0, 0, 0, 1, 0, 0]]", "expected i, j, k, a reach and one or two triples"},
+        {"lut, points: []", "'points' holds no point: write one, or remove the line for the identity"},
         {"polyline, points: {0: 1, 3: 2.5}",
          "'2.5' makes the formula give floats, but u8 holds integers: write its levels without a point or "
          "exponent; the u8 write at blocks/blk01/tuned.yaml:1 uses the table 't'"},

@@ -74,12 +74,12 @@ void check_base_present(const fs::path& root, const fs::path& folder) {
                           std::string(folder.filename() == fs::path(kOutside) ? "" : " with its envelope"));
 }
 
-/// Fails if `file` has `writes` that hold none, as when all of them are commented out: the variant would
-/// lose its own values without a word.
-void check_writes_hold_some(const Yaml& file) {
+/// Fails if `file` has `writes` that hold none, as when all of them are commented out: the variant, or the
+/// base, would lose its values without a word. `mend` ends the message.
+void check_writes_hold_some(const Yaml& file, const char* mend) {
     for (const auto& [key, value] : file.entries()) {
         if (key.text() != "writes" || !value.items().empty()) continue;
-        key.fail("'writes' holds no write: write one, or remove the line if the variant only extends others");
+        key.fail(std::string("'writes' holds no write: write one, or remove the line") + mend);
     }
 }
 
@@ -95,6 +95,7 @@ Folder read_folder(const fs::path& root, const std::string& name, Tables& tables
         base.allow_fields(Entry::kBlockBase);
         folder.envelope = Range::parse(base["envelope"]);
     }
+    check_writes_hold_some(base, "");
     if (const auto arrays = base.find("arrays")) folder.arrays = read_arrays(*arrays);
     if (const auto own = base.find("tables")) tables.define(name, *own);
 
@@ -116,7 +117,7 @@ Folder read_folder(const fs::path& root, const std::string& name, Tables& tables
                 "a variant cannot be named 'empty': a claim of 'empty' holds the block at its base "
                 "values; rename the file");
         }
-        check_writes_hold_some(yaml);
+        check_writes_hold_some(yaml, " if the variant only extends others");
         folder.variants.emplace(file.stem().string(), yaml);
     }
     return folder;

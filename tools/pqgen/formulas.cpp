@@ -193,6 +193,9 @@ Numbers lut(const Yaml& formula, const Shape& shape) {
         for (std::size_t c = 0; c < 6; ++c) entries[n][c] = std::min(64 * lut_index(n)[c % 3], kLutTop);
     }
     if (const auto points = formula.find("points")) {
+        // As where every point is commented out, which would leave the identity without a word.
+        if (points->items().empty())
+            points->fail("'points' holds no point: write one, or remove the line for the identity");
         for (const Yaml& point : points->items()) move_entry(point, entries);
     }
 
