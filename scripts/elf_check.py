@@ -55,6 +55,7 @@ DF_TEXTREL = 0x4  # in DT_FLAGS
 DF_BIND_NOW = 0x8  # in DT_FLAGS
 DF_1_NOW = 0x1  # in DT_FLAGS_1
 PF_X, PF_W = 0x1, 0x2
+ACL_USER, ACL_GROUP_OBJ, ACL_GROUP, ACL_MASK = 0x02, 0x04, 0x08, 0x10  # tags of a POSIX ACL's entries, as stored
 MAX_LINKS = 40  # as many links as the kernel follows on one path
 PAGE = 4096  # the smallest page that the loader protects GNU_RELRO in
 
@@ -76,7 +77,18 @@ REPLACED = re.compile(rb"\$(\{(ORIGIN|LIB|PLATFORM)\}|ORIGIN|LIB|PLATFORM)")
 # The folders that an interpreter may lie in: those of the system's loaders, and of the programs that run scripts.
 LOADER_FOLDERS = (b"/lib", b"/lib32", b"/lib64", b"/libx32", b"/usr/lib", b"/usr/lib32", b"/usr/lib64",
                   b"/usr/libx32")
+# The start of an ELF file, and the names that the loader may look for as a library of a tree: a file that ends in
+# ".so" or in ".so." and a version made of numbers, as the linker's links name them (libx.so, libx.so.1.2).
+ELF_MAGIC = b"\x7fELF"
+LIBRARY_NAME = re.compile(rb"\.so(\.[0-9]+)*\Z")
+
 SCRIPT_FOLDERS = (b"/bin", b"/sbin", b"/usr/bin", b"/usr/sbin")
+
+# The long options of GNU env, each with the short option that it stands for: b"" for those after which it runs
+# nothing, and b"-" for those of signals, which take a value only after "=".
+ENV_OPTIONS = {b"ignore-environment": b"i", b"null": b"0", b"unset": b"u", b"chdir": b"C", b"split-string": b"S",
+               b"debug": b"v", b"block-signal": b"-", b"default-signal": b"-", b"ignore-signal": b"-",
+               b"list-signal-handling": b"", b"help": b"", b"version": b""}
 
 # The subfolders of each folder of a search path that the loader looks in before the folder itself: each folder of
 # glibc-hwcaps/, and tls/ and the older names of processors and their features, nested up to three deep
@@ -159,18 +171,38 @@ def walk(path, start=b"/"):
     return looked_in, reached, under(reached, b"/proc")
 
 
+def acl_writers(path):
+    """The users and groups, other than the owner, that the access ACL of PATH lets write to it, as "user 65534" or
+    "group 50": each named entry and the owning group's, through the mask. Empty without an ACL."""
+    try:
+        acl = os.getxattr(path, "system.posix_acl_access")
+    except OSError:
+        return []
+    entries = [struct.unpack_from("<HHI", acl, offset) for offset in range(4, len(acl) - 7, 8)]
+    mask = next((perm for tag, perm, _ in entries if tag == ACL_MASK), 7)
+    writers = []
+    for tag, perm, who in entries:
+        if perm & mask & 2 and tag in (ACL_USER, ACL_GROUP, ACL_GROUP_OBJ):
+            writers.append("the owning group" if tag == ACL_GROUP_OBJ else
+                           f"{'user' if tag == ACL_USER else 'group'} {who}")
+    return writers
+
+
 def open_folder(folders):
-    """The last of FOLDERS that a user other than its owner and root may add a file to, and its mode; None if there is
-    none. That is any folder that its group or everyone may write to, whether or not it has the sticky bit, which
-    keeps others from removing or renaming what is there but not from adding a file (as in a folder for temporary
-    files); the mode shows what an ACL grants too."""
+    """The last of FOLDERS that a user other than its owner and root may add a file to, and why, as its mode and what
+    its ACL grants; None if there is none. That is any folder that its group or everyone may write to, whether or not
+    it has the sticky bit, which keeps others from removing or renaming what is there but not from adding a file (as
+    in a folder for temporary files), or whose ACL lets another user or group write. Where there is an ACL, the mode's
+    bits of the group are its mask, so the mode alone tells it too; the ACL names who."""
     for folder in reversed(folders):
         try:
             mode = stat.S_IMODE(os.stat(folder).st_mode)
         except OSError:  # gone since the walk: judged by the folders above it
             continue
-        if mode & 0o022:
-            return folder, mode
+        writers = acl_writers(folder)
+        if mode & 0o022 or writers:
+            granted = f"; its ACL lets {', '.join(writers)} write" if writers else ""
+            return folder, f"mode {mode:o}{granted}"
     return None
 
 
@@ -192,9 +224,9 @@ def exposed_way(head, what, folders):
     or that a user other than root and the builder owns; None if there is neither."""
     exposed = open_folder(folders)
     if exposed:
-        via, mode = exposed
+        via, why = exposed
         way = "" if via == what else f", by way of {quoted(via)}"
-        return f"{head} users other than its owner and root may add a file to: {quoted(what)}{way} (mode {mode:o})"
+        return f"{head} users other than its owner and root may add a file to: {quoted(what)}{way} ({why})"
     owned = foreign_owner(folders)
     if owned:
         via, owner = owned
@@ -273,6 +305,8 @@ class Check:
         self.file = os.fsencode(file)
         self.tree = os.fsencode(os.path.realpath(tree))
         self.faults = []
+        self.unloaded = None  # the names of a file that is neither run nor named as a library, and no ELF file
+        self.needed = []  # (tag, name) of each library that the file needs, filters or audits, by its name alone
 
     def fault(self, text):
         self.faults.append(text)
@@ -295,13 +329,21 @@ class Check:
                      stat.S_IFCHR: "a character device", stat.S_IFBLK: "a block device"}
             self.fault(f"is {names.get(kind, 'no regular file')}: the loader opens and reads it as a library")
             return self.faults
-        self.standing(real)
         try:
             with open(real, "rb") as stream:
                 data = stream.read()
         except OSError as error:
+            self.standing(real)
             self.fault(f"cannot be read: {error.strerror}")
             return self.faults
+        names = {os.path.basename(self.file), os.path.basename(real)}
+        if not data.startswith(ELF_MAGIC) and not os.stat(real).st_mode & 0o111 and \
+                not any(LIBRARY_NAME.search(name) for name in names):
+            # No kernel runs it, and no loader takes it up in a search for a library: a text file whose name holds
+            # ".so." (README.so.txt). Whether a file of the run needs it by its name is told once all are read.
+            self.unloaded = names
+            return self.faults
+        self.standing(real)
         if data.startswith(b"#!"):
             self.script(data)
             return self.faults
@@ -316,9 +358,11 @@ class Check:
         the folders of the tree above it, and what running it grants."""
         info = os.stat(real)
         mode = stat.S_IMODE(info.st_mode)
-        if mode & 0o022:
-            self.fault(f"may be written to by users other than its owner (mode {mode:o}), who could put code of"
-                       " their own in it")
+        writers = acl_writers(real)
+        if mode & 0o022 or writers:
+            granted = f"; its ACL lets {', '.join(writers)} write" if writers else ""
+            self.fault(f"may be written to by users other than its owner (mode {mode:o}{granted}), who could put code"
+                       " of their own in it")
         owned = foreign_owner([real])
         if owned:
             self.fault(f"is owned by user {owned[1]}, neither root nor the builder, who may change it at will")
@@ -341,31 +385,168 @@ class Check:
             self.fault(exposed + ": they could put a file of their own in its place")
 
     def script(self, data):
-        """Judges the interpreter that the first line of a script names, as the kernel reads it: the first word
-        after "#!", in the first 256 bytes."""
-        line = data[2:256].split(b"\n", 1)[0].strip(b" \t")
-        interpreter = re.split(rb"[ \t]", line, maxsplit=1)[0]
-        self.interpreter("names an interpreter", interpreter, SCRIPT_FOLDERS)
+        """Judges each file that the first line of a script has run, as the kernel reads that line and as env, where
+        it is the interpreter, reads what follows it. The kernel reads the first 256 bytes, the last of them kept for
+        the NUL that ends the line, and zeros past the end of a shorter file: the interpreter is the first word after
+        "#!" and any spaces or tabs, up to a space, a tab or a NUL, and the rest of the line, less the spaces and tabs
+        around it and up to a NUL, is one argument, which it passes before the script's own path. A line longer than
+        that keeps its start, unless the interpreter's name runs to the end: the kernel then runs nothing, and a shell
+        that is asked to run the script reads it as a shell script in its place, as it does one with no interpreter."""
+        buffer = data[:255].ljust(255, b"\0")
+        end = buffer.find(b"\n")
+        start = len(buffer) - len(buffer[2:].lstrip(b" \t"))
+        if end < 0 and not re.search(rb"[ \t\0]", buffer[start:]):
+            self.fault("has a first line whose interpreter's name runs past the 255 bytes that the kernel reads of it,"
+                       " so the kernel runs nothing, and a shell that is asked to run it reads it as a shell script")
+            return
+        line = buffer[start:end if end >= 0 else len(buffer)].rstrip(b" \t")
+        name = re.match(rb"[^ \t\0]*", line).group()
+        rest = line[len(name):]
+        argument = rest.lstrip(b" \t").split(b"\0", 1)[0] if rest[:1] in (b" ", b"\t") else b""
+        if not name:
+            self.fault("names no interpreter after \"#!\", so the kernel runs nothing, and a shell that is asked to run"
+                       " it reads it as a shell script")
+            return
+        if controlled(argument):
+            self.fault("has a first line that holds a control character (as the carriage return of a line ended as on"
+                       f" Windows), which its interpreter is handed: {quoted(argument)}")
+        self.runs("names an interpreter", name, [argument] if argument else [], SCRIPT_FOLDERS)
+
+    def runs(self, head, name, arguments, folders):
+        """Judges NAME, a program that runs the script, and the ARGUMENTS that it is handed before the script's path:
+        those of env, which runs a program of its own, as env reads them, and those of any other, as files that it
+        may run or load."""
+        reached = self.interpreter(head, name, folders)
+        if reached is None:
+            return
+        if os.path.basename(reached) == b"env":
+            self.env(arguments)
+        else:
+            self.handed(arguments)
+
+    def handed(self, arguments):
+        """Judges the ARGUMENTS that an interpreter other than env is handed before the script: its options, which
+        begin with "-", and after them the file that it runs in place of the script ("/tmp/x.sh" in "#!/bin/sh
+        /tmp/x.sh"), and any later word that holds a "/", which that file may run in turn. An option that holds a "/"
+        may name a file that the interpreter loads (perl's -I/x, bash's --rcfile=/x): which of them do, the check
+        does not tell, so it refuses each."""
+        ran = False
+        for word in arguments:
+            if word.startswith(b"-") and not ran:
+                if b"/" in word:
+                    self.fault("hands its interpreter an option that holds a path, a file that it may run or load"
+                               f" on the way to the script: {quoted(word)}")
+                continue
+            if not ran or b"/" in word:
+                self.interpreter("hands its interpreter a file to run", word, None)
+            ran = True
+
+    def env(self, words):
+        """Judges the WORDS that env is handed, as GNU env reads them: its options (-S splits a string into words of
+        their own, as the kernel hands one argument alone), settings (NAME=VALUE) and the program that it runs, with
+        that program's own arguments. A program named without a "/" is looked for on the PATH, which is the run's."""
+        words, i = list(words), 0
+        while i < len(words):
+            word = words[i]
+            i += 1
+            if word == b"--":
+                break
+            if word == b"-" or not word.startswith(b"-"):
+                if word != b"-":
+                    i -= 1
+                    break
+                continue
+            if word.startswith(b"--"):
+                name, equals, value = word[2:].partition(b"=")
+                matches = [option for option in ENV_OPTIONS if option.startswith(name)]
+                option = name if name in ENV_OPTIONS else matches[0] if len(matches) == 1 else None
+                if option is None:
+                    self.fault(f"hands env an option that it does not take: {quoted(word)}")
+                    return
+                letter = ENV_OPTIONS[option]
+                if letter in (b"u", b"C", b"S") and not equals:
+                    value, i = (words[i], i + 1) if i < len(words) else (None, i)
+                options = [(letter, value)]
+            else:
+                options, j = [], 1
+                while j < len(word):
+                    letter = word[j:j + 1]
+                    j += 1
+                    if letter in (b"u", b"C", b"S"):
+                        value = word[j:]
+                        if not value:
+                            value, i = (words[i], i + 1) if i < len(words) else (None, i)
+                        options.append((letter, value))
+                        break
+                    options.append((letter, None))
+            for letter, value in options:
+                if letter in (b"u", b"C", b"S") and value is None:
+                    self.fault(f"hands env an option without its value: {quoted(word)}")
+                    return
+                if letter == b"S":
+                    if re.search(rb"[\\'\"$#]", value):
+                        self.fault("hands env -S a string with quotes, escapes, a comment or a ${NAME}, which the check"
+                                   f" does not split as env does: {quoted(value)}")
+                        return
+                    words[i:i] = value.split()
+                elif letter == b"C":
+                    self.fault(f"has env change its working directory, from which what it runs is found: {quoted(value)}")
+                    return
+                elif letter == b"":
+                    return  # --help, --version, --list-signal-handling: env runs nothing
+                elif letter not in (b"i", b"0", b"v", b"u", b"-"):
+                    self.fault(f"hands env an option that it does not take: {quoted(word)}")
+                    return
+        while i < len(words) and b"=" in words[i]:
+            self.fault(f"has env set {quoted(words[i])} for what it runs, which may have it run or load another file"
+                       " (as PATH, LD_PRELOAD or BASH_ENV do)")
+            i += 1
+        if i == len(words):
+            return
+        program, arguments = words[i], words[i + 1:]
+        if b"/" in program:
+            self.runs("has env run a program", program, arguments, SCRIPT_FOLDERS)
+        elif program == b"env":
+            self.env(arguments)
+        else:
+            self.handed(arguments)
 
     def interpreter(self, head, name, folders):
-        """Judges NAME, the interpreter of the file: an absolute path inside FOLDERS, by its names and through every
-        link on its way, on a way that no one but root and the builder may change."""
+        """Judges NAME, a program that runs the file or a file that it runs: an absolute path inside FOLDERS (any
+        folder, if None), by its names and through every link on its way, on a way that no one but root and the
+        builder may change, to a file that no one else may write to. Returns the path that NAME reaches, or None if
+        NAME has a fault."""
         if controlled(name):
             self.fault(f"{head} that holds a control character: {quoted(name)}")
-            return
+            return None
         if not name.startswith(b"/"):
-            self.fault(f"{head} by a relative path, which the kernel opens from the working directory:"
+            self.fault(f"{head} by a relative path, which is opened from the working directory of whoever runs it:"
                        f" {quoted(name)}")
-            return
-        looked_in, reached, _ = walk(name)
-        if not all(any(under(path, folder) for folder in folders) for path in (os.path.normpath(name), reached)):
+            return None
+        looked_in, reached, proc = walk(name)
+        if proc:
+            self.fault(f"{head} under /proc, which stands for a file of whichever process runs it: {quoted(name)}")
+            return None
+        if folders is not None and not all(any(under(path, folder) for folder in folders)
+                                           for path in (os.path.normpath(name), reached)):
             listed = ", ".join(folder.decode() for folder in folders)
             way = "" if reached == name else f", which leads to {quoted(reached)}"
             self.fault(f"{head} outside the system's folders ({listed}): {quoted(name)}{way}")
-            return
+            return None
         exposed = exposed_way(f"{head} on a way that", name, looked_in)
         if exposed:
             self.fault(exposed)
+            return None
+        try:
+            info = os.stat(reached)
+        except OSError:  # not there: judged by the folders on its way, as whoever may make it
+            return reached
+        writers = acl_writers(reached)
+        if stat.S_IMODE(info.st_mode) & 0o022 or writers or info.st_uid not in (0, os.geteuid()):
+            self.fault(f"{head} that a user other than root and the builder owns or may write to: {quoted(name)}"
+                       f" (mode {stat.S_IMODE(info.st_mode):o}, user {info.st_uid})")
+            return None
+        return reached
 
     def check(self, elf, data):
         entry = 56 if elf.elfclass == 64 else 32
@@ -581,17 +762,19 @@ class Check:
         return self.subfolders(head, reached, looked_in)
 
     def origin(self, head, folder, rest):
-        """The fault of FOLDER, an entry that begins with $ORIGIN, which REST follows: one that leads out of the tree.
+        """The fault of FOLDER, an entry that begins with $ORIGIN, which REST follows: one that leads out of the tree,
+        or that reaches a folder that someone else may plant a library in.
 
         $ORIGIN is the library's own folder, which moves with it, so an entry below it names a folder of the tree that
-        the library is installed in, wherever that is put; who may write there is the install's to decide, as it is
-        for the library itself. Judging those folders where the tree lies now would judge this machine and not the
-        library: the copies that the check installs lie in a folder for temporary files. So the entry must only stay
-        inside the tree, by its names and through the links in the tree, on all its way: one that climbs out, even to
-        come back by the tree's own name, reaches a folder that depends on where the library is put. For a library,
-        the loader takes $ORIGIN from the path that it opened, a link's own folder; for a program, from the file that
-        the link leads to: both are judged. The folders on the way must still be root's or the builder's, and the
-        subfolders that the loader looks in first no one else's to write to: no build makes those."""
+        the library is installed in, wherever that is put. So the entry must stay inside the tree, by its names and
+        through the links in the tree, on all its way: one that climbs out, even to come back by the tree's own name,
+        reaches a folder that depends on where the library is put. For a library, the loader takes $ORIGIN from the
+        path that it opened, a link's own folder; for a program, from the file that the link leads to: both are
+        judged. Inside the tree, each folder that the loader looks in on the way, whether or not a file of the tree
+        lies in it, down to the last one that exists when the rest of the entry does not (whoever may write there may
+        make the rest), must be root's or the builder's and no one else's to add a file to, as must the subfolders
+        that the loader looks in first: an empty lib/ of mode 777 beside bin/, or an override/ ahead of the library's
+        own folder, is where someone else's library would be found first."""
         origins = sorted({os.path.realpath(os.path.dirname(self.file)),
                           os.path.dirname(os.path.realpath(self.file))})
         for start in origins:
@@ -602,10 +785,9 @@ class Check:
                          else f"reaches {quoted(reached)}")
                 return [f"{head} has an $ORIGIN entry that leads out of {quoted(self.tree)}, the folder that the"
                         f" library was built or installed in: {quoted(folder)} {where}"]
-            owned = foreign_owner(looked_in)
-            if owned:
-                return [f"{head} has a folder that a user other than root and the builder owns: {quoted(folder)},"
-                        f" by way of {quoted(owned[0])} (user {owned[1]})"]
+            exposed = exposed_way(f"{head} has a folder that", folder, looked_in)
+            if exposed:
+                return [exposed.replace(" a file to:", " a library to:")]
             faults = self.subfolders(head, reached, looked_in)
             if faults:
                 return faults
@@ -635,16 +817,53 @@ class Check:
         elif REPLACED.search(names):
             self.fault(f"{tag} [{shown(names)}] names a library with $ORIGIN, $LIB or $PLATFORM in it, which the"
                        " loader replaces by a folder, so that the name becomes a path")
+        else:
+            self.needed.extend((tag, name) for name in names.split(b":"))
+
+
+def plainly(name):
+    """NAME (bytes) as messages show a file's name: each character that a terminal would not show as itself written
+    out, a tab as "<tab>", a control byte as "<0x0a>", a character outside ASCII by its code point ("<U+202E>") and a
+    byte that is no UTF-8 as "<0xff>". A line break in a name can then not end the line of its fault and forge one."""
+    shown_name, text = [], name.decode("utf-8", "surrogateescape")
+    for character in text:
+        code = ord(character)
+        if character == "\t":
+            shown_name.append("<tab>")
+        elif 0xDC80 <= code <= 0xDCFF:  # a byte that is no UTF-8
+            shown_name.append(f"<0x{code - 0xDC00:02x}>")
+        elif code < 0x20 or code == 0x7F:
+            shown_name.append(f"<0x{code:02x}>")
+        elif code < 0x80:
+            shown_name.append(character)
+        else:
+            shown_name.append(f"<U+{code:04X}>")
+    return "".join(shown_name)
 
 
 def main(arguments):
     if len(arguments) < 4 or len(arguments) % 3 != 1:
         print(f"usage: {arguments[0]} FILE NAME TREE [FILE NAME TREE]...", file=sys.stderr)
         return 2
-    failed = False
+    checks = []
     for index in range(1, len(arguments), 3):
         file, name, tree = arguments[index:index + 3]
-        for fault in Check(file, tree).run():
+        check = Check(file, tree)
+        check.run()
+        checks.append((plainly(os.fsencode(name)), check))
+    # A text file that a file of the run needs by its name, where the loader looks for a library of that name.
+    needers = {}
+    for name, check in checks:
+        for tag, library in check.needed:
+            needers.setdefault(library, f"{tag} [{shown(library)}] of {name}")
+    for name, check in checks:
+        for library in sorted(check.unloaded or ()):
+            if library in needers:
+                check.fault(f"is no ELF file, yet is named as a library that the loader looks for: {needers[library]}")
+                break
+    failed = False
+    for name, check in checks:
+        for fault in check.faults:
             print(f"{name}: {fault}", file=sys.stderr)
             failed = True
     return 1 if failed else 0
