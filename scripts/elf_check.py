@@ -347,6 +347,14 @@ class Check:
         if data.startswith(b"#!"):
             self.script(data)
             return self.faults
+        if not data.startswith(ELF_MAGIC):
+            if os.stat(real).st_mode & 0o111:
+                self.fault("may be run, but is neither an ELF file nor a script that names its interpreter (\"#!\"):"
+                           " the kernel runs nothing, and a shell that is asked to run it reads it as a shell script")
+            else:
+                self.fault("is named as a library that the loader may look for, but is no ELF file (as a linker script"
+                           " is): a program that needs it by that name fails to load")
+            return self.faults
         try:
             self.check(ELFFile(io.BytesIO(without_sections(data))), data)
         except Exception as error:  # pylint: disable=broad-except # whatever pyelftools raises on a broken file
@@ -490,7 +498,8 @@ class Check:
                         return
                     words[i:i] = value.split()
                 elif letter == b"C":
-                    self.fault(f"has env change its working directory, from which what it runs is found: {quoted(value)}")
+                    self.fault("has env change its working directory, from which what it runs is found:"
+                               f" {quoted(value)}")
                     return
                 elif letter == b"":
                     return  # --help, --version, --list-signal-handling: env runs nothing
