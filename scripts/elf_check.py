@@ -3,14 +3,20 @@
 
 Usage: elf_check.py FILE NAME TREE [FILE NAME TREE]... Prints each fault of each FILE as "NAME: fault" and exits with
 1 if there is one. TREE is the folder that FILE was built or installed in, which its $ORIGIN entries, and a link that
-FILE may be, must stay inside.
+FILE may be, must stay inside. NAME is shown with each character that a terminal would not show as itself written
+out ("<0x0a>" for a line break), so that no name can end its line and forge another.
 
 What it judges, in each file:
 - the file itself: a link is followed, and must stay in its tree and lead somewhere; the file, and each folder of the
   tree above it, may be written to by its owner alone, who is root or the builder; no set-user-ID or set-group-ID bit
   and no file capabilities, which the kernel grants when it runs the file;
-- a script's interpreter ("#!"), and an ELF file's (PT_INTERP): an absolute path in the system's folders, on a way
-  that others cannot change;
+- a script's first line ("#!"), as the kernel splits it: the interpreter, in the system's folders, and each file that
+  the line has it run (the file that "#!/bin/sh FILE" hands to sh, or the program that env runs, with the words of
+  its -S), each an absolute path on a way that others cannot change, to a file that others may not write to; and an
+  ELF file's interpreter (PT_INTERP), in the system's folders as well;
+- a file that is no ELF file and no script: refused where it may be run, or where the loader may take it up as a
+  library, by a name such as libx.so.1 or one that a file of the same run needs; a text file named README.so.txt
+  that nothing runs nor needs is no library, and is passed;
 - the program headers, where the kernel and the loader take them from: a position-independent file (ET_DYN), no
   loaded segment that is both writable and executable or that runs past the end of the file, a stack that is not
   executable (GNU_STACK), and a GNU_RELRO that makes the dynamic table, the arrays of constructors and destructors
@@ -18,14 +24,15 @@ What it judges, in each file:
 - the dynamic table, read where the loader reads it (at the address of PT_DYNAMIC, through the PT_LOAD that maps it)
   with its strings taken from its string table within DT_STRSZ: all symbols bound at load, no text relocations, each
   library that it needs, filters or audits named alone and with nothing in the name that the loader replaces, and a
-  search path (RPATH, RUNPATH) of folders inside the tree ($ORIGIN) or of absolute folders that no one but root or
-  the builder owns or may add a file to, down to the subfolders that the loader looks in first (tls/, glibc-hwcaps/
-  and the older hardware names).
+  search path (RPATH, RUNPATH) of folders inside the tree ($ORIGIN) or of absolute folders, each of which, and each
+  folder on the way to it, no one but root or the builder owns or may add a file to (by the mode, or by an ACL),
+  whether or not a file lies in it, down to the subfolders that the loader looks in first (tls/, glibc-hwcaps/ and
+  the older hardware names).
 
 What it leaves to the run, as only the run can see it: a name that the program passes to dlopen (a relative one is
 opened from the working directory), the environment (LD_LIBRARY_PATH, LD_PRELOAD and the rest), the system's own
-files (/etc/ld.so.preload, /etc/ld.so.cache and the libraries found through them), the search that `#!/usr/bin/env`
-makes on the PATH, and a machine whose pages are larger than 4 KiB, where the end of GNU_RELRO is rounded down further.
+files (/etc/ld.so.preload, /etc/ld.so.cache and the libraries found through them), the search that env makes on the
+PATH for a program named without a "/" ("#!/usr/bin/env bash"), and a machine whose pages are larger than 4 KiB, where the end of GNU_RELRO is rounded down further.
 
 It reads each file with pyelftools, from its program headers, and each fact from its own field: a flag from the tag
 of a dynamic entry, a segment from the type of a program header, a string whole, from its offset to its NUL. The text
@@ -415,7 +422,7 @@ class Check:
             self.fault("names no interpreter after \"#!\", so the kernel runs nothing, and a shell that is asked to run"
                        " it reads it as a shell script")
             return
-        if controlled(argument):
+        if controlled(argument.replace(b"\t", b" ")):
             self.fault("has a first line that holds a control character (as the carriage return of a line ended as on"
                        f" Windows), which its interpreter is handed: {quoted(argument)}")
         self.runs("names an interpreter", name, [argument] if argument else [], SCRIPT_FOLDERS)
