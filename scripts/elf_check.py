@@ -32,7 +32,8 @@ What it judges, in each file:
 What it leaves to the run, as only the run can see it: a name that the program passes to dlopen (a relative one is
 opened from the working directory), the environment (LD_LIBRARY_PATH, LD_PRELOAD and the rest), the system's own
 files (/etc/ld.so.preload, /etc/ld.so.cache and the libraries found through them), the search that env makes on the
-PATH for a program named without a "/" ("#!/usr/bin/env bash"), and a machine whose pages are larger than 4 KiB, where the end of GNU_RELRO is rounded down further.
+PATH for a program named without a "/" ("#!/usr/bin/env bash"), and a machine whose pages are larger than 4 KiB,
+where the end of GNU_RELRO is rounded down further.
 
 It reads each file with pyelftools, from its program headers, and each fact from its own field: a flag from the tag
 of a dynamic entry, a segment from the type of a program header, a string whole, from its offset to its NUL. The text
