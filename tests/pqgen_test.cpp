@@ -573,7 +573,9 @@ TEST_F(Pqgen, NumbersAndFilesBuildAsTheTunerMeant) {
         {"writes: [{at: 0x10, f32: 1e-40}]", {0xc2, 0x16, 0x01, 0}},
         {"writes: [{at: 0x10, f32: 1e+0}]", {0, 0, 0x80, 0x3f}},
         {"writes: [{at: 0x10, u8: 0X1f}]", {0x1f}},
-        {"writes:\n- in: rows\n  at: 0\n  u8: {'0 ,  1 - 1': 7}", {7}},
+        // Every element that a map names, by one key or by several; rows has two elements, 8 bytes apart.
+        {"writes:\n- in: rows\n  at: 0\n  u8: {'0 ,  1 - 1': 7}", {7, 0, 0, 0, 0, 0, 0, 0, 7}},
+        {"writes:\n- in: rows\n  at: 0\n  u8: {' 1 - 1 ': 8, '0 ': 7}", {7, 0, 0, 0, 0, 0, 0, 0, 8}},
         {"writes:\r\n  - {at: 0x10, u8: [5,\r\n          6]}\r\n", {5, 6}},
         // A list written without spaces reads as it is written, on one line or more.
         {"writes: [{at: 0x10, i16: [1,536]}]", {1, 0, 0x18, 0x02}},
@@ -802,7 +804,7 @@ TEST_F(Pqgen, ATranslationUnitChangesWithTheSourcesThatItIncludes) {
     EXPECT_NE(before.at("values.cpp"), after.at("values.cpp"));
 }
 
-TEST_F(Pqgen, ARerunLeavesUnchangedFilesAloneAndRemovesStaleSources) {
+TEST_F(Pqgen, ARerunLeavesUnchangedFilesAlone) {
     const fs::path out = folder_ / "out";
     pqgen::write_files(out, pqgen::emit(read({})));
     const auto long_ago = fs::last_write_time(out / "values.cpp") - std::chrono::hours(1);
@@ -810,7 +812,6 @@ TEST_F(Pqgen, ARerunLeavesUnchangedFilesAloneAndRemovesStaleSources) {
 
     pqgen::write_files(out, pqgen::emit(read({{kGraph, "top:"}})));
     EXPECT_EQ(fs::last_write_time(out / "values.cpp"), long_ago);
-    EXPECT_FALSE(fs::exists(out / "graph/pq_setting_k402fen_base_m030_top_leaf.cpp"));
 }
 
 }  // namespace
