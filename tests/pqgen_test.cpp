@@ -769,23 +769,31 @@ TEST_F(Pqgen, NodesGetTheirOwnSourcesAndTheRootLoadsLast) {
                 testing::ContainsRegex("m030_top_leaf.cpp.*m060_top_leaf.cpp.*/pq_setting_k402fen.cpp"));
 }
 
-// A home path may be longer than a file system lets a name be, and so would be the name of its sources.
+// A home path may be longer than a file system lets a name be, and so would be the name of its sources. The
+// write itself, through a draft whose name is 4 characters longer, shows what a file system takes.
 TEST_F(Pqgen, TheSourcesOfTheLongestHomePathsHaveNamesThatCanBeWritten) {
     std::string graph = "top:\ntop/leaf:\n";
     std::string path = "top";
     for (char last = 'a'; last <= 'j'; ++last) graph += (path += "/" + std::string(21, 'k') + last) + ":\n";
     graph += path.substr(0, path.size() - 1) + "z:\n";  // as long, and alike up to its last letter
+    // Below the 9th level, sources whose names would be 251 and 252 characters long: with the draft's ".new",
+    // the longest name that a file system takes, and one more.
+    const std::string ninth = path.substr(0, path.rfind('/'));
+    graph += ninth + "/fitsall:\n" + ninth + "/overflow:\n";
     const fs::path out = folder_ / "out";
     const Files files =
         pqgen::emit(read({{kGraph, graph}, {kValues, "- {nodes: [" + path + "], claims: {blk01: tuned}}"}}));
-    pqgen::write_files(out, files);
+    ASSERT_NO_THROW(pqgen::write_files(out, files));
 
     int sources = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(out)) {
-        EXPECT_LE(entry.path().filename().string().size(), std::size_t{251}) << entry.path();
-        if (entry.path().parent_path() == out / "graph") ++sources;
+    int whole = 0;  // named after the whole home path, to its last key
+    for (const auto& entry : fs::directory_iterator(out / "graph")) {
+        ++sources;
+        const std::string name = entry.path().filename().string();
+        whole += name.size() > 11 && name.compare(name.size() - 11, 11, "fitsall.cpp") == 0;
     }
-    EXPECT_EQ(sources, 1 + 2 * 14);  // the root's, and each module's with its 13 nodes: no two names alike
+    EXPECT_EQ(sources, 1 + 2 * 16);  // the root's, and each module's with its 15 nodes: no two names alike
+    EXPECT_EQ(whole, 2);
     std::istringstream units(files.at("graph.cpp") + files.at("values.cpp"));
     for (std::string line; std::getline(units, line);) {
         if (line.find("#include") == std::string::npos) continue;
