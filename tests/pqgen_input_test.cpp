@@ -125,8 +125,10 @@ TEST_F(Pqgen, AnOutputFolderInTheDataIsRefusedBeforeAnythingIsWritten) {
     // A relative path is taken from the working folder, as the build gives them, either or both.
     const fs::path start = fs::current_path();
     fs::current_path(folder_);
-    const std::pair<fs::path, fs::path> relative[] = {
-        {"data", "data/blocks/new"}, {"data", data / "values"}, {data, "data/graph"}, {"data/graph/..", "data"}};
+    const std::pair<fs::path, fs::path> relative[] = {{"data", "data/blocks/new"},
+                                                      {"data", data / "values"},
+                                                      {data, "data/graph"},
+                                                      {"data/graph/..", "data"}};
     for (const auto& [from, output] : relative) {
         EXPECT_THROW(pqgen::open_output_folder(from, output), pqgen::Error) << from << " " << output;
     }

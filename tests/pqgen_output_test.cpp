@@ -25,7 +25,7 @@ using testing::AllOf;
 using testing::StartsWith;
 
 /// The line that begins each source that pqgen writes, as a run writes it: what a file in the output folder
-/// begins with when a run before left it.
+/// begins with when a run before left it. It is taken at its first use, from a run on the sound data.
 const struct {
     operator std::string() const {
         static const std::string banner = [] {
@@ -403,10 +403,10 @@ TEST_F(Pqgen, ARunRemovesTheDraftsAndSourcesThatRunsBeforeLeft) {
     const struct {
         const char* file;
         bool is_removed;
-        std::string content = "";  ///< put there, or else as the first run left it
+        std::string content;  ///< put there, or "" for what the first run left
     } left[] = {
-        {"graph/pq_setting_k402fen_base_m030_top_gone.cpp", true},
-        {"graph/pq_setting_k402fen_base_m060_top_gone.cpp", true},
+        {"graph/pq_setting_k402fen_base_m030_top_gone.cpp", true, ""},
+        {"graph/pq_setting_k402fen_base_m060_top_gone.cpp", true, ""},
         {"values/sets/pq_setting_k402fen_base_gone.cpp", true, kPqgensBanner},
         {"graph.cpp.new", true, kPqgensBanner},
         {"core/base_image.bin.new", true, kPqgensBanner},

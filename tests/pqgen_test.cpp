@@ -790,7 +790,7 @@ TEST_F(Pqgen, TheSourcesOfTheLongestHomePathsHaveNamesThatCanBeWritten) {
     for (const auto& entry : fs::directory_iterator(out / "graph")) {
         ++sources;
         const std::string name = entry.path().filename().string();
-        whole += name.size() > 11 && name.compare(name.size() - 11, 11, "fitsall.cpp") == 0;
+        if (name.size() > 11 && name.compare(name.size() - 11, 11, "fitsall.cpp") == 0) ++whole;
     }
     EXPECT_EQ(sources, 1 + 2 * 16);  // the root's, and each module's with its 15 nodes: no two names alike
     EXPECT_EQ(whole, 2);
