@@ -62,9 +62,19 @@ need() {
             missing+=("$package")
     done
     ((${#missing[@]})) || return 0
+    # The commands that install them by hand, as root.
+    local install="apt-get update && apt-get install --no-install-recommends ${missing[*]}"
     if ((EUID != 0)); then
         command -v sudo >/dev/null ||
-            { echo "Missing packages, which only root can install: apt-get install ${missing[*]}" >&2; exit 1; }
+            { echo "Missing packages, which only root can install. As root, run: $install" >&2; exit 1; }
+        install="sudo apt-get update && sudo apt-get install --no-install-recommends ${missing[*]}"
+        # sudo asks for a password on the terminal. Without one, as in a pipeline or a job, it cannot ask, unless
+        # it needs none.
+        if ! sudo -n true 2>/dev/null && ! { : </dev/tty; } 2>/dev/null; then
+            echo "Missing packages: ${missing[*]}. sudo asks for a password, and there is no terminal to ask it" \
+                "on. Run this where you can give it, and then this script again: $install" >&2
+            exit 1
+        fi
         as_root=(sudo)
     fi
     echo "Installing ${missing[*]}: the package manager writes to $log" >&2
@@ -75,6 +85,7 @@ need() {
             apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >>"$log" 2>&1; then
         echo "Could not install ${missing[*]}. The end of $log:" >&2
         tail -n 20 "$log" >&2
+        echo "Once what stopped it is mended, install them with: $install" >&2
         exit 1
     fi
 }

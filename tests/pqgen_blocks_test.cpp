@@ -555,11 +555,9 @@ TEST_F(Pqgen, LongChainsAndManyParentsOfVariantsAreBuiltOrRefusedAtTheirLine) {
     for (const auto& c : cases) {
         try {
             const pqgen::Bytes content = content_of(c.files);
-            const auto at = static_cast<std::ptrdiff_t>(c.at);
-            EXPECT_EQ(std::string(content.begin() + at,
-                                  content.begin() + at + static_cast<std::ptrdiff_t>(c.outcome.size())),
-                      c.outcome)
-                << c.what;
+            // A case that is to be refused and builds has bytes too, most often fewer than its message.
+            const std::string bytes(content.begin(), content.end());
+            EXPECT_EQ(bytes.substr(std::min(c.at, bytes.size()), c.outcome.size()), c.outcome) << c.what;
         } catch (const pqgen::Error& error) {
             const std::string message = error.what();
             EXPECT_EQ(message.substr(0, c.outcome.size()), c.outcome) << c.what << ": " << message;

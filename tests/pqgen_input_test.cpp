@@ -121,19 +121,19 @@ TEST_F(Pqgen, AnOutputFolderInTheDataIsRefusedBeforeAnythingIsWritten) {
     for (const fs::path& output : {data / "build/generated", folder_ / "out", data / "blocksout"}) {
         EXPECT_NO_THROW(pqgen::open_output_folder(data, output)) << output;
     }
-    EXPECT_NO_THROW(pqgen::open_output_folder(".", "build/generated"));
-}
 
-TEST_F(Pqgen, ARerunRemovesOnlyTheSourcesThatItWrote) {
-    const fs::path out = folder_ / "out";
-    const fs::path mine = out / "graph/pq_setting_k402fen_base_mine.cpp";
-    fs::create_directories(mine.parent_path());
-    std::ofstream(mine) << "// not pqgen's\n";
-    pqgen::write_files(out, pqgen::emit(read({})));
-    pqgen::write_files(out, pqgen::emit(read({{kGraph, "top:"}})));
-    EXPECT_TRUE(fs::exists(mine));
-    EXPECT_FALSE(fs::exists(out / "graph/pq_setting_k402fen_base_m030_top_leaf.cpp"));
-    EXPECT_TRUE(fs::exists(out / "graph/pq_setting_k402fen_base_m030_top.cpp"));
+    // A relative path is taken from the working folder, as the build gives them, either or both.
+    const fs::path start = fs::current_path();
+    fs::current_path(folder_);
+    const std::pair<fs::path, fs::path> relative[] = {{"data", "data/blocks/new"},
+                                                      {"data", data / "values"},
+                                                      {data, "data/graph"},
+                                                      {"data/graph/..", "data"}};
+    for (const auto& [from, output] : relative) {
+        EXPECT_THROW(pqgen::open_output_folder(from, output), pqgen::Error) << from << " " << output;
+    }
+    EXPECT_NO_THROW(pqgen::open_output_folder("data", "data/build/generated"));
+    fs::current_path(start);
 }
 
 TEST_F(Pqgen, CharactersOutsideAsciiAreNamedByTheirCodePoints) {
@@ -385,7 +385,7 @@ TEST_F(Pqgen, WhatLooksRightBuildsAsMeant) {
         {"writes: [{at: 0x10, u8: [1,2,3]}, {at: 0x14, i16: [-1,2]}]", {1, 2, 3, 0, 0xff, 0xff, 2, 0}},
         {"writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [2], values: [7,8]}}", {7, 8}},
         {"writes: [{at: 0x10, f32: [0, 1.5]}]", {0, 0, 0, 0, 0, 0, 0xc0, 0x3f}},
-        {"writes: [{in: rows, at: 0, f32: {0: 1.5, 1: 2.0}}]", {0, 0, 0xc0, 0x3f}},
+        {"writes: [{in: rows, at: 0, f32: {0: 1.5, 1: 2.0}}]", {0, 0, 0xc0, 0x3f, 0, 0, 0, 0, 0, 0, 0, 0x40}},
         // A line of tabs and spaces alone is blank, as YAML reads it.
         {"writes:\n  - {at: 0x10, u8: 1}\n\t\n \t \n  - {at: 0x11, u8: 2}\n\t", {1, 2}},
         {"writes:\r\n  - {at: 0x10, u8: 1}\r\n\t\r\n  - {at: 0x11, u8: 2}", {1, 2}},

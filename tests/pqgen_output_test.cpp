@@ -24,7 +24,22 @@ namespace {
 using testing::AllOf;
 using testing::StartsWith;
 
-constexpr const char* kPqgensBanner = "// Written by pqgen from graph/, values/ and blocks/. Do not edit.\n";
+/// The line that begins each source that pqgen writes, as a run writes it: what a file in the output folder
+/// begins with when a run before left it. It is taken at its first use, from a run on the sound data.
+const struct {
+    operator std::string() const {
+        static const std::string banner = [] {
+            std::string folder = testing::TempDir() + "pqgen.XXXXXX";
+            if (mkdtemp(folder.data()) == nullptr) throw std::runtime_error("cannot make " + folder);
+            pqgen::write_files(fs::path(folder) / "data", kSoundData);
+            const std::string source = pqgen::emit(pqgen::read_tuning(fs::path(folder) / "data"))
+                                           .at("graph/pq_setting_k402fen_base_m030_top.cpp");
+            fs::remove_all(folder);
+            return source.substr(0, source.find('\n') + 1);
+        }();
+        return banner;
+    }
+} kPqgensBanner;
 
 /// What lies under `folder`, without following a link, and not under `skipped`: each path with a file's
 /// content, a link's target or its kind.
@@ -182,12 +197,6 @@ TEST_F(Pqgen, WhatLiesInOrAroundTheOutputFolderLeadsNoWriteOutOfIt) {
         {"an empty name of the data folder", [](Paths& p) { p.data = ""; }, "",
          "the data folder is given as an empty name"},
         // Built as meant, and nothing outside touched.
-        {"a unit planted in the output folder includes a file there",
-         [](Paths& p) {
-             put(p.out / "notes.txt", "mine\n");
-             put(p.out / "graph.cpp", std::string(kPqgensBanner) + "#include \"notes.txt\"\n");
-         },
-         nullptr, nullptr, [](const Paths& p) { EXPECT_TRUE(fs::exists(p.out / "notes.txt")); }},
         {"a unit's draft is a link elsewhere",
          [](Paths& p) { fs::create_symlink(p.outside / "notes.txt", p.out / "graph.cpp.new"); }},
         {"a node's draft is a link elsewhere",
@@ -388,34 +397,44 @@ TEST_F(Pqgen, ARunRemovesTheDraftsAndSourcesThatRunsBeforeLeft) {
     EXPECT_THAT(drafts_under(out), ElementsAre());
     fs::remove_all(out / "values.cpp");
 
-    // And drafts of runs that stopped before they could remove them, of names that this run writes and of
-    // names that it does not.
-    const char* const pqgens[] = {
-        "graph.cpp.new",
-        "core/base_image.bin.new",
-        "values/variants.h.new",
-        "graph/pq_setting_k402fen_base_m030_top_gone.cpp.new",
-        "values/sets/pq_setting_k402fen_base_gone.cpp.new",
-        "values/old/pq_setting_k402fen_base_gone.cpp",
-        "values/old/pq_setting_k402fen_base_gone.cpp.new",
+    // What runs before left, and whether this run removes it: the sources of nodes that it no longer writes,
+    // and the drafts of runs that stopped before they could remove them, of names that it writes and of names
+    // that it does not. What pqgen did not name, or did not write, stays.
+    const struct {
+        const char* file;
+        bool is_removed;
+        std::string content;  ///< put there, or "" for what the first run left
+    } left[] = {
+        {"graph/pq_setting_k402fen_base_m030_top_gone.cpp", true, ""},
+        {"graph/pq_setting_k402fen_base_m060_top_gone.cpp", true, ""},
+        {"values/sets/pq_setting_k402fen_base_gone.cpp", true, kPqgensBanner},
+        {"graph.cpp.new", true, kPqgensBanner},
+        {"core/base_image.bin.new", true, kPqgensBanner},
+        {"values/variants.h.new", true, kPqgensBanner},
+        {"graph/pq_setting_k402fen_base_m030_top_gone.cpp.new", true, kPqgensBanner},
+        {"values/sets/pq_setting_k402fen_base_gone.cpp.new", true, kPqgensBanner},
+        {"values/old/pq_setting_k402fen_base_gone.cpp", true, kPqgensBanner},
+        {"values/old/pq_setting_k402fen_base_gone.cpp.new", true, kPqgensBanner},
+        {"notes.txt", false, "mine\n"},
+        {"notes.txt.new", false, kPqgensBanner},
+        {"graph/notes.cpp", false, kPqgensBanner},
+        {"graph/notes.cpp.new", false, kPqgensBanner},
+        {"graph/pq_setting_k402fen_base_mine.cpp", false, "// mine\n"},  // not begun with pqgen's banner
+        {"values/old/notes.txt", false, kPqgensBanner},
+        {"core/pq_setting_k402fen_base_gone.cpp", false, kPqgensBanner},  // where pqgen writes no source
+        {"other/pq_setting_k402fen_base_gone.cpp.new", false, kPqgensBanner},
     };
-    const char* const others[] = {
-        "notes.txt.new",
-        "graph/notes.cpp.new",
-        "graph/pq_setting_k402fen_base_mine.cpp",  // not begun with pqgen's banner
-        "values/old/notes.txt",
-        "core/pq_setting_k402fen_base_gone.cpp",  // where pqgen writes no source
-        "other/pq_setting_k402fen_base_gone.cpp.new",
-    };
-    for (const char* file : pqgens) put(out / file, kPqgensBanner);
-    for (const char* file : others)
-        put(out / file, file == std::string(others[2]) ? "// mine\n" : kPqgensBanner);
+    for (const auto& file : left) {
+        if (!file.content.empty()) put(out / file.file, file.content);
+        ASSERT_TRUE(fs::exists(out / file.file)) << file.file;
+    }
 
     EXPECT_EQ(error_of_writing(out, files), "no error");
-    for (const char* file : pqgens) EXPECT_FALSE(fs::exists(out / file)) << file;
-    for (const char* file : others) EXPECT_TRUE(fs::exists(out / file)) << file;
-    EXPECT_FALSE(fs::exists(out / "graph/pq_setting_k402fen_base_m030_top_gone.cpp"));
-    EXPECT_FALSE(fs::exists(out / "graph/pq_setting_k402fen_base_m060_top_gone.cpp"));
+    for (const auto& file : left) EXPECT_EQ(fs::exists(out / file.file), !file.is_removed) << file.file;
+    for (const auto& [file, content] : files) {
+        std::ifstream in(out / file, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content) << file;
+    }
 }
 
 TEST_F(Pqgen, ARunThatCannotWriteAFileNamesItAndLeavesNoDraft) {

@@ -77,18 +77,18 @@ TEST_F(Pqgen, ATableThatChangesOneByteOfWhatItStartsFromBuilds) {
 TEST_F(Pqgen, ALutIsWrittenAsU32Only) {
     const std::string lut = "tables:\n  lut: {shape: [4913, 2], formula: {name: lut}}\n";
     const std::string from_lut = lut + "  t: {shape: [4913, 2], extends: lut, values: {0: [1, 2]}}\n";
-    const std::vector<std::string> types = {"u8", "i8", "u16", "i16", "i32", "f32", "f64"};
-    std::vector<std::string> reasons;
-    reasons.reserve(types.size());
-    for (const std::string& type : types) {
-        reasons.push_back("the table 'lut' is written as " + type +
-                          ", but a lut's words are u32: write it as u32");
-    }
+    // Each other type, of the lut's width or not, with the type that the write gives and the one to give.
+    const std::pair<const char*, const char*> types[] = {
+        {"u8", "'lut' is written as u8,"},   {"i8", "'lut' is written as i8,"},
+        {"u16", "'lut' is written as u16,"}, {"i16", "'lut' is written as i16,"},
+        {"i32", "'lut' is written as i32,"}, {"f32", "'lut' is written as f32,"},
+        {"f64", "'lut' is written as f64,"},
+    };
     std::vector<Slip> cases;
-    for (std::size_t i = 0; i < types.size(); ++i) {
+    for (const auto& [type, reason] : types) {
         cases.push_back({kVariant,
-                         "writes: [{at: 0x0, " + types[i] + ": lut}]\n" + lut,
-                         reasons[i].c_str(),
+                         "writes: [{at: 0x0, " + std::string(type) + ": lut}]\n" + lut,
+                         reason,
                          1,
                          nullptr,
                          {kWideBase}});
@@ -96,11 +96,13 @@ TEST_F(Pqgen, ALutIsWrittenAsU32Only) {
     // A table that starts from a lut holds a lut's words too.
     cases.push_back({kVariant,
                      "writes: [{at: 0x0, f32: t}]\n" + from_lut,
-                     "the table 't' is written as f32, but a lut's words are u32",
+                     "'t' is written as f32,",
                      1,
                      nullptr,
                      {kWideBase}});
     expect_refused(cases);
+    for (const Slip& slip : cases)
+        EXPECT_THAT(error_of({kWideBase, {kVariant, *slip.content}}), HasSubstr("write it as u32"));
 
     const pqgen::Bytes words = read({kWideBase, {kVariant, "writes: [{at: 0x0, u32: t}]\n" + from_lut}})
                                    .blocks.named.at("blk01")

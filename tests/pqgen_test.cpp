@@ -573,7 +573,9 @@ TEST_F(Pqgen, NumbersAndFilesBuildAsTheTunerMeant) {
         {"writes: [{at: 0x10, f32: 1e-40}]", {0xc2, 0x16, 0x01, 0}},
         {"writes: [{at: 0x10, f32: 1e+0}]", {0, 0, 0x80, 0x3f}},
         {"writes: [{at: 0x10, u8: 0X1f}]", {0x1f}},
-        {"writes:\n- in: rows\n  at: 0\n  u8: {'0 ,  1 - 1': 7}", {7}},
+        // Every element that a map names, by one key or by several; rows has two elements, 8 bytes apart.
+        {"writes:\n- in: rows\n  at: 0\n  u8: {'0 ,  1 - 1': 7}", {7, 0, 0, 0, 0, 0, 0, 0, 7}},
+        {"writes:\n- in: rows\n  at: 0\n  u8: {' 1 - 1 ': 8, '0 ': 7}", {7, 0, 0, 0, 0, 0, 0, 0, 8}},
         {"writes:\r\n  - {at: 0x10, u8: [5,\r\n          6]}\r\n", {5, 6}},
         // A list written without spaces reads as it is written, on one line or more.
         {"writes: [{at: 0x10, i16: [1,536]}]", {1, 0, 0x18, 0x02}},
@@ -767,23 +769,31 @@ TEST_F(Pqgen, NodesGetTheirOwnSourcesAndTheRootLoadsLast) {
                 testing::ContainsRegex("m030_top_leaf.cpp.*m060_top_leaf.cpp.*/pq_setting_k402fen.cpp"));
 }
 
-// A home path may be longer than a file system lets a name be, and so would be the name of its sources.
+// A home path may be longer than a file system lets a name be, and so would be the name of its sources. The
+// write itself, through a draft whose name is 4 characters longer, shows what a file system takes.
 TEST_F(Pqgen, TheSourcesOfTheLongestHomePathsHaveNamesThatCanBeWritten) {
     std::string graph = "top:\ntop/leaf:\n";
     std::string path = "top";
     for (char last = 'a'; last <= 'j'; ++last) graph += (path += "/" + std::string(21, 'k') + last) + ":\n";
     graph += path.substr(0, path.size() - 1) + "z:\n";  // as long, and alike up to its last letter
+    // Below the 9th level, sources whose names would be 251 and 252 characters long: with the draft's ".new",
+    // the longest name that a file system takes, and one more.
+    const std::string ninth = path.substr(0, path.rfind('/'));
+    graph += ninth + "/fitsall:\n" + ninth + "/overflow:\n";
     const fs::path out = folder_ / "out";
     const Files files =
         pqgen::emit(read({{kGraph, graph}, {kValues, "- {nodes: [" + path + "], claims: {blk01: tuned}}"}}));
-    pqgen::write_files(out, files);
+    ASSERT_NO_THROW(pqgen::write_files(out, files));
 
     int sources = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(out)) {
-        EXPECT_LE(entry.path().filename().string().size(), std::size_t{251}) << entry.path();
-        if (entry.path().parent_path() == out / "graph") ++sources;
+    int whole = 0;  // named after the whole home path, to its last key
+    for (const auto& entry : fs::directory_iterator(out / "graph")) {
+        ++sources;
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 11 && name.compare(name.size() - 11, 11, "fitsall.cpp") == 0) ++whole;
     }
-    EXPECT_EQ(sources, 1 + 2 * 14);  // the root's, and each module's with its 13 nodes: no two names alike
+    EXPECT_EQ(sources, 1 + 2 * 16);  // the root's, and each module's with its 15 nodes: no two names alike
+    EXPECT_EQ(whole, 2);
     std::istringstream units(files.at("graph.cpp") + files.at("values.cpp"));
     for (std::string line; std::getline(units, line);) {
         if (line.find("#include") == std::string::npos) continue;
@@ -802,7 +812,7 @@ TEST_F(Pqgen, ATranslationUnitChangesWithTheSourcesThatItIncludes) {
     EXPECT_NE(before.at("values.cpp"), after.at("values.cpp"));
 }
 
-TEST_F(Pqgen, ARerunLeavesUnchangedFilesAloneAndRemovesStaleSources) {
+TEST_F(Pqgen, ARerunLeavesUnchangedFilesAlone) {
     const fs::path out = folder_ / "out";
     pqgen::write_files(out, pqgen::emit(read({})));
     const auto long_ago = fs::last_write_time(out / "values.cpp") - std::chrono::hours(1);
@@ -810,7 +820,6 @@ TEST_F(Pqgen, ARerunLeavesUnchangedFilesAloneAndRemovesStaleSources) {
 
     pqgen::write_files(out, pqgen::emit(read({{kGraph, "top:"}})));
     EXPECT_EQ(fs::last_write_time(out / "values.cpp"), long_ago);
-    EXPECT_FALSE(fs::exists(out / "graph/pq_setting_k402fen_base_m030_top_leaf.cpp"));
 }
 
 }  // namespace
