@@ -207,7 +207,7 @@ TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
              for (std::size_t depth = 1; depth < 600; ++depth) text += std::string(depth, ' ') + "a:\n";
              return text;
          }(),
-         "lists and maps nested 500 deep", 499},
+         "lists and maps nested 500 deep", 500},
         // A list without brackets in a map, where the ',' ends the entry.
         {kVariant, "writes: [{at: 0x10, u8: t}]\ntables:\n  t: {shape: [3], values: 1 x 2, 3}",
          "'3' has no value: between '{' and '}' a ',' ends an entry, so a list is written in '[' and ']', as "

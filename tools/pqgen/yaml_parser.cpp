@@ -1,19 +1,19 @@
 #include "tools/pqgen/yaml_parser.h"
 
-#include <yaml-cpp/depthguard.h>
+#include <libfyaml.h>
 
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
-#include <vector>
 
 namespace pqgen {
 namespace {
 
 /// The first bracket that is closed by the other kind or by none, or else a quote or the last bracket that
-/// is not closed: what to name when the parser gives up, as it does only a line or more below it.
-/// Comments and the text in quotes are skipped.
+/// is not closed: what to name when the parser gives up, as it may only a line or more below it.
 std::optional<std::pair<int, std::string>> unbalanced_bracket(const Scan& scan) {
     std::vector<Scan::Mark> open;
     for (const Scan::Mark& mark : scan.brackets()) {
@@ -42,97 +42,371 @@ std::optional<std::pair<int, std::string>> unbalanced_bracket(const Scan& scan) 
                      "the '" + std::string(1, open.back().c) + "' of this line is not closed");
 }
 
-/// The parser's reason in plain words.
+/// What the parser refused, where, and the kind of the list or map that it was reading.
+struct Refusal {
+    int line = 1;
+    int column = 1;
+    std::string reason;
+    std::optional<YamlNode::Kind> open;
+};
+
+/// The parser's reason in plain words, or its own words where none are written.
 std::string plain_words(const std::string& reason) {
-    static const std::map<std::string, std::string> kWords = {
-        {"end of map not found",
+    static const std::map<std::string_view, std::string_view> kWords = {
+        {"invalid block mapping key on same line as previous key",
          "a line that fits no map or list above it: is its '- ' or ':' missing, or is it indented unlike the "
          "lines around it?"},
-        {"end of sequence not found",
-         "a line that fits no list above it: is it indented unlike the items around it?"},
-        {"illegal map value",
+        {"block sequence entries are not allowed in this context",
+         "a '- ' where no list can begin: is it indented unlike the items around it?"},
+        {"block mapping values are not allowed in this context",
          "a ':' where no field can begin: is a ':' or '- ' missing, or a line indented unlike the lines "
          "around it?"},
-        {"illegal block entry", "a '- ' where no list can begin: is it indented unlike the items around it?"},
-        {"end of map flow not found",
+        {"invalid multiline plain key",
+         "a line that runs on into a key below it: is its ':' missing, or is the line below indented unlike "
+         "the lines around it?"},
+        {"did not find expected key",
+         "a line that fits no map or list above it: is its '- ' or ':' missing, or is it indented unlike the "
+         "lines around it?"},
+        {"missing comma in flow mapping",
          "a map between '{' and '}' that does not end as it should: is a ',' missing between two entries?"},
-        {"end of sequence flow not found",
+        {"missing comma in flow sequence",
          "a list between '[' and ']' that does not end as it should: is a ',' missing between two items?"},
-        {"illegal EOF in scalar", "a quote is not closed"},
     };
     const auto found = kWords.find(reason);
-    return found == kWords.end() ? reason : found->second;
+    return found == kWords.end() ? reason : std::string(found->second);
 }
 
-std::vector<YAML::Node> parse_all(const Scan& scan, const std::string& text, const Location& top) {
-    try {
-        return YAML::LoadAll(text);
-    } catch (const YAML::DeepRecursion& error) {
-        throw Error({top.file, error.mark.is_null() ? 1 : error.mark.line + 1},
-                    "lists and maps nested " + std::to_string(error.depth()) +
-                        " deep, far deeper than data can need: a value is a number, or a list of them, or a "
-                        "list of such lists");
-    } catch (const YAML::Exception& error) {
-        const bool is_alias = error.msg == YAML::ErrorMsg::UNKNOWN_ANCHOR ||
-                              error.msg == YAML::ErrorMsg::ALIAS_NOT_FOUND ||
-                              error.msg.rfind(YAML::ErrorMsg::CHAR_IN_ALIAS, 0) == 0;
-        if (is_alias && !error.mark.is_null()) {
-            throw Error({top.file, error.mark.line + 1},
-                        "a '*' where a value begins reads as a YAML alias, which the data does not use: an "
-                        "index is a number or a range, as in 3 or 0-3, and a hole is written _");
-        }
-        if (const auto bracket = unbalanced_bracket(scan)) {
-            throw Error({top.file, bracket->first}, "malformed YAML: " + bracket->second);
-        }
-        const Location where = {top.file, error.mark.is_null() ? 1 : error.mark.line + 1};
-        const std::string_view code = scan.code(where.line);
-        const std::size_t dash = code.find_first_not_of(" \t");
-        if (dash != std::string_view::npos &&
-            code.substr(dash, code.find_last_not_of(" \t") + 1 - dash) == "-") {
-            throw Error(
-                where,
-                "a '-' alone, with no item after it, and indented unlike the items of the list above "
-                "it: write the item after the '- ', indented as the others are, or delete the line; a "
-                "hole, which leaves the field as it is, is written _");
-        }
-        throw Error(where, "malformed YAML at or above line " + std::to_string(where.line) + ": " +
-                               plain_words(error.msg));
+[[noreturn]] void refuse(const Scan& scan, const Refusal& refusal, const Location& top) {
+    const Location where = {top.file, std::clamp(refusal.line, 1, std::max(scan.line_count(), 1))};
+    constexpr const char* kHole = "a hole, which leaves the field as it is, is written _";
+    const std::string& reason = refusal.reason;
+    // Two commas, or a comma where an item begins; or, where the brackets balance, nothing where the parser
+    // looked for a value.
+    const bool is_comma = reason.find("invalid") != std::string::npos && reason.find("comma") != std::string::npos;
+    const auto bracket = unbalanced_bracket(scan);
+    const bool is_empty_item = is_comma || (!bracket && reason == "did not find expected node content");
+    if (reason.find("alias") != std::string::npos) {
+        throw Error(where,
+                    "a '*' where a value begins reads as a YAML alias, which the data does not use: an index is a "
+                    "number or a range, as in 3 or 0-3, and a hole is written _");
     }
+    if (reason.rfind("plain scalar cannot start with '-'", 0) == 0)
+        throw Error(where, "'-' is not a number: " + std::string(kHole));
+    if (is_empty_item && refusal.open == YamlNode::Kind::kList) {
+        throw Error(where, "an empty item in this list: two commas with nothing between them, or a ',' where "
+                           "an item belongs; " + std::string(kHole));
+    }
+    if (is_empty_item && refusal.open == YamlNode::Kind::kMap) {
+        throw Error(where,
+                    "an empty entry in this map: two commas with nothing between them, or a ':' with no key "
+                    "before it");
+    }
+    if (bracket) {
+        throw Error({top.file, bracket->first}, "malformed YAML: " + bracket->second);
+    }
+    const std::string_view code = scan.code(where.line);
+    const std::size_t dash = code.find_first_not_of(" \t");
+    if (dash != std::string_view::npos && code.substr(dash, code.find_last_not_of(" \t") + 1 - dash) == "-") {
+        throw Error(where,
+                    "a '-' alone, with no item after it, and indented unlike the items of the list above "
+                    "it: write the item after the '- ', indented as the others are, or delete the line; " +
+                        std::string(kHole));
+    }
+    // A plain key that runs over lines ends at the ':' below, where its line fits nothing above.
+    const bool is_multiline_key = reason == "invalid multiline plain key";
+    const Location below = {top.file, std::min(where.line + 1, std::max(scan.line_count(), 1))};
+    const Location& at = is_multiline_key ? below : where;
+    throw Error(at, "malformed YAML at or above line " + std::to_string(at.line) + ": " + plain_words(reason));
 }
 
-/// The line at which a second document begins: a "---" after data or after another "---". The parser's
-/// mark of an empty document points at whatever follows it, lines below perhaps.
-std::optional<int> second_document_line(const Scan& scan) {
-    bool has_begun = false;
-    for (int number = 1; number <= scan.line_count(); ++number) {
+/// A token's text.
+std::string_view text_of(fy_token* token) {
+    std::size_t length = 0;
+    const char* text = token == nullptr ? nullptr : fy_token_get_text(token, &length);
+    return text == nullptr ? std::string_view() : std::string_view(text, length);
+}
+
+/// The parser, with its diagnostics kept for pqgen to word, never printed.
+class Parser {
+public:
+    explicit Parser(const std::string& text) {
+        fy_diag_cfg diag_cfg;
+        fy_diag_cfg_default(&diag_cfg);
+        diag_cfg.fp = nullptr;
+        diag_cfg.output_fn = [](fy_diag*, void*, const char*, std::size_t) {};
+        diag_cfg.level = FYET_ERROR;
+        diag_ = fy_diag_create(&diag_cfg);
+        if (diag_ == nullptr) throw std::bad_alloc();
+        fy_diag_set_collect_errors(diag_, true);
+        fy_parse_cfg cfg = {};
+        // The depth of the data is bounded as the tree is built; the parser's own walk needs no stack.
+        cfg.flags = static_cast<fy_parse_cfg_flags>(FYPCF_QUIET | FYPCF_SLOPPY_FLOW_INDENTATION |
+                                                    FYPCF_DISABLE_DEPTH_LIMIT);
+        cfg.diag = diag_;
+        parser_ = fy_parser_create(&cfg);
+        if (parser_ == nullptr || fy_parser_set_string(parser_, text.data(), text.size()) != 0) {
+            if (parser_ != nullptr) fy_parser_destroy(parser_);
+            fy_diag_unref(diag_);
+            throw std::bad_alloc();
+        }
+    }
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
+    ~Parser() {
+        fy_parser_destroy(parser_);
+        fy_diag_unref(diag_);
+    }
+
+    /// The next event, or none at the end or at a slip.
+    fy_event* next() { return fy_parser_parse(parser_); }
+    void free(fy_event* event) { fy_parser_event_free(parser_, event); }
+
+    /// What the parser refused, if it did.
+    std::optional<Refusal> refusal() const {
+        if (!fy_parser_get_stream_error(parser_)) return std::nullopt;
+        void* at = nullptr;
+        while (const fy_diag_error* error = fy_diag_errors_iterate(diag_, &at)) {
+            if (error->type >= FYET_ERROR)
+                return Refusal{error->line, error->column, error->msg == nullptr ? "" : error->msg, std::nullopt};
+        }
+        return Refusal{1, 1, "unreadable", std::nullopt};
+    }
+
+private:
+    fy_diag* diag_ = nullptr;
+    fy_parser* parser_ = nullptr;
+};
+
+/// A document as the events give it.
+struct DocumentStart {
+    std::uint32_t root = 0;
+    bool has_root = false;
+    std::optional<int> marker_line;  ///< of its "---", if it has one
+    bool ends_in_marker = false;     ///< ends in "..."
+    std::size_t end = 0;             ///< where its last value ends
+};
+
+class Builder {
+public:
+    Builder(const Scan& scan, const Location& top) : scan_(scan), top_(top) {}
+
+    /// Adds what `event` holds to the tree.
+    void add(fy_event* event) {
+        const fy_mark* start = fy_event_start_mark(event);
+        const bool has_start = start != nullptr && start->line >= 0;
+        switch (event->type) {
+            case FYET_DOCUMENT_START: {
+                DocumentStart document;
+                fy_token* marker = event->document_start.document_start;
+                const fy_mark* at = marker == nullptr ? nullptr : fy_token_start_mark(marker);
+                if (!event->document_start.implicit && at != nullptr) document.marker_line = at->line + 1;
+                documents_.push_back(document);
+                break;
+            }
+            case FYET_DOCUMENT_END:
+                if (!documents_.empty()) {
+                    documents_.back().ends_in_marker = !event->document_end.implicit;
+                    documents_.back().end = last_end_;
+                }
+                break;
+            case FYET_SCALAR: {
+                fy_token* value = event->scalar.value;
+                YamlNode node;
+                const fy_scalar_style style = fy_token_scalar_style(value);
+                node.style = style == FYSS_LITERAL || style == FYSS_FOLDED ? YamlNode::Style::kLines
+                             : style == FYSS_PLAIN                         ? YamlNode::Style::kPlain
+                                                                           : YamlNode::Style::kQuoted;
+                node.text = text_of(value);
+                node.is_omitted = value == nullptr;
+                const std::uint32_t index = add_node(std::move(node), value == nullptr ? nullptr : start);
+                add_anchor(event->scalar.anchor, index);
+                break;
+            }
+            case FYET_ALIAS: {
+                const std::string name(text_of(event->alias.anchor));
+                const auto found = anchors_.find(name);
+                if (found == anchors_.end()) {
+                    throw Error({top_.file, has_start ? start->line + 1 : 1},
+                                "a '*' where a value begins reads as a YAML alias, which the data does not use: "
+                                "an index is a number or a range, as in 3 or 0-3, and a hole is written _");
+                }
+                place(found->second);
+                break;
+            }
+            case FYET_SEQUENCE_START:
+            case FYET_MAPPING_START: {
+                YamlNode node;
+                node.kind = event->type == FYET_SEQUENCE_START ? YamlNode::Kind::kList : YamlNode::Kind::kMap;
+                node.is_flow = fy_event_get_node_style(event) == FYNS_FLOW;
+                const std::uint32_t index = add_node(std::move(node), start);
+                if (open_.size() + 1 >= kDeepestNesting) {
+                    throw Error({top_.file, tree_->nodes[index].line},
+                                "lists and maps nested " + std::to_string(kDeepestNesting) +
+                                    " deep, far deeper than data can need: a value is a number, or a list of "
+                                    "them, or a list of such lists");
+                }
+                fy_token* anchor = event->type == FYET_SEQUENCE_START ? event->sequence_start.anchor
+                                                                       : event->mapping_start.anchor;
+                if (open_items_.size() <= open_.size()) open_items_.emplace_back();
+                open_items_[open_.size()].clear();
+                open_.push_back({index, anchor == nullptr ? std::string() : std::string(text_of(anchor))});
+                break;
+            }
+            case FYET_SEQUENCE_END:
+            case FYET_MAPPING_END: {
+                if (open_.empty()) break;
+                const OpenCollection closed = std::move(open_.back());
+                std::vector<std::uint32_t>& items = open_items_[open_.size() - 1];
+                YamlNode& node = tree_->nodes[closed.index];
+                node.first = static_cast<std::uint32_t>(tree_->items.size());
+                node.count = static_cast<std::uint32_t>(items.size());
+                tree_->items.insert(tree_->items.end(), items.begin(), items.end());
+                // A map that a ':' makes of an item between '[' and ']' begins where its key does.
+                const bool is_pair = node.is_flow && node.kind == YamlNode::Kind::kMap &&
+                                     node.offset < scan_.text().size() && scan_.text()[node.offset] != '{';
+                if (is_pair && node.count > 0) {
+                    const YamlNode& key = tree_->nodes[items[0]];
+                    node.offset = key.offset;
+                    node.line = key.line;
+                }
+                open_.pop_back();
+                if (!closed.anchor.empty()) anchors_[closed.anchor] = closed.index;
+                break;
+            }
+            default:
+                break;
+        }
+        const fy_mark* end = fy_event_end_mark(event);
+        if (end != nullptr && end->line >= 0) last_end_ = end->input_pos;
+    }
+
+    const std::vector<DocumentStart>& documents() const { return documents_; }
+    /// The kind of the list or map being read, if one is.
+    std::optional<YamlNode::Kind> open_kind() const {
+        if (open_.empty()) return std::nullopt;
+        return tree_->nodes[open_.back().index].kind;
+    }
+    std::shared_ptr<YamlTree> tree() { return tree_; }
+
+private:
+    struct OpenCollection {
+        std::uint32_t index;
+        std::string anchor;
+    };
+
+    /// Adds `node`, which begins at `start`, or is omitted where it has none, and places it.
+    std::uint32_t add_node(YamlNode node, const fy_mark* start) {
+        if (start != nullptr && start->line >= 0) {
+            node.offset = start->input_pos;
+            node.line = start->line + 1;
+        } else {
+            // Nothing is written: its place is that of the ':', '-' or whatever else stands next, past the
+            // ',' that ended the entry before it.
+            const std::string& text = scan_.text();
+            std::size_t at = std::min(last_end_, text.size());
+            while (at < text.size() &&
+                   (scan_.part(at) != Scan::Part::kCode || std::string_view(" \t\r\n,").find(text[at]) !=
+                                                                  std::string_view::npos)) {
+                ++at;
+            }
+            node.offset = at;
+            node.line = std::max(std::min(scan_.line_at(at), scan_.line_count()), 1);
+            node.is_omitted = true;
+            last_end_ = std::min(at + 1, text.size());
+        }
+        const auto index = static_cast<std::uint32_t>(tree_->nodes.size());
+        tree_->nodes.push_back(std::move(node));
+        place(index);
+        return index;
+    }
+
+    /// Makes node `index` the next item of the list or map open, or the root of its document.
+    void place(std::uint32_t index) {
+        if (!open_.empty()) {
+            open_items_[open_.size() - 1].push_back(index);
+        } else if (!documents_.empty() && !documents_.back().has_root) {
+            documents_.back().root = index;
+            documents_.back().has_root = true;
+        }
+    }
+
+    void add_anchor(fy_token* anchor, std::uint32_t index) {
+        if (anchor != nullptr) anchors_[std::string(text_of(anchor))] = index;
+    }
+
+    const Scan& scan_;
+    const Location& top_;
+    std::shared_ptr<YamlTree> tree_ = std::make_shared<YamlTree>();
+    std::vector<OpenCollection> open_;
+    /// The items of each list or map open, by depth; kept from one to the next, so that their room is reused.
+    std::vector<std::vector<std::uint32_t>> open_items_;
+    std::unordered_map<std::string, std::uint32_t> anchors_;
+    std::vector<DocumentStart> documents_;
+    std::size_t last_end_ = 0;
+};
+
+/// Whether `node` is nothing, as YAML reads an empty value, "~" or "null".
+bool is_null(const YamlNode& node) {
+    if (node.kind != YamlNode::Kind::kText || node.style != YamlNode::Style::kPlain) return false;
+    const std::string& text = node.text;
+    return text.empty() || text == "~" || text == "null" || text == "Null" || text == "NULL";
+}
+
+/// The line of the "..." that ends `document`, which another follows: the first line after its last value
+/// that begins with one.
+int end_marker_line(const Scan& scan, const DocumentStart& document) {
+    for (int number = scan.line_at(document.end); number <= scan.line_count(); ++number) {
         const std::string_view code = scan.code(number);
-        const bool is_start =
-            code.substr(0, 3) == "---" && (code.size() == 3 || code[3] == ' ' || code[3] == '\t');
-        if (is_start && has_begun) return number;
-        if (is_start || code.find_first_not_of(" \t") != std::string_view::npos) has_begun = true;
+        if (code.substr(0, 3) == "..." && (code.size() == 3 || code[3] == ' ' || code[3] == '\t'))
+            return number;
     }
-    return std::nullopt;
+    return scan.line_at(document.end);
 }
 
 }  // namespace
 
-YAML::Node parse_document(const Scan& scan, const std::string& text, const Location& top) {
-    const std::vector<YAML::Node> documents = parse_all(scan, text, top);
+std::shared_ptr<const YamlTree> parse_document(const Scan& scan, const std::string& text, const Location& top) {
+    Parser parser(text);
+    Builder builder(scan, top);
+    while (fy_event* event = parser.next()) {
+        struct Freed {
+            Parser& parser;
+            fy_event* event;
+            ~Freed() { parser.free(event); }
+        } freed{parser, event};
+        builder.add(event);
+    }
+    if (auto refusal = parser.refusal()) {
+        refusal->open = builder.open_kind();
+        refuse(scan, *refusal, top);
+    }
+
+    std::shared_ptr<YamlTree> tree = builder.tree();
+    const std::vector<DocumentStart>& documents = builder.documents();
     // "{}" or "[]" alone holds as little as an empty file, and would drop what the file held as silently.
-    const auto is_empty = [](const YAML::Node& document) {
-        return document.IsNull() || ((document.IsMap() || document.IsSequence()) && document.size() == 0);
+    const auto is_empty = [&](const DocumentStart& document) {
+        if (!document.has_root) return true;
+        const YamlNode& root = tree->nodes[document.root];
+        return is_null(root) || (root.kind != YamlNode::Kind::kText && root.count == 0);
     };
     if (documents.empty() || (documents.size() == 1 && is_empty(documents[0]))) {
-        const bool is_written = !documents.empty() && !documents[0].IsNull();
-        throw Error({top.file, is_written ? documents[0].Mark().line + 1 : 1},
+        const bool is_written = !documents.empty() && documents[0].has_root &&
+                                !is_null(tree->nodes[documents[0].root]);
+        throw Error({top.file, is_written ? tree->nodes[documents[0].root].line : 1},
                     "the file holds no data: fill it or remove it");
     }
     if (documents.size() != 1) {
-        throw Error(
-            {top.file, second_document_line(scan).value_or(std::max(documents[1].Mark().line, 0) + 1)},
-            "a second YAML document: a data file holds one, without '---' in it");
+        const DocumentStart& second = documents[1];
+        if (!second.marker_line && documents[0].ends_in_marker) {
+            throw Error({top.file, end_marker_line(scan, documents[0])},
+                        "a '...' ends the YAML document here, and the lines below it would be a second one: "
+                        "a data file holds one document, so delete the '...'");
+        }
+        throw Error({top.file, second.marker_line.value_or(1)},
+                    "a second YAML document: a data file holds one, without '---' in it");
     }
-    return documents[0];
+    tree->root = documents[0].root;
+    return tree;
 }
 
 }  // namespace pqgen
