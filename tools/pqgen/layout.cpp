@@ -326,11 +326,7 @@ void check_no_cut_list(const Scan& scan, const Location& top) {
             line_start = i + 1;
             continue;
         }
-        // Between brackets, the parser takes a '#' right after a ',' or the bracket for a comment too.
-        const bool is_comment =
-            is_in_comment(i)
-                ? i == 0 || !is_in_comment(i - 1)
-                : c == '#' && i > 0 && std::string_view(",[{").find(text[i - 1]) != std::string_view::npos;
+        const bool is_comment = is_in_comment(i) && (i == 0 || !is_in_comment(i - 1));
         if (is_comment && !open.empty()) {
             const std::size_t end = std::min(text.find('\n', i), text.size());
             const bool is_whole_line = text.find_first_not_of(" \t", line_start) == i;

@@ -28,7 +28,14 @@ Yaml Yaml::load(const fs::path& root, const fs::path& file) {
 
 Yaml Yaml::load(const fs::path& file, std::shared_ptr<const Scan> scan) {
     const Location top = top_of(file);
-    check_characters(*scan, top);
+    // The first character that the data may not hold is told, unless the parser refuses the text before it:
+    // a '#' that begins no comment, as in "[20,#note", leaves what follows it no comment. The parser reads no
+    // text that holds a byte that is not UTF-8 or a control.
+    const auto encoding = encoding_slip(*scan, top);
+    const auto character = character_slip(*scan, top);
+    if (encoding && (!character || encoding->offset < character->offset)) throw encoding->error;
+    if (character && !encoding) check_no_refusal_before(*scan, scan->text(), top, character->offset);
+    if (character) throw character->error;
     const std::string parsed = check_layout(*scan, top);
     check_no_stray_comma(*scan, top);
     check_no_cut_list(*scan, top);
@@ -65,6 +72,8 @@ std::size_t Yaml::lines_mark(const YamlNode& node) const {
                       std::string_view(" \t\r\n").find(text[at - 1]) != std::string_view::npos)) {
         --at;
     }
+    // Past the signs of its indentation and of its last line break, as in "|-" or ">2".
+    while (at > 1 && std::string_view("-+0123456789").find(text[at - 1]) != std::string_view::npos) --at;
     return at == 0 ? 0 : at - 1;
 }
 

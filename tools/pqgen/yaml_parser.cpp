@@ -50,6 +50,15 @@ struct Refusal {
     std::optional<YamlNode::Kind> open;
 };
 
+/// Where `refusal` stands in the text of `scan`: its column counts characters.
+std::size_t offset_of(const Scan& scan, const Refusal& refusal) {
+    const std::string& text = scan.text();
+    std::size_t at = scan.line_start(refusal.line);
+    for (int column = 1; column < refusal.column && at < text.size() && text[at] != '\n'; ++column)
+        at += std::max<std::size_t>(decoded(text, at).second, 1);
+    return at;
+}
+
 /// The parser's reason in plain words, or its own words where none are written.
 std::string plain_words(const std::string& reason) {
     static const std::map<std::string_view, std::string_view> kWords = {
@@ -89,6 +98,16 @@ std::string plain_words(const std::string& reason) {
         throw Error(where,
                     "a '*' where a value begins reads as a YAML alias, which the data does not use: an index is a "
                     "number or a range, as in 3 or 0-3, and a hole is written _");
+    }
+    // "[20,#note": the parser takes a '#' for a comment only after a space.
+    if (reason.rfind("invalid comment", 0) == 0) {
+        const std::size_t at = offset_of(scan, refusal);
+        const std::size_t start = scan.line_start(where.line);
+        const char before = at > start ? scan.text()[at - 1] : ' ';
+        throw Error(where, "the '#' at column " + std::to_string(refusal.column) + " follows '" +
+                               std::string(1, before) +
+                               "' with no space between, where YAML reads no comment: a comment begins with a "
+                               "space and a '#', as in '" + std::string(1, before) + " # note'");
     }
     if (reason.rfind("plain scalar cannot start with '-'", 0) == 0)
         throw Error(where, "'-' is not a number: " + std::string(kHole));
@@ -365,9 +384,10 @@ int end_marker_line(const Scan& scan, const DocumentStart& document) {
 
 }  // namespace
 
-std::shared_ptr<const YamlTree> parse_document(const Scan& scan, const std::string& text, const Location& top) {
-    Parser parser(text);
-    Builder builder(scan, top);
+namespace {
+
+/// Reads every event of `parser` into `builder`.
+void read_events(Parser& parser, Builder& builder) {
     while (fy_event* event = parser.next()) {
         struct Freed {
             Parser& parser;
@@ -376,6 +396,28 @@ std::shared_ptr<const YamlTree> parse_document(const Scan& scan, const std::stri
         } freed{parser, event};
         builder.add(event);
     }
+}
+
+}  // namespace
+
+void check_no_refusal_before(const Scan& scan, const std::string& text, const Location& top, std::size_t offset) {
+    Parser parser(text);
+    Builder builder(scan, top);
+    try {
+        read_events(parser, builder);
+    } catch (const Error&) {
+        return;  // what the tree refuses is told once the characters are sound
+    }
+    auto refusal = parser.refusal();
+    if (!refusal || offset_of(scan, *refusal) >= offset) return;
+    refusal->open = builder.open_kind();
+    refuse(scan, *refusal, top);
+}
+
+std::shared_ptr<const YamlTree> parse_document(const Scan& scan, const std::string& text, const Location& top) {
+    Parser parser(text);
+    Builder builder(scan, top);
+    read_events(parser, builder);
     if (auto refusal = parser.refusal()) {
         refusal->open = builder.open_kind();
         refuse(scan, *refusal, top);

@@ -51,4 +51,7 @@ inline constexpr std::size_t kDeepestNesting = 500;
 /// than one document.
 std::shared_ptr<const YamlTree> parse_document(const Scan& scan, const std::string& text, const Location& top);
 
+/// Fails as parse_document() does where the parser refuses `text` before `offset`.
+void check_no_refusal_before(const Scan& scan, const std::string& text, const Location& top, std::size_t offset);
+
 }  // namespace pqgen
