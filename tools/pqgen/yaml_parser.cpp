@@ -165,7 +165,7 @@ public:
         parser_ = fy_parser_create(&cfg);
         if (parser_ == nullptr || fy_parser_set_string(parser_, text.data(), text.size()) != 0) {
             if (parser_ != nullptr) fy_parser_destroy(parser_);
-            fy_diag_unref(diag_);
+            fy_diag_destroy(diag_);
             throw std::bad_alloc();
         }
     }
@@ -173,7 +173,7 @@ public:
     Parser& operator=(const Parser&) = delete;
     ~Parser() {
         fy_parser_destroy(parser_);
-        fy_diag_unref(diag_);
+        fy_diag_destroy(diag_);
     }
 
     /// The next event, or none at the end or at a slip.
