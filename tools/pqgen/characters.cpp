@@ -149,24 +149,17 @@ bool is_utf16(const std::string& text) {
 template <typename Take>
 std::optional<CharacterSlip> first_slip(const Scan& scan, const Location& top, Take take) {
     const std::string& text = scan.text();
-    Location where = top;
-    std::size_t column = 1;
-    for (std::size_t i = 0; i < text.size(); ++column) {
+    for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
-        if (c == '\n') {
-            ++where.line;
-            ++i;
-            column = 0;
-            continue;
-        }
-        const bool is_plain = (c >= ' ' && c <= '~') || c == '\t' || c == '\r';
+        const bool is_plain = (c >= ' ' && c <= '~') || c == '\t' || c == '\r' || c == '\n';
         if (is_plain) {
             ++i;
             continue;
         }
         const auto [code, length] = decoded(text, i);
-        if (auto reason = take(i, code, length, " at column " + std::to_string(column)))
-            return CharacterSlip{i, Error(where, *reason)};
+        const auto column = [&] { return " at column " + std::to_string(scan.column_at(i)); };
+        if (auto reason = take(i, code, length, column))
+            return CharacterSlip{i, Error({top.file, scan.line_at(i)}, *reason)};
         i += std::max<std::size_t>(length, 1);
     }
     return std::nullopt;
@@ -178,9 +171,9 @@ std::optional<CharacterSlip> encoding_slip(const Scan& scan, const Location& top
     const std::string& text = scan.text();
     return first_slip(scan, top,
                       [&](std::size_t at, char32_t code, std::size_t length,
-                          const std::string& column) -> std::optional<std::string> {
+                          const auto& column) -> std::optional<std::string> {
                           if (length == 0) {
-                              return "the byte " + byte_in_hex(text[at]) + column +
+                              return "the byte " + byte_in_hex(text[at]) + column() +
                                      " is not UTF-8: save the file as UTF-8, and write the data in ASCII";
                           }
                           if (!is_control(code)) return std::nullopt;
@@ -190,19 +183,19 @@ std::optional<CharacterSlip> encoding_slip(const Scan& scan, const Location& top
                                   "byte: save it as UTF-8, and write the data in ASCII");
                           }
                           const Description description = described(code);
-                          return description.what + column + ", " + description.advice;
+                          return description.what + column() + ", " + description.advice;
                       });
 }
 
 std::optional<CharacterSlip> character_slip(const Scan& scan, const Location& top) {
     return first_slip(scan, top,
                       [&](std::size_t at, char32_t code, std::size_t length,
-                          const std::string& column) -> std::optional<std::string> {
+                          const auto& column) -> std::optional<std::string> {
                           if (length == 0 || is_control(code)) return std::nullopt;
                           if (scan.part(at) == Scan::Part::kComment && is_fit_for_comment(code))
                               return std::nullopt;
                           const Description description = described(code);
-                          return description.what + column + ", " + description.advice;
+                          return description.what + column() + ", " + description.advice;
                       });
 }
 

@@ -139,60 +139,25 @@ std::vector<Yaml> Yaml::items() const {
     }
     std::vector<Yaml> items;
     items.reserve(node_->count);
-    const YamlNode* previous = nullptr;
     for (std::uint32_t i = 0; i < node_->count; ++i) {
         const YamlNode& item = tree_->item(*node_, i);
-        if (is_null(item) && !is_written_null(item)) refuse_empty_item(previous, item);
+        if (is_null(item) && !is_written_null(item)) refuse_empty_item(item);
         if (is_null(item)) child(item).text();
         items.push_back(child(item));
-        previous = &item;
     }
     if (node_->is_flow) mark_thousands_splits(items);
     return items;
 }
 
-void Yaml::refuse_empty_item(const YamlNode* previous, const YamlNode& item) const {
-    const Scan& scan = *source_;
-    const YamlNode& from = previous == nullptr ? *node_ : *previous;
+void Yaml::refuse_empty_item(const YamlNode& item) const {
     constexpr const char* kHole = "a hole, which leaves the field as it is, is written _";
-    if (!node_->is_flow) {
-        // The item's '-' stands after the item before it, lines below perhaps.
-        const int last = std::min(item.line, scan.line_count());
-        const std::size_t column = node_->offset - scan.line_start(node_->line);
-        const std::string dash = std::string(column, ' ') + "-";
-        for (int line = from.line; line <= last; ++line) {
-            const std::string_view code = scan.code(line);
-            if (code.substr(0, code.find_last_not_of(" \t") + 1) != dash) continue;
-            throw Error({where_.file, line},
-                        "a '-' alone, with no item after it: write the item after the '- ', "
-                        "or delete the line; " +
-                            std::string(kHole));
-        }
+    // An item that is nothing stands where its '-' does.
+    if (!node_->is_flow && item.offset < source_->text().size() && source_->text()[item.offset] == '-') {
+        throw Error({where_.file, item.line},
+                    "a '-' alone, with no item after it: write the item after the '- ', or delete the line; " +
+                        std::string(kHole));
     }
-    if (node_->is_flow) {
-        if (const auto line = line_of_empty_item(from.offset)) {
-            throw Error({where_.file, *line},
-                        "an empty item in this list: two commas with nothing between them, or a ',' where an "
-                        "item belongs; " +
-                            std::string(kHole));
-        }
-    }
-    fail("an empty item in this list: two commas with nothing between, or a '-' alone; " +
-         std::string(kHole));
-}
-
-std::optional<int> Yaml::line_of_empty_item(std::size_t from) const {
-    // The ',' or the '[' after which nothing stands before the next ',' or the ']'.
-    const Scan& scan = *source_;
-    const std::string& text = scan.text();
-    std::optional<char> last;
-    for (std::size_t at = from; at < text.size(); ++at) {
-        const char c = text[at];
-        if (scan.part(at) != Scan::Part::kCode || c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-        if ((c == ',' || c == ']') && (last == ',' || (last == '[' && c == ','))) return scan.line_at(at);
-        last = c;
-    }
-    return std::nullopt;
+    fail("an empty item in this list: two commas with nothing between, or a '-' alone; " + std::string(kHole));
 }
 
 void Yaml::refuse_empty_key(const YamlNode& key, const YamlNode& value) const {

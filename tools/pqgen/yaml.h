@@ -74,12 +74,8 @@ private:
     static bool is_written_null(const YamlNode& node);
     /// Where the '|' or '>' stands that makes `node` a text of lines.
     std::size_t lines_mark(const YamlNode& node) const;
-    /// Fails for `item`, an item of this list that is nothing, as "-" alone or ",," writes it, at its line.
-    /// `previous` is where the item before it begins, if it has one.
-    [[noreturn]] void refuse_empty_item(const YamlNode* previous, const YamlNode& item) const;
-    /// The line of the first empty item of this list in flow style, from `from` on: a ',' or the '[' with
-    /// nothing after it before the next ',' or the ']'; none if there is none.
-    std::optional<int> line_of_empty_item(std::size_t from) const;
+    /// Fails for `item`, an item of this list that is nothing, as "-" alone writes it, at its line.
+    [[noreturn]] void refuse_empty_item(const YamlNode& item) const;
     /// Fails for an entry of this map whose `key` is nothing, at the line of its ':', naming an empty entry
     /// where its `value` is nothing too.
     [[noreturn]] void refuse_empty_key(const YamlNode& key, const YamlNode& value) const;

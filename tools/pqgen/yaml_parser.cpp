@@ -15,31 +15,28 @@ namespace {
 /// The first bracket that is closed by the other kind or by none, or else a quote or the last bracket that
 /// is not closed: what to name when the parser gives up, as it may only a line or more below it.
 std::optional<std::pair<int, std::string>> unbalanced_bracket(const Scan& scan) {
-    std::vector<Scan::Mark> open;
     for (const Scan::Mark& mark : scan.brackets()) {
         const char c = mark.c;
-        const int line = mark.line;
-        if (c == '[' || c == '{') open.push_back(mark);
-        if (c != ']' && c != '}') continue;
-        if (open.empty()) {
-            return std::pair(line, "this '" + std::string(1, c) + "' closes no bracket: is its '" +
-                                       std::string(1, c == ']' ? '[' : '{') +
-                                       "' missing at or above this line?");
+        if (c == '[' || c == '{') continue;
+        const char opens = c == ']' ? '[' : '{';
+        const Scan::Mark* opening = scan.opening_of(mark);
+        if (opening == nullptr) {
+            return std::pair(mark.line, "this '" + std::string(1, c) + "' closes no bracket: is its '" +
+                                            std::string(1, opens) + "' missing at or above this line?");
         }
-        if (open.back().c != (c == ']' ? '[' : '{')) {
-            return std::pair(line, "the '" + std::string(1, open.back().c) + "' of line " +
-                                       std::to_string(open.back().line) + " is not closed before this '" +
-                                       std::string(1, c) + "'");
+        if (opening->c != opens) {
+            return std::pair(mark.line, "the '" + std::string(1, opening->c) + "' of line " +
+                                            std::to_string(opening->line) + " is not closed before this '" +
+                                            std::string(1, c) + "'");
         }
-        open.pop_back();
     }
     if (const auto& quote = scan.open_quote()) {
         return std::pair(quote->line,
                          "the quote " + std::string(1, quote->c) + " of this line is not closed");
     }
-    if (open.empty()) return std::nullopt;
-    return std::pair(open.back().line,
-                     "the '" + std::string(1, open.back().c) + "' of this line is not closed");
+    const Scan::Mark* open = scan.open_at(scan.text().size());
+    if (open == nullptr) return std::nullopt;
+    return std::pair(open->line, "the '" + std::string(1, open->c) + "' of this line is not closed");
 }
 
 /// What the parser refused, where, and the kind of the list or map that it was reading.
