@@ -118,7 +118,7 @@ const Scan::Mark* Scan::opening_of(const Mark& closing) const {
 std::size_t Scan::column_at(std::size_t offset) const {
     std::size_t column = 1;
     for (std::size_t at = line_start(line_at(offset)); at < offset && at < text_.size(); ++column) {
-        const unsigned char lead = static_cast<unsigned char>(text_[at]);
+        const auto lead = static_cast<unsigned char>(text_[at]);
         at += lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
     }
     return column;

@@ -99,11 +99,11 @@ const std::string& Yaml::text() const {
         fail("'" + std::string(node_->text == "~" ? "~" : "null") + "'" + kWrittenNull);
     if (is_null(*node_))
         fail("expected a value, and nothing is written: a ',' too many, or nothing after a ':'?");
-    if (node_->kind == YamlNode::Kind::kMap && node_->is_flow && node_->count == 2 &&
-        source_at(*node_).substr(0, 1) != "{") {
+    if (node_->is_pair && node_->count == 2) {
         const Yaml key = child(tree_->item(*node_, 0));
         const Yaml value = child(tree_->item(*node_, 1));
-        const std::string written = key.is_text() && value.is_text() ? "'" + key.text() + ": " + value.text() + "'" : "it";
+        const std::string written =
+            key.is_text() && value.is_text() ? "'" + key.text() + ": " + value.text() + "'" : "it";
         fail("a ':' and a space in a list between '[' and ']' make a map of the item, as of " + written +
              ": a list holds single values, parted by ',' alone");
     }
@@ -112,9 +112,10 @@ const std::string& Yaml::text() const {
         const std::size_t mark = lines_mark(*node_);
         const char indicator = source_->text()[mark];
         throw Error({where_.file, source_->line_at(mark)},
-                    "'" + std::string(1, indicator) + "' makes a text of the lines below it, which no value of "
-                    "the data is: remove the '" + std::string(1, indicator) +
-                    "', and the lines below are read as the value");
+                    "'" + std::string(1, indicator) +
+                        "' makes a text of the lines below it, which no value of "
+                        "the data is: remove the '" +
+                        std::string(1, indicator) + "', and the lines below are read as the value");
     }
     return node_->text;
 }
@@ -132,7 +133,8 @@ std::vector<Yaml> Yaml::items() const {
         if (node_->style == YamlNode::Style::kPlain && written.size() > 2 && written.front() == '(' &&
             written.back() == ')' && written.find(',') != std::string::npos) {
             fail("'" + written.substr(0, 24) + (written.size() > 24 ? "...'" : "'") +
-                 ": a list is written in '[' and ']', as in [" + written.substr(1, std::min<std::size_t>(written.size() - 2, 20)) +
+                 ": a list is written in '[' and ']', as in [" +
+                 written.substr(1, std::min<std::size_t>(written.size() - 2, 20)) +
                  (written.size() > 22 ? "...]" : "]"));
         }
         return {*this};
@@ -153,11 +155,13 @@ void Yaml::refuse_empty_item(const YamlNode& item) const {
     constexpr const char* kHole = "a hole, which leaves the field as it is, is written _";
     // An item that is nothing stands where its '-' does.
     if (!node_->is_flow && item.offset < source_->text().size() && source_->text()[item.offset] == '-') {
-        throw Error({where_.file, item.line},
-                    "a '-' alone, with no item after it: write the item after the '- ', or delete the line; " +
-                        std::string(kHole));
+        throw Error(
+            {where_.file, item.line},
+            "a '-' alone, with no item after it: write the item after the '- ', or delete the line; " +
+                std::string(kHole));
     }
-    fail("an empty item in this list: two commas with nothing between, or a '-' alone; " + std::string(kHole));
+    fail("an empty item in this list: two commas with nothing between, or a '-' alone; " +
+         std::string(kHole));
 }
 
 void Yaml::refuse_empty_key(const YamlNode& key, const YamlNode& value) const {
@@ -232,7 +236,8 @@ std::vector<std::pair<Yaml, Yaml>> Yaml::entries() const {
     for (std::uint32_t i = 0; i + 1 < node_->count; i += 2) {
         const YamlNode& written_key = tree_->item(*node_, i);
         const YamlNode& written_value = tree_->item(*node_, i + 1);
-        if (is_null(written_key) && !is_written_null(written_key)) refuse_empty_key(written_key, written_value);
+        if (is_null(written_key) && !is_written_null(written_key))
+            refuse_empty_key(written_key, written_value);
         const Yaml key = child(written_key);
         const auto [first, is_new] = seen.emplace(key.text(), key.where());
         if (!is_new) key.fail("repeated key '" + key.text() + "', first at " + first->second.text());

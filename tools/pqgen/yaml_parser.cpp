@@ -88,29 +88,35 @@ std::string plain_words(const std::string& reason) {
     const std::string& reason = refusal.reason;
     // Two commas, or a comma where an item begins; or, where the brackets balance, nothing where the parser
     // looked for a value.
-    const bool is_comma = reason.find("invalid") != std::string::npos && reason.find("comma") != std::string::npos;
+    const bool is_comma =
+        reason.find("invalid") != std::string::npos && reason.find("comma") != std::string::npos;
     const auto bracket = unbalanced_bracket(scan);
     const bool is_empty_item = is_comma || (!bracket && reason == "did not find expected node content");
     if (reason.find("alias") != std::string::npos) {
-        throw Error(where,
-                    "a '*' where a value begins reads as a YAML alias, which the data does not use: an index is a "
-                    "number or a range, as in 3 or 0-3, and a hole is written _");
+        throw Error(
+            where,
+            "a '*' where a value begins reads as a YAML alias, which the data does not use: an index is a "
+            "number or a range, as in 3 or 0-3, and a hole is written _");
     }
     // "[20,#note": the parser takes a '#' for a comment only after a space.
     if (reason.rfind("invalid comment", 0) == 0) {
         const std::size_t at = offset_of(scan, refusal);
         const std::size_t start = scan.line_start(where.line);
         const char before = at > start ? scan.text()[at - 1] : ' ';
-        throw Error(where, "the '#' at column " + std::to_string(refusal.column) + " follows '" +
-                               std::string(1, before) +
-                               "' with no space between, where YAML reads no comment: a comment begins with a "
-                               "space and a '#', as in '" + std::string(1, before) + " # note'");
+        throw Error(where,
+                    "the '#' at column " + std::to_string(refusal.column) + " follows '" +
+                        std::string(1, before) +
+                        "' with no space between, where YAML reads no comment: a comment begins with a "
+                        "space and a '#', as in '" +
+                        std::string(1, before) + " # note'");
     }
     if (reason.rfind("plain scalar cannot start with '-'", 0) == 0)
         throw Error(where, "'-' is not a number: " + std::string(kHole));
     if (is_empty_item && refusal.open == YamlNode::Kind::kList) {
-        throw Error(where, "an empty item in this list: two commas with nothing between them, or a ',' where "
-                           "an item belongs; " + std::string(kHole));
+        throw Error(where,
+                    "an empty item in this list: two commas with nothing between them, or a ',' where "
+                    "an item belongs; " +
+                        std::string(kHole));
     }
     if (is_empty_item && refusal.open == YamlNode::Kind::kMap) {
         throw Error(where,
@@ -132,7 +138,8 @@ std::string plain_words(const std::string& reason) {
     const bool is_multiline_key = reason == "invalid multiline plain key";
     const Location below = {top.file, std::min(where.line + 1, std::max(scan.line_count(), 1))};
     const Location& at = is_multiline_key ? below : where;
-    throw Error(at, "malformed YAML at or above line " + std::to_string(at.line) + ": " + plain_words(reason));
+    throw Error(at,
+                "malformed YAML at or above line " + std::to_string(at.line) + ": " + plain_words(reason));
 }
 
 /// A token's text.
@@ -183,7 +190,8 @@ public:
         void* at = nullptr;
         while (const fy_diag_error* error = fy_diag_errors_iterate(diag_, &at)) {
             if (error->type >= FYET_ERROR)
-                return Refusal{error->line, error->column, error->msg == nullptr ? "" : error->msg, std::nullopt};
+                return Refusal{error->line, error->column, error->msg == nullptr ? "" : error->msg,
+                               std::nullopt};
         }
         return Refusal{1, 1, "unreadable", std::nullopt};
     }
@@ -208,87 +216,32 @@ public:
 
     /// Adds what `event` holds to the tree.
     void add(fy_event* event) {
-        const fy_mark* start = fy_event_start_mark(event);
-        const bool has_start = start != nullptr && start->line >= 0;
         switch (event->type) {
-            case FYET_DOCUMENT_START: {
-                DocumentStart document;
-                fy_token* marker = event->document_start.document_start;
-                const fy_mark* at = marker == nullptr ? nullptr : fy_token_start_mark(marker);
-                if (!event->document_start.implicit && at != nullptr) document.marker_line = at->line + 1;
-                documents_.push_back(document);
+            case FYET_DOCUMENT_START:
+                begin_document(event->document_start);
                 break;
-            }
             case FYET_DOCUMENT_END:
                 if (!documents_.empty()) {
                     documents_.back().ends_in_marker = !event->document_end.implicit;
                     documents_.back().end = last_end_;
                 }
                 break;
-            case FYET_SCALAR: {
-                fy_token* value = event->scalar.value;
-                YamlNode node;
-                const fy_scalar_style style = fy_token_scalar_style(value);
-                node.style = style == FYSS_LITERAL || style == FYSS_FOLDED ? YamlNode::Style::kLines
-                             : style == FYSS_PLAIN                         ? YamlNode::Style::kPlain
-                                                                           : YamlNode::Style::kQuoted;
-                node.text = text_of(value);
-                node.is_omitted = value == nullptr;
-                const std::uint32_t index = add_node(std::move(node), value == nullptr ? nullptr : start);
-                add_anchor(event->scalar.anchor, index);
+            case FYET_SCALAR:
+                add_text(event->scalar, fy_event_start_mark(event));
                 break;
-            }
-            case FYET_ALIAS: {
-                const std::string name(text_of(event->alias.anchor));
-                const auto found = anchors_.find(name);
-                if (found == anchors_.end()) {
-                    throw Error({top_.file, has_start ? start->line + 1 : 1},
-                                "a '*' where a value begins reads as a YAML alias, which the data does not use: "
-                                "an index is a number or a range, as in 3 or 0-3, and a hole is written _");
-                }
-                place(found->second);
+            case FYET_ALIAS:
+                add_alias(event->alias, fy_event_start_mark(event));
                 break;
-            }
             case FYET_SEQUENCE_START:
-            case FYET_MAPPING_START: {
-                YamlNode node;
-                node.kind = event->type == FYET_SEQUENCE_START ? YamlNode::Kind::kList : YamlNode::Kind::kMap;
-                node.is_flow = fy_event_get_node_style(event) == FYNS_FLOW;
-                const std::uint32_t index = add_node(std::move(node), start);
-                if (open_.size() + 1 >= kDeepestNesting) {
-                    throw Error({top_.file, tree_->nodes[index].line},
-                                "lists and maps nested " + std::to_string(kDeepestNesting) +
-                                    " deep, far deeper than data can need: a value is a number, or a list of "
-                                    "them, or a list of such lists");
-                }
-                fy_token* anchor = event->type == FYET_SEQUENCE_START ? event->sequence_start.anchor
-                                                                       : event->mapping_start.anchor;
-                if (open_items_.size() <= open_.size()) open_items_.emplace_back();
-                open_items_[open_.size()].clear();
-                open_.push_back({index, anchor == nullptr ? std::string() : std::string(text_of(anchor))});
+                open(YamlNode::Kind::kList, event, event->sequence_start.anchor);
                 break;
-            }
+            case FYET_MAPPING_START:
+                open(YamlNode::Kind::kMap, event, event->mapping_start.anchor);
+                break;
             case FYET_SEQUENCE_END:
-            case FYET_MAPPING_END: {
-                if (open_.empty()) break;
-                const OpenCollection closed = std::move(open_.back());
-                std::vector<std::uint32_t>& items = open_items_[open_.size() - 1];
-                YamlNode& node = tree_->nodes[closed.index];
-                node.first = static_cast<std::uint32_t>(tree_->items.size());
-                node.count = static_cast<std::uint32_t>(items.size());
-                tree_->items.insert(tree_->items.end(), items.begin(), items.end());
-                // A map that a ':' makes of an item between '[' and ']' begins where its key does.
-                const bool is_pair = node.is_flow && node.kind == YamlNode::Kind::kMap &&
-                                     node.offset < scan_.text().size() && scan_.text()[node.offset] != '{';
-                if (is_pair && node.count > 0) {
-                    const YamlNode& key = tree_->nodes[items[0]];
-                    node.offset = key.offset;
-                    node.line = key.line;
-                }
-                open_.pop_back();
-                if (!closed.anchor.empty()) anchors_[closed.anchor] = closed.index;
+            case FYET_MAPPING_END:
+                close();
                 break;
-            }
             default:
                 break;
         }
@@ -310,6 +263,75 @@ private:
         std::string anchor;
     };
 
+    void begin_document(const fy_event_document_start_data& data) {
+        DocumentStart document;
+        const fy_mark* at =
+            data.document_start == nullptr ? nullptr : fy_token_start_mark(data.document_start);
+        if (!data.implicit && at != nullptr) document.marker_line = at->line + 1;
+        documents_.push_back(document);
+    }
+
+    void add_text(const fy_event_scalar_data& data, const fy_mark* start) {
+        YamlNode node;
+        const fy_scalar_style style = fy_token_scalar_style(data.value);
+        const bool is_lines = style == FYSS_LITERAL || style == FYSS_FOLDED;
+        node.style = is_lines              ? YamlNode::Style::kLines
+                     : style == FYSS_PLAIN ? YamlNode::Style::kPlain
+                                           : YamlNode::Style::kQuoted;
+        node.text = text_of(data.value);
+        const std::uint32_t index = add_node(std::move(node), data.value == nullptr ? nullptr : start);
+        if (data.anchor != nullptr) anchors_[std::string(text_of(data.anchor))] = index;
+    }
+
+    void add_alias(const fy_event_alias_data& data, const fy_mark* start) {
+        const auto found = anchors_.find(std::string(text_of(data.anchor)));
+        if (found == anchors_.end()) {
+            throw Error({top_.file, start != nullptr && start->line >= 0 ? start->line + 1 : 1},
+                        "a '*' where a value begins reads as a YAML alias, which the data does not use: an "
+                        "index is a number or a range, as in 3 or 0-3, and a hole is written _");
+        }
+        place(found->second);
+    }
+
+    /// Opens a list or map, which `anchor` may name once it is whole.
+    void open(YamlNode::Kind kind, fy_event* event, fy_token* anchor) {
+        YamlNode node;
+        node.kind = kind;
+        node.is_flow = fy_event_get_node_style(event) == FYNS_FLOW;
+        const std::uint32_t index = add_node(std::move(node), fy_event_start_mark(event));
+        if (open_.size() + 1 >= kDeepestNesting) {
+            throw Error(
+                {top_.file, tree_->nodes[index].line},
+                "lists and maps nested " + std::to_string(kDeepestNesting) +
+                    " deep, far deeper than data can need: a value is a number, or a list of them, or a "
+                    "list of such lists");
+        }
+        if (open_items_.size() <= open_.size()) open_items_.emplace_back();
+        open_items_[open_.size()].clear();
+        open_.push_back({index, anchor == nullptr ? std::string() : std::string(text_of(anchor))});
+    }
+
+    /// Closes the list or map open innermost, laying its items out in the tree.
+    void close() {
+        if (open_.empty()) return;
+        const OpenCollection closed = std::move(open_.back());
+        const std::vector<std::uint32_t>& items = open_items_[open_.size() - 1];
+        YamlNode& node = tree_->nodes[closed.index];
+        node.first = static_cast<std::uint32_t>(tree_->items.size());
+        node.count = static_cast<std::uint32_t>(items.size());
+        tree_->items.insert(tree_->items.end(), items.begin(), items.end());
+        // A map that a ':' makes of an item between '[' and ']' begins where its key does.
+        node.is_pair = node.is_flow && node.kind == YamlNode::Kind::kMap &&
+                       node.offset < scan_.text().size() && scan_.text()[node.offset] != '{';
+        if (node.is_pair && node.count > 0) {
+            const YamlNode& key = tree_->nodes[items[0]];
+            node.offset = key.offset;
+            node.line = key.line;
+        }
+        open_.pop_back();
+        if (!closed.anchor.empty()) anchors_[closed.anchor] = closed.index;
+    }
+
     /// Adds `node`, which begins at `start`, or is omitted where it has none, and places it.
     std::uint32_t add_node(YamlNode node, const fy_mark* start) {
         if (start != nullptr && start->line >= 0) {
@@ -321,8 +343,8 @@ private:
             const std::string& text = scan_.text();
             std::size_t at = std::min(last_end_, text.size());
             while (at < text.size() &&
-                   (scan_.part(at) != Scan::Part::kCode || std::string_view(" \t\r\n,").find(text[at]) !=
-                                                                  std::string_view::npos)) {
+                   (scan_.part(at) != Scan::Part::kCode ||
+                    std::string_view(" \t\r\n,").find(text[at]) != std::string_view::npos)) {
                 ++at;
             }
             node.offset = at;
@@ -344,10 +366,6 @@ private:
             documents_.back().root = index;
             documents_.back().has_root = true;
         }
-    }
-
-    void add_anchor(fy_token* anchor, std::uint32_t index) {
-        if (anchor != nullptr) anchors_[std::string(text_of(anchor))] = index;
     }
 
     const Scan& scan_;
@@ -397,7 +415,8 @@ void read_events(Parser& parser, Builder& builder) {
 
 }  // namespace
 
-void check_no_refusal_before(const Scan& scan, const std::string& text, const Location& top, std::size_t offset) {
+void check_no_refusal_before(const Scan& scan, const std::string& text, const Location& top,
+                             std::size_t offset) {
     Parser parser(text);
     Builder builder(scan, top);
     try {
@@ -411,7 +430,8 @@ void check_no_refusal_before(const Scan& scan, const std::string& text, const Lo
     refuse(scan, *refusal, top);
 }
 
-std::shared_ptr<const YamlTree> parse_document(const Scan& scan, const std::string& text, const Location& top) {
+std::shared_ptr<const YamlTree> parse_document(const Scan& scan, const std::string& text,
+                                               const Location& top) {
     Parser parser(text);
     Builder builder(scan, top);
     read_events(parser, builder);
@@ -429,8 +449,8 @@ std::shared_ptr<const YamlTree> parse_document(const Scan& scan, const std::stri
         return is_null(root) || (root.kind != YamlNode::Kind::kText && root.count == 0);
     };
     if (documents.empty() || (documents.size() == 1 && is_empty(documents[0]))) {
-        const bool is_written = !documents.empty() && documents[0].has_root &&
-                                !is_null(tree->nodes[documents[0].root]);
+        const bool is_written =
+            !documents.empty() && documents[0].has_root && !is_null(tree->nodes[documents[0].root]);
         throw Error({top.file, is_written ? tree->nodes[documents[0].root].line : 1},
                     "the file holds no data: fill it or remove it");
     }

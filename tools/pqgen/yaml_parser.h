@@ -23,12 +23,15 @@ struct YamlNode {
     Style style = Style::kPlain;
     /// A list or map written in brackets, or a map that a ':' makes of an item between '[' and ']'.
     bool is_flow = false;
+    /// A map of one entry that a ':' makes of an item between '[' and ']', as the 2: 3 of [1, 2: 3].
+    bool is_pair = false;
     /// Nothing at all is written, as after a ':' or a '-' with no value after it.
     bool is_omitted = false;
-    int line = 1;             ///< from 1
-    std::size_t offset = 0;   ///< where it begins in the text; for an omitted value, what stands next
-    std::string text;         ///< a text's
-    std::uint32_t first = 0;  ///< a list's or map's first item in YamlTree::items; a map's keys and values alternate
+    int line = 1;            ///< from 1
+    std::size_t offset = 0;  ///< where it begins in the text; for an omitted value, what stands next
+    std::string text;        ///< a text's
+    std::uint32_t first =
+        0;  ///< a list's or map's first item in YamlTree::items; a map's keys and values alternate
     std::uint32_t count = 0;  ///< the number of those items
 };
 
@@ -49,9 +52,11 @@ inline constexpr std::size_t kDeepestNesting = 500;
 /// byte that is not UTF-8 and no control but the tab and the line break. Fails where the parser does, at the
 /// line of the slip, such as a bracket that is not closed; and fails for a file that holds no data, or more
 /// than one document.
-std::shared_ptr<const YamlTree> parse_document(const Scan& scan, const std::string& text, const Location& top);
+std::shared_ptr<const YamlTree> parse_document(const Scan& scan, const std::string& text,
+                                               const Location& top);
 
 /// Fails as parse_document() does where the parser refuses `text` before `offset`.
-void check_no_refusal_before(const Scan& scan, const std::string& text, const Location& top, std::size_t offset);
+void check_no_refusal_before(const Scan& scan, const std::string& text, const Location& top,
+                             std::size_t offset);
 
 }  // namespace pqgen
