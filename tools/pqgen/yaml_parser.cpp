@@ -3,7 +3,6 @@
 #include <libfyaml.h>
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -56,30 +55,58 @@ std::size_t offset_of(const Scan& scan, const Refusal& refusal) {
     return at;
 }
 
-/// The parser's reason in plain words, or its own words where none are written.
+/// The parser's reason in plain words, or its own words where none are written. A reason is known by how it
+/// begins, as some name what the parser was reading.
 std::string plain_words(const std::string& reason) {
-    static const std::map<std::string_view, std::string_view> kWords = {
-        {"invalid block mapping key on same line as previous key",
-         "a line that fits no map or list above it: is its '- ' or ':' missing, or is it indented unlike the "
-         "lines around it?"},
-        {"block sequence entries are not allowed in this context",
-         "a '- ' where no list can begin: is it indented unlike the items around it?"},
-        {"block mapping values are not allowed in this context",
-         "a ':' where no field can begin: is a ':' or '- ' missing, or a line indented unlike the lines "
-         "around it?"},
-        {"invalid multiline plain key",
-         "a line that runs on into a key below it: is its ':' missing, or is the line below indented unlike "
-         "the lines around it?"},
-        {"did not find expected key",
-         "a line that fits no map or list above it: is its '- ' or ':' missing, or is it indented unlike the "
-         "lines around it?"},
+    constexpr const char* kFitsNothing =
+        "a line that fits no map or list above it: is its '- ' or ':' missing, or is it indented unlike the "
+        "lines around it?";
+    constexpr const char* kFitsNoList =
+        "a line that fits no list above it: is it indented unlike the items around it?";
+    constexpr const char* kNoField =
+        "a ':' where no field can begin: is a ':' or '- ' missing, or a line indented unlike the lines "
+        "around it?";
+    constexpr const char* kNoList =
+        "a '- ' where no list can begin: is it indented unlike the items around it?";
+    static const std::pair<std::string_view, std::string_view> kWords[] = {
+        {"invalid block mapping key on same line as previous key", kFitsNothing},
+        {"invalid indentation in mapping", kFitsNothing},
+        {"invalid scalar at the end of block sequence", kFitsNothing},
+        {"did not find expected key", kFitsNothing},
+        {"invalid mapping in plain multiline", kFitsNothing},
+        {"did not find expected '-' indicator", kFitsNoList},
+        {"wrong indendation in sequence while in mapping", kFitsNoList},
+        {"invalid multiline plain key", kNoField},
+        {"invalid nested block mapping on the same line", kNoField},
+        {"block mapping values are not allowed in this context", kNoField},
+        {"invalid mapping key (not allowed in this context)", kNoField},
+        {"block sequence", kNoList},
+        {"illegal block", kNoList},
         {"missing comma in flow mapping",
          "a map between '{' and '}' that does not end as it should: is a ',' missing between two entries?"},
         {"missing comma in flow sequence",
          "a list between '[' and ']' that does not end as it should: is a ',' missing between two items?"},
+        {"invalid escape",
+         "an escape after a '\\' in double quotes that YAML does not know: no value of the data needs "
+         "quotes"},
+        {"plain scalar cannot start with",
+         "a value that begins with a character that YAML keeps for itself: a value is a number, '_' or a "
+         "name"},
+        {"missing explicit document end marker before directive",
+         "a '%' at the start of a line begins a directive of YAML, which stands only above a file's data: "
+         "delete "
+         "the line, or begin it with '#' to make it a comment"},
+        {"invalid content after document end marker",
+         "'...' ends the document, and nothing but a comment may follow it on its line"},
+        {"invalid trailing content after",
+         "words follow a value in quotes on its line: a comment begins with a space and a '#'"},
+        {"missing ':'", "a key without its ':'"},
+        {"could not find expected ':'", "a key without its ':'"},
     };
-    const auto found = kWords.find(reason);
-    return found == kWords.end() ? reason : std::string(found->second);
+    for (const auto& [start, words] : kWords) {
+        if (reason.compare(0, start.size(), start) == 0) return std::string(words);
+    }
+    return reason;
 }
 
 [[noreturn]] void refuse(const Scan& scan, const Refusal& refusal, const Location& top) {
@@ -134,7 +161,7 @@ std::string plain_words(const std::string& reason) {
                     "it: write the item after the '- ', indented as the others are, or delete the line; " +
                         std::string(kHole));
     }
-    // A plain key that runs over lines ends at the ':' below, where its line fits nothing above.
+    // A plain key that runs over lines ends at the ':' below.
     const bool is_multiline_key = reason == "invalid multiline plain key";
     const Location below = {top.file, std::min(where.line + 1, std::max(scan.line_count(), 1))};
     const Location& at = is_multiline_key ? below : where;
