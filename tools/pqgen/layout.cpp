@@ -162,26 +162,22 @@ std::string_view key_before(std::string_view line, std::size_t colon) {
                        colon - (start == std::string_view::npos ? 0 : start + 1));
 }
 
-/// The words at the front of `rest`, the rest of a line after a bracket that closes a list or map, that no
-/// value holds: nothing where a ',', a bracket or a ':' follows. `is_nested` is for a bracket within
-/// brackets, where the words end where the next item or the enclosing brackets do.
-std::string_view words_after(std::string_view rest, bool is_nested) {
+/// The words at the front of the rest of a line after `closing`, a bracket of `scan` that closes a list or
+/// map, that no value holds: nothing where a ',', a bracket or a ':' follows. `is_nested` is for a bracket
+/// within brackets, where the words end where the next item or the enclosing brackets do.
+std::string_view words_after(const Scan& scan, const Scan::Mark& closing, bool is_nested) {
+    const std::string_view rest = scan.code(closing.line).substr(closing.column);
     const std::size_t next = rest.find_first_not_of(" \t");
     if (next == std::string_view::npos || std::string_view(",]}:").find(rest[next]) != std::string_view::npos)
         return {};
     if (!is_nested) return trimmed(rest.substr(next, rest.find_last_not_of(" \t") + 1 - next));
-    if (rest[next] != '[' && rest[next] != '{')
-        return trimmed(rest.substr(next, rest.find_first_of(",]}", next) - next));
-    // A list or map of its own, as in [[1, 2] [3, 4]]: to where it ends.
-    int depth = 0;
-    std::size_t end = next;
-    for (; end < rest.size(); ++end) {
-        depth += std::string_view("[{").find(rest[end]) != std::string_view::npos   ? 1
-                 : std::string_view("]}").find(rest[end]) != std::string_view::npos ? -1
-                                                                                    : 0;
-        if (depth == 0) break;
-    }
-    return rest.substr(next, std::min(end + 1, rest.size()) - next);
+    const Scan::Mark* opening = scan.bracket_at(closing.offset + 1 + next);
+    if (opening == nullptr) return trimmed(rest.substr(next, rest.find_first_of(",]}", next) - next));
+    // A list or map of its own, as in [[1, 2] [3, 4]]: to where it ends on the line.
+    const Scan::Mark* end = scan.closing_of(*opening);
+    const std::size_t length =
+        end == nullptr || end->line != closing.line ? rest.size() - next : end->offset - opening->offset + 1;
+    return rest.substr(next, length);
 }
 
 /// What is wrong with `words` after `value`, a list or map that the bracket `closing` ends.
@@ -347,8 +343,7 @@ void check_nothing_after_values(const Scan& scan, const Location& top) {
         if (bracket.c == '[' || bracket.c == '{') continue;
         const Scan::Mark& opening = *scan.opening_of(bracket);
         const bool is_nested = scan.depth_at(bracket.offset + 1) > 0;
-        const std::string_view rest = scan.code(bracket.line).substr(bracket.column);
-        const std::string_view words = words_after(rest, is_nested);
+        const std::string_view words = words_after(scan, bracket, is_nested);
         // A bracket after them that closes none is the slip, which the parser's message names.
         if (words.empty() || (!is_nested && words.find_first_of("]}") != std::string_view::npos)) continue;
         const std::string value =

@@ -90,6 +90,11 @@ void Scan::pair_brackets() {
         closes_.push_back(closed);
         depth_after_.push_back(depth);
     }
+    closed_by_.assign(brackets_.size(), -1);
+    for (std::size_t k = 0; k < brackets_.size(); ++k) {
+        if (closes_[k] >= 0)
+            closed_by_[static_cast<std::size_t>(closes_[k])] = static_cast<std::ptrdiff_t>(k);
+    }
     if (depth != 0) balance_ = false;
 }
 
@@ -113,6 +118,18 @@ std::size_t Scan::depth_at(std::size_t offset) const {
 const Scan::Mark* Scan::opening_of(const Mark& closing) const {
     const auto k = static_cast<std::size_t>(&closing - brackets_.data());
     return closes_[k] < 0 ? nullptr : &brackets_[static_cast<std::size_t>(closes_[k])];
+}
+
+const Scan::Mark* Scan::bracket_at(std::size_t offset) const {
+    const std::ptrdiff_t last = last_before(offset + 1);
+    return last < 0 || brackets_[static_cast<std::size_t>(last)].offset != offset
+               ? nullptr
+               : &brackets_[static_cast<std::size_t>(last)];
+}
+
+const Scan::Mark* Scan::closing_of(const Mark& opening) const {
+    const auto k = static_cast<std::size_t>(&opening - brackets_.data());
+    return closed_by_[k] < 0 ? nullptr : &brackets_[static_cast<std::size_t>(closed_by_[k])];
 }
 
 std::size_t Scan::column_at(std::size_t offset) const {

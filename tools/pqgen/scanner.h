@@ -54,6 +54,10 @@ public:
     std::size_t depth_at(std::size_t offset) const;
     /// The bracket that the closing bracket `closing`, one of brackets(), closes, if it closes one.
     const Mark* opening_of(const Mark& closing) const;
+    /// The bracket at `offset`, if one of brackets() stands there.
+    const Mark* bracket_at(std::size_t offset) const;
+    /// The bracket that closes `opening`, one of brackets(), if one does.
+    const Mark* closing_of(const Mark& opening) const;
     /// The quote that opens text in quotes that the file does not close, if one does.
     const std::optional<Mark>& open_quote() const { return open_quote_; }
     /// The first quote that opens text in quotes which its line does not close, if one does.
@@ -81,8 +85,9 @@ private:
     std::vector<Mark> brackets_;
     /// For each bracket, the one left open innermost after it, as an index of brackets_, or -1 for none.
     std::vector<std::ptrdiff_t> open_after_;
-    /// For each bracket, the one that it closes, or -1.
+    /// For each bracket, the one that it closes, or -1; and the one that closes it, or -1.
     std::vector<std::ptrdiff_t> closes_;
+    std::vector<std::ptrdiff_t> closed_by_;
     /// For each bracket, how many are open after it.
     std::vector<std::size_t> depth_after_;
     bool balance_ = true;
