@@ -313,7 +313,8 @@ TEST_F(Pqgen, SlipsOfStructureAreToldAtTheirLineInWordsOfTheirMend) {
         {kVariant, "writes: [{at: 0x10, u8: 1}]\nextends: " + std::string(600, '[') + "\n",
          "lists and maps nested 500 deep", 2},
         // A directive below the data, and a list's line followed by a map's, as the parser tells them.
-        {kVariant, "writes: [{at: 0x10, u8: 1}]\n%YAML 1.2", "a '%' at the start of a line begins a directive"},
+        {kVariant, "writes: [{at: 0x10, u8: 1}]\n%YAML 1.2",
+         "a '%' at the start of a line begins a directive"},
         {kVariant, "- writes\nextends: [other]", "a line that fits no map or list above it"},
         // A list in other brackets, or with a ':' among its items.
         {kVariant, "writes:\n- at: 0x10\n  u8: (10, 32, 96)",

@@ -94,8 +94,7 @@ std::string plain_words(const std::string& reason) {
          "name"},
         {"missing explicit document end marker before directive",
          "a '%' at the start of a line begins a directive of YAML, which stands only above a file's data: "
-         "delete "
-         "the line, or begin it with '#' to make it a comment"},
+         "delete the line, or begin it with '#' to make it a comment"},
         {"invalid content after document end marker",
          "'...' ends the document, and nothing but a comment may follow it on its line"},
         {"invalid trailing content after",
