@@ -31,7 +31,7 @@ in_caller() {
 # cannot be installed is told all that are missing in one message. llvm brings llvm-symbolizer, without which a
 # sanitizer's report shows addresses and no names or lines.
 declare -A packages_of=(
-    [build]="g++ cmake ninja-build libyaml-cpp-dev libgtest-dev libgmock-dev"
+    [build]="g++ cmake ninja-build pkgconf libfyaml-dev libgtest-dev libgmock-dev"
     [bench]="libbenchmark-dev"
     [bench-pqgen]="python3"
     [fuzz]="clang libclang-rt-dev llvm"

@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -207,7 +208,7 @@ TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
              for (std::size_t depth = 1; depth < 600; ++depth) text += std::string(depth, ' ') + "a:\n";
              return text;
          }(),
-         "lists and maps nested 500 deep", 499},
+         "lists and maps nested 500 deep", 500},
         // A list without brackets in a map, where the ',' ends the entry.
         {kVariant, "writes: [{at: 0x10, u8: t}]\ntables:\n  t: {shape: [3], values: 1 x 2, 3}",
          "'3' has no value: between '{' and '}' a ',' ends an entry, so a list is written in '[' and ']', as "
@@ -279,6 +280,92 @@ TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
         {kVariant, "writes:\n  - {at: 0x10, u8: 1}\n \t- {at: 0x11, u8: 2}", "a tab in the indentation"},
     };
     expect_refused(cases);
+}
+
+TEST_F(Pqgen, SlipsOfStructureAreToldAtTheirLineInWordsOfTheirMend) {
+    const std::string utf16 = [] {
+        std::string text;
+        for (const char c : std::string("writes: [{at: 0x10, u8: 1}]\n")) text += std::string{c, '\0'};
+        return text;
+    }();
+    const Slip cases[] = {
+        // A '|' or '>' makes a text of the lines below it, whatever they hold.
+        {kVariant, "writes:\n- at: 0x10\n  u8: |\n    [1, 2]", "'|' makes a text of the lines below it", 3},
+        {kVariant, "writes:\n- at: 0x10\n  u8: >-  # two\n\n    [1, 2]",
+         "'>' makes a text of the lines below it", 3},
+        {kVariant, "writes:\n- in: rows\n  at: 0\n  u8:\n    0-1: |\n      [1, 2]", "remove the '|'", 5},
+        // "..." ends the document where it stands, not where the next one begins.
+        {kVariant, "writes:\n- {at: 0x10, u8: 1}\n...\n- {at: 0x11, u8: 2}",
+         "a '...' ends the YAML document here", 3},
+        {kVariant, "# notes\nwrites: [{at: 0x10, u8: 1}]\n...  # end\n\nextends: [other]\n",
+         "delete the '...'", 3},
+        // Nesting past the bound, at the line that passes it, which the file has.
+        {kVariant, "writes: [{at: 0x10, u8: " + std::string(600, '[') + "1" + std::string(600, ']') + "}]\n",
+         "lists and maps nested 500 deep", 1},
+        {kVariant,
+         "writes: [{at: 0x10, u8: [\n" +
+             [] {
+                 std::string text;
+                 for (int i = 0; i < 600; ++i) text += "[\n";
+                 return text;
+             }(),
+         "lists and maps nested 500 deep", 497},
+        {kVariant, "writes: [{at: 0x10, u8: 1}]\nextends: " + std::string(600, '[') + "\n",
+         "lists and maps nested 500 deep", 2},
+        // A directive below the data, and a list's line followed by a map's, as the parser tells them.
+        {kVariant, "writes: [{at: 0x10, u8: 1}]\n%YAML 1.2",
+         "a '%' at the start of a line begins a directive"},
+        {kVariant, "- writes\nextends: [other]", "a line that fits no map or list above it"},
+        // A list in other brackets, or with a ':' among its items.
+        {kVariant, "writes:\n- at: 0x10\n  u8: (10, 32, 96)",
+         "'(10, 32, 96)': a list is written in '[' and ']', as in [10, 32, 96]", 3},
+        {kVariant, "writes:\n- at: 0x10\n  u8: [10,  32: 96, 128]",
+         "a ':' and a space in a list between '[' and ']' make a map of the item, as of '32: 96'", 3},
+        // A '#' right after a ',' or a bracket begins no comment, whatever the comment holds.
+        {kVariant, "writes:\n- at: 0x10\n  u8: [20,#note\n    96]", "the '#' at column 11 follows ','", 3},
+        {kVariant, "writes:\n- at: 0x10\n  u8: [20,#\xc2\xb0 note\n    96]",
+         "the '#' at column 11 follows ','", 3},
+        {kVariant, "writes: [#\xc2\xb0 note\n  {at: 0x10, u8: 1}]", "the '#' at column 10 follows '['", 1},
+        // A text saved as UTF-16 without its byte order mark, in either order of bytes.
+        {kVariant, utf16, "the file is saved as UTF-16", 1},
+        {kVariant, utf16.substr(1) + '\0', "save it as UTF-8", 1},
+    };
+    expect_refused(cases);
+    // A comment after a space may hold any character that shows as itself, and "..." may end the file.
+    EXPECT_EQ(error_of({{kVariant, "writes: [{at: 0x10, u8: [20, #\xc2\xb0 note\n  96]}]\n...\n# end"}}),
+              "no error");
+}
+
+TEST_F(Pqgen, NestingIsReadOnAStackThatDoesNotGrowWithIt) {
+    // Each text is read on a thread with a small stack: a reader that recursed as deep as the data would
+    // overrun it, at 400 levels in 128 KiB.
+    struct Case {
+        std::string text;
+        std::string error;
+        std::string answer = {};
+    } cases[] = {
+        {"writes: [{at: 0x10, u8: " + std::string(496, '[') + "1" + std::string(496, ']') + "}]",
+         "blocks/blk01/tuned.yaml:1: expected a single value"},
+        {"writes: [{at: 0x10, u8: " + std::string(100'000, '[') + "1" + std::string(100'000, ']') + "}]",
+         "blocks/blk01/tuned.yaml:1: lists and maps nested 500 deep"},
+        {"writes: [{at: 0x10, u8: " + std::string(100'000, '['),
+         "blocks/blk01/tuned.yaml:1: lists and maps nested 500 deep"},
+    };
+    for (Case& one : cases) {
+        pthread_attr_t attributes;
+        ASSERT_EQ(pthread_attr_init(&attributes), 0);
+        ASSERT_EQ(pthread_attr_setstacksize(&attributes, std::size_t{128} << 10), 0);
+        std::function<void()> work = [&] { one.answer = error_of({{kVariant, one.text}}); };
+        pthread_t thread;
+        const auto run = [](void* argument) -> void* {
+            (*static_cast<std::function<void()>*>(argument))();
+            return nullptr;
+        };
+        ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
+        ASSERT_EQ(pthread_join(thread, nullptr), 0);
+        pthread_attr_destroy(&attributes);
+        EXPECT_THAT(one.answer, StartsWith(one.error));
+    }
 }
 
 TEST_F(Pqgen, SlipsOfTheTextAreRefusedAtTheirOwnLineInWordsThatLeadToTheMend) {

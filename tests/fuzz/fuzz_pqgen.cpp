@@ -1,6 +1,9 @@
 // Any text as one file of a small sound data tree: pqgen refuses it in words, naming a file, or compiles it.
 //
-// The first byte of an input chooses the file, in the order of their paths, and the rest is its text.
+// The first byte of an input chooses the file, in the order of their paths, and the rest is its text. Where
+// the text is sound enough for the parser's scanner, the scan's comments must be the parser's.
+#include <libfyaml.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/pqgen/characters.h"
 #include "tools/pqgen/emit.h"
+#include "tools/pqgen/scanner.h"
 
 namespace {
 
@@ -49,6 +54,52 @@ void check_message(const pqgen::Error& error) {
             "a raw control byte in: " + message);
 }
 
+/// Each '#' that begins a comment for the scan does for the parser's scanner too, and no other: one that
+/// stands outside every text that it reads, at the start of a line or after a space or a tab. A text of
+/// lines, after a '|' or '>', is refused whatever its lines hold.
+void check_comments(const std::string& text) {
+    const pqgen::Scan scan(text);
+    if (pqgen::encoding_slip(scan, {std::make_shared<const std::string>("f"), 1})) return;
+    fy_diag_cfg diag_cfg;
+    fy_diag_cfg_default(&diag_cfg);
+    diag_cfg.fp = nullptr;
+    diag_cfg.output_fn = [](fy_diag*, void*, const char*, std::size_t) {};
+    fy_diag* diag = fy_diag_create(&diag_cfg);
+    fy_parse_cfg cfg = {};
+    cfg.flags = static_cast<fy_parse_cfg_flags>(FYPCF_QUIET | FYPCF_SLOPPY_FLOW_INDENTATION |
+                                                FYPCF_DISABLE_DEPTH_LIMIT);
+    cfg.diag = diag;
+    fy_parser* parser = fy_parser_create(&cfg);
+    require(parser != nullptr && fy_parser_set_string(parser, text.data(), text.size()) == 0, "no parser");
+    std::vector<bool> in_text(text.size(), false);
+    bool has_lines = false;
+    while (fy_token* token = fy_scan(parser)) {
+        const fy_scalar_style style = fy_token_scalar_style(token);
+        has_lines = has_lines || (fy_token_get_type(token) == FYTT_SCALAR &&
+                                  (style == FYSS_LITERAL || style == FYSS_FOLDED));
+        const fy_mark* start = fy_token_start_mark(token);
+        const fy_mark* end = fy_token_end_mark(token);
+        if (fy_token_get_type(token) == FYTT_SCALAR && start != nullptr && end != nullptr) {
+            for (std::size_t i = start->input_pos; i < end->input_pos && i < text.size(); ++i)
+                in_text[i] = true;
+        }
+        fy_scan_token_free(parser, token);
+    }
+    const bool is_scanned = !fy_parser_get_stream_error(parser);
+    fy_parser_destroy(parser);
+    fy_diag_destroy(diag);
+    if (!is_scanned || has_lines) return;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool is_comment = scan.part(i) == pqgen::Scan::Part::kComment;
+        const bool begins = is_comment && (i == 0 || scan.part(i - 1) != pqgen::Scan::Part::kComment);
+        const bool after_space =
+            i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t' || text[i - 1] == '\n' || text[i - 1] == '\r';
+        const bool parser_begins = text[i] == '#' && !in_text[i] && after_space;
+        require(begins == parser_begins || (is_comment && !begins),
+                "the scan and the parser disagree on a comment at byte " + std::to_string(i));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -72,7 +123,9 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t length) {
     if (length == 0) return 0;
     const std::size_t chosen = data[0] % g_files.size();
-    write(g_tree / g_files[chosen], std::string(reinterpret_cast<const char*>(data) + 1, length - 1));
+    const std::string text(reinterpret_cast<const char*>(data) + 1, length - 1);
+    check_comments(text);
+    write(g_tree / g_files[chosen], text);
     try {
         pqgen::emit(pqgen::read_tuning(g_tree));
     } catch (const pqgen::Error& error) {

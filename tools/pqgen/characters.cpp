@@ -1,5 +1,6 @@
 #include "tools/pqgen/characters.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -121,35 +122,81 @@ Description described(char32_t code) {
               "the data is written in ASCII, and only comments may hold other characters");
 }
 
-void check_characters(const Scan& scan, const Location& top) {
+namespace {
+
+/// Whether `code` is a control, which no part of a data file may hold, but the tab and the line break.
+bool is_control(char32_t code) {
+    return (code < 0x20 && code != '\t' && code != '\n' && code != '\r') || (code >= 0x7f && code < 0xa0);
+}
+
+/// Whether `text` reads as UTF-16 without its byte order mark: most of its first characters are ASCII,
+/// which UTF-16 writes as two bytes, one of them 0.
+bool is_utf16(const std::string& text) {
+    const std::size_t pairs = std::min<std::size_t>(text.size() / 2, 32);
+    std::size_t low = 0;
+    std::size_t high = 0;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const bool first_is_zero = text[2 * i] == '\0';
+        const bool second_is_zero = text[2 * i + 1] == '\0';
+        if (second_is_zero && !first_is_zero) ++low;
+        if (first_is_zero && !second_is_zero) ++high;
+    }
+    return pairs >= 2 && std::max(low, high) * 4 >= pairs * 3;
+}
+
+/// The first character outside printable ASCII that `take` takes as a slip, with the line and column at
+/// which it stands.
+template <typename Take>
+std::optional<CharacterSlip> first_slip(const Scan& scan, const Location& top, Take take) {
     const std::string& text = scan.text();
-    Location where = top;
-    std::size_t column = 1;
-    for (std::size_t i = 0; i < text.size(); ++column) {
+    for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
-        if (c == '\n') {
-            ++where.line;
-            ++i;
-            column = 0;
-            continue;
-        }
-        const bool is_plain = (c >= ' ' && c <= '~') || c == '\t' || c == '\r';
+        const bool is_plain = (c >= ' ' && c <= '~') || c == '\t' || c == '\r' || c == '\n';
         if (is_plain) {
             ++i;
             continue;
         }
         const auto [code, length] = decoded(text, i);
-        const std::string at = " at column " + std::to_string(column);
-        if (length == 0) {
-            throw Error(where, "the byte " + byte_in_hex(c) + at +
-                                   " is not UTF-8: save the file as UTF-8, and write the data in ASCII");
-        }
-        if (scan.part(i) != Scan::Part::kComment || !is_fit_for_comment(code)) {
-            const Description description = described(code);
-            throw Error(where, description.what + at + ", " + description.advice);
-        }
-        i += length;
+        const auto column = [&] { return " at column " + std::to_string(scan.column_at(i)); };
+        if (auto reason = take(i, code, length, column))
+            return CharacterSlip{i, Error({top.file, scan.line_at(i)}, *reason)};
+        i += std::max<std::size_t>(length, 1);
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<CharacterSlip> encoding_slip(const Scan& scan, const Location& top) {
+    const std::string& text = scan.text();
+    return first_slip(scan, top,
+                      [&](std::size_t at, char32_t code, std::size_t length,
+                          const auto& column) -> std::optional<std::string> {
+                          if (length == 0) {
+                              return "the byte " + byte_in_hex(text[at]) + column() +
+                                     " is not UTF-8: save the file as UTF-8, and write the data in ASCII";
+                          }
+                          if (!is_control(code)) return std::nullopt;
+                          if (code == 0 && is_utf16(text)) {
+                              return std::string(
+                                  "the file is saved as UTF-16, two bytes a character, one of them a null "
+                                  "byte: save it as UTF-8, and write the data in ASCII");
+                          }
+                          const Description description = described(code);
+                          return description.what + column() + ", " + description.advice;
+                      });
+}
+
+std::optional<CharacterSlip> character_slip(const Scan& scan, const Location& top) {
+    return first_slip(scan, top,
+                      [&](std::size_t at, char32_t code, std::size_t length,
+                          const auto& column) -> std::optional<std::string> {
+                          if (length == 0 || is_control(code)) return std::nullopt;
+                          if (scan.part(at) == Scan::Part::kComment && is_fit_for_comment(code))
+                              return std::nullopt;
+                          const Description description = described(code);
+                          return description.what + column() + ", " + description.advice;
+                      });
 }
 
 }  // namespace pqgen

@@ -2,6 +2,8 @@
 // a byte that is no UTF-8.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "tools/pqgen/error.h"
@@ -21,9 +23,19 @@ Description described(char32_t code);
 /// Such as "0xff" for a byte.
 std::string byte_in_hex(char byte);
 
-/// Fails at the first character outside printable ASCII, other than the tab and the line break, and at the
-/// first byte that is not UTF-8. Comments may hold characters outside ASCII that show as themselves, as
-/// they are never read. The message names the character, which a terminal would show raw or not at all.
-void check_characters(const Scan& scan, const Location& top);
+/// A character that the data may not hold, where it stands.
+struct CharacterSlip {
+    std::size_t offset;
+    Error error;
+};
+
+/// The first byte that is not UTF-8, or the first control other than the tab and the line break, such as a
+/// null byte: what the parser is never given.
+std::optional<CharacterSlip> encoding_slip(const Scan& scan, const Location& top);
+
+/// The first character outside printable ASCII that stands outside a comment, or that no comment may hold.
+/// Comments may hold characters outside ASCII that show as themselves, as they are never read. The message
+/// names the character, which a terminal would show raw or not at all.
+std::optional<CharacterSlip> character_slip(const Scan& scan, const Location& top);
 
 }  // namespace pqgen

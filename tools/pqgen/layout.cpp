@@ -13,24 +13,23 @@ namespace {
 /// What a ',' would be to the parser, as the text outside quotes and comments goes by.
 class CommaContext {
 public:
-    /// Whether a ',' here would be part of no value: outside brackets, where an item begins, after a closing
-    /// bracket, or in an anchor, tag or alias that begins an item.
-    bool is_stray() const { return depth_ == 0 && (at_item_start_ || after_close_ || in_property_); }
+    /// Whether a ',' here, outside brackets, would be part of no value: where an item begins, after a
+    /// closing bracket, or in an anchor, tag or alias that begins an item.
+    bool is_stray() const { return at_item_start_ || after_close_ || in_property_; }
 
-    void step(char c, char next) {
+    /// Takes `c`, which `next` follows, outside brackets if `is_outside`, and after which `is_closed` if it
+    /// closes the last bracket open.
+    void step(char c, char next, bool is_outside, bool is_closed) {
         const bool is_space = c == ' ' || c == '\t' || c == '\r';
         const bool is_indicator = (c == '-' || c == ':' || c == '?') && (next == ' ' || next == '\n');
-        const bool begins_property = depth_ == 0 && at_item_start_ && (c == '&' || c == '!' || c == '*');
+        const bool begins_property = is_outside && at_item_start_ && (c == '&' || c == '!' || c == '*');
         in_property_ = begins_property || (in_property_ && !is_space && c != '\n');
-        if (c == '[' || c == '{') ++depth_;
-        if ((c == ']' || c == '}') && depth_ > 0) --depth_;
-        after_close_ = (depth_ == 0 && (c == ']' || c == '}')) || (after_close_ && is_space);
+        after_close_ = is_closed || (after_close_ && is_space);
         at_item_start_ = c == '\n' || ((is_space || is_indicator || in_property_) && at_item_start_) ||
                          (c == ':' && is_indicator);
     }
 
 private:
-    int depth_ = 0;
     bool at_item_start_ = true;  ///< only spaces, "- ", ": " or "? " since the line or the item began
     bool after_close_ = false;   ///< only spaces since a bracket closed at the top
     bool in_property_ = false;
@@ -163,26 +162,22 @@ std::string_view key_before(std::string_view line, std::size_t colon) {
                        colon - (start == std::string_view::npos ? 0 : start + 1));
 }
 
-/// The words at the front of `rest`, the rest of a line after a bracket that closes a list or map, that no
-/// value holds: nothing where a ',', a bracket or a ':' follows. `is_nested` is for a bracket within
-/// brackets, where the words end where the next item or the enclosing brackets do.
-std::string_view words_after(std::string_view rest, bool is_nested) {
+/// The words at the front of the rest of a line after `closing`, a bracket of `scan` that closes a list or
+/// map, that no value holds: nothing where a ',', a bracket or a ':' follows. `is_nested` is for a bracket
+/// within brackets, where the words end where the next item or the enclosing brackets do.
+std::string_view words_after(const Scan& scan, const Scan::Mark& closing, bool is_nested) {
+    const std::string_view rest = scan.code(closing.line).substr(closing.column);
     const std::size_t next = rest.find_first_not_of(" \t");
     if (next == std::string_view::npos || std::string_view(",]}:").find(rest[next]) != std::string_view::npos)
         return {};
     if (!is_nested) return trimmed(rest.substr(next, rest.find_last_not_of(" \t") + 1 - next));
-    if (rest[next] != '[' && rest[next] != '{')
-        return trimmed(rest.substr(next, rest.find_first_of(",]}", next) - next));
-    // A list or map of its own, as in [[1, 2] [3, 4]]: to where it ends.
-    int depth = 0;
-    std::size_t end = next;
-    for (; end < rest.size(); ++end) {
-        depth += std::string_view("[{").find(rest[end]) != std::string_view::npos   ? 1
-                 : std::string_view("]}").find(rest[end]) != std::string_view::npos ? -1
-                                                                                    : 0;
-        if (depth == 0) break;
-    }
-    return rest.substr(next, std::min(end + 1, rest.size()) - next);
+    const Scan::Mark* opening = scan.bracket_at(closing.offset + 1 + next);
+    if (opening == nullptr) return trimmed(rest.substr(next, rest.find_first_of(",]}", next) - next));
+    // A list or map of its own, as in [[1, 2] [3, 4]]: to where it ends on the line.
+    const Scan::Mark* end = scan.closing_of(*opening);
+    const std::size_t length =
+        end == nullptr || end->line != closing.line ? rest.size() - next : end->offset - opening->offset + 1;
+    return rest.substr(next, length);
 }
 
 /// What is wrong with `words` after `value`, a list or map that the bracket `closing` ends.
@@ -274,9 +269,9 @@ void check_no_merge_marks(const Scan& scan, const Location& top) {
 
 std::string check_layout(const Scan& scan, const Location& top) {
     std::string text = scan.text();
-    Location where = top;
     bool in_indentation = true;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        const Location where = {top.file, scan.line_at(i)};
         if (text[i] == '\r' && text.compare(i, 2, "\r\n") != 0) {
             throw Error(where,
                         "this line ends in a carriage return alone, which YAML does not read as the end "
@@ -288,7 +283,6 @@ std::string check_layout(const Scan& scan, const Location& top) {
             text[i] = ' ';
         }
         in_indentation = text[i] == '\n' || (in_indentation && text[i] == ' ');
-        if (text[i] == '\n') ++where.line;
     }
     return text;
 }
@@ -299,49 +293,30 @@ void check_no_stray_comma(const Scan& scan, const Location& top) {
     const auto visible = [&](std::size_t i) {
         return i >= text.size() ? '\n' : scan.part(i) == Scan::Part::kCode ? text[i] : ' ';
     };
-    Location where = top;
     CommaContext context;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (visible(i) == ',' && context.is_stray()) {
-            throw Error(where,
+        const bool is_outside = scan.depth_at(i) == 0;
+        if (visible(i) == ',' && is_outside && context.is_stray()) {
+            throw Error({top.file, scan.line_at(i)},
                         "a ',' outside '[ ]' and '{ }' that no value holds: in a list written line by "
                         "line, each item begins with '- ', and a comma separates items only between "
                         "brackets");
         }
-        context.step(visible(i), visible(i + 1));
-        if (text[i] == '\n') ++where.line;
+        const bool is_closed = (visible(i) == ']' || visible(i) == '}') && scan.depth_at(i + 1) == 0;
+        context.step(visible(i), visible(i + 1), is_outside, is_closed);
     }
 }
 
 void check_no_cut_list(const Scan& scan, const Location& top) {
-    const std::string& text = scan.text();
-    const auto is_in_comment = [&](std::size_t i) { return scan.part(i) == Scan::Part::kComment; };
-    std::vector<char> open;
-    Location where = top;
-    std::size_t line_start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\n') {
-            ++where.line;
-            line_start = i + 1;
-            continue;
-        }
-        // Between brackets, the parser takes a '#' right after a ',' or the bracket for a comment too.
-        const bool is_comment =
-            is_in_comment(i)
-                ? i == 0 || !is_in_comment(i - 1)
-                : c == '#' && i > 0 && std::string_view(",[{").find(text[i - 1]) != std::string_view::npos;
-        if (is_comment && !open.empty()) {
-            const std::size_t end = std::min(text.find('\n', i), text.size());
-            const bool is_whole_line = text.find_first_not_of(" \t", line_start) == i;
-            if (const auto items = cut_items(std::string_view(text).substr(i + 1, end - i - 1)))
-                throw Error(where, cut_by_comment(*items, open.back(), i - line_start + 1, is_whole_line));
-            i = end - 1;  // a bracket in the comment opens or closes nothing
-            continue;
-        }
-        if (scan.part(i) != Scan::Part::kCode) continue;
-        if (c == '[' || c == '{') open.push_back(c);
-        if ((c == ']' || c == '}') && !open.empty()) open.pop_back();
+    for (int number = 1; number <= scan.line_count(); ++number) {
+        const std::string_view code = scan.code(number);
+        const std::string_view line = scan.line(number);
+        if (code.size() == line.size()) continue;  // no comment
+        const Scan::Mark* open = scan.open_at(scan.line_start(number) + code.size());
+        if (open == nullptr) continue;
+        const bool is_whole_line = code.find_first_not_of(" \t") == std::string_view::npos;
+        if (const auto items = cut_items(line.substr(code.size() + 1)))
+            throw Error({top.file, number}, cut_by_comment(*items, open->c, code.size() + 1, is_whole_line));
     }
 }
 
@@ -364,24 +339,18 @@ void check_colons(const Scan& scan, const Location& top) {
 
 void check_nothing_after_values(const Scan& scan, const Location& top) {
     if (!scan.brackets_balance()) return;  // the parser's message names the bracket
-    std::vector<Scan::Mark> open;
     for (const Scan::Mark& bracket : scan.brackets()) {
-        if (bracket.c == '[' || bracket.c == '{') {
-            open.push_back(bracket);
-            continue;
-        }
-        if (open.empty() || open.back().c != (bracket.c == ']' ? '[' : '{')) return;  // the parser says so
-        const Scan::Mark opening = open.back();
-        open.pop_back();
-        const std::string_view rest = scan.code(bracket.line).substr(bracket.column);
-        const std::string_view words = words_after(rest, !open.empty());
+        if (bracket.c == '[' || bracket.c == '{') continue;
+        const Scan::Mark& opening = *scan.opening_of(bracket);
+        const bool is_nested = scan.depth_at(bracket.offset + 1) > 0;
+        const std::string_view words = words_after(scan, bracket, is_nested);
         // A bracket after them that closes none is the slip, which the parser's message names.
-        if (words.empty() || (open.empty() && words.find_first_of("]}") != std::string_view::npos)) continue;
+        if (words.empty() || (!is_nested && words.find_first_of("]}") != std::string_view::npos)) continue;
         const std::string value =
             opening.line == bracket.line
                 ? std::string(scan.text().substr(opening.offset, bracket.offset + 1 - opening.offset))
                 : std::string(1, bracket.c);
-        throw Error({top.file, bracket.line}, what_follows(value, bracket.c, words, !open.empty()));
+        throw Error({top.file, bracket.line}, what_follows(value, bracket.c, words, is_nested));
     }
 }
 
@@ -419,13 +388,8 @@ void check_block_lines(const Scan& scan, const Location& top) {
     // Where a bracket is missing or one too many, the lines are not what they seem: the parser's message
     // names the bracket.
     if (!scan.brackets_balance()) return;
-    auto bracket = scan.brackets().begin();
-    int depth = 0;
     for (int number = 1; number <= scan.line_count(); ++number) {
-        const bool is_in_brackets = depth > 0;
-        for (; bracket != scan.brackets().end() && bracket->line == number; ++bracket)
-            depth = std::max(depth + (bracket->c == '[' || bracket->c == '{' ? 1 : -1), 0);
-        if (is_in_brackets) continue;
+        if (scan.depth_at(scan.line_start(number)) > 0) continue;
         const std::string_view code = scan.code(number);
         const std::size_t indent = code.find_first_not_of(' ');
         if (indent == std::string_view::npos) continue;

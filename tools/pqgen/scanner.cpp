@@ -55,6 +55,7 @@ Scan::Scan(std::string text) : text_(std::move(text)), parts_(text_.size(), Part
     if (open_quote_ && !quote_across_lines_) quote_across_lines_ = open_quote_;
     if (line_start < text_.size() || text_.empty() || text_.back() != '\n')
         end_line(line_start, text_.size(), is_blank);
+    pair_brackets();
 }
 
 void Scan::end_line(std::size_t start, std::size_t end, bool is_blank) {
@@ -66,18 +67,78 @@ void Scan::end_line(std::size_t start, std::size_t end, bool is_blank) {
     lines_.push_back({start, length, static_cast<std::size_t>(comment - first), is_blank});
 }
 
-bool Scan::brackets_balance() const {
-    std::string open;
-    for (const Mark& bracket : brackets_) {
-        if (bracket.c == '[' || bracket.c == '{') {
-            open += bracket.c;
-        } else if (open.empty() || open.back() != (bracket.c == ']' ? '[' : '{')) {
-            return false;
+void Scan::pair_brackets() {
+    std::ptrdiff_t open = -1;
+    std::vector<std::ptrdiff_t> parent(brackets_.size(), -1);
+    std::size_t depth = 0;
+    for (std::size_t k = 0; k < brackets_.size(); ++k) {
+        const char c = brackets_[k].c;
+        std::ptrdiff_t closed = -1;
+        if (c == '[' || c == '{') {
+            parent[k] = open;
+            open = static_cast<std::ptrdiff_t>(k);
+            ++depth;
+        } else if (open >= 0) {
+            closed = open;
+            if (brackets_[static_cast<std::size_t>(open)].c != (c == ']' ? '[' : '{')) balance_ = false;
+            open = parent[static_cast<std::size_t>(open)];
+            --depth;
         } else {
-            open.pop_back();
+            balance_ = false;
         }
+        open_after_.push_back(open);
+        closes_.push_back(closed);
+        depth_after_.push_back(depth);
     }
-    return open.empty();
+    closed_by_.assign(brackets_.size(), -1);
+    for (std::size_t k = 0; k < brackets_.size(); ++k) {
+        if (closes_[k] >= 0)
+            closed_by_[static_cast<std::size_t>(closes_[k])] = static_cast<std::ptrdiff_t>(k);
+    }
+    if (depth != 0) balance_ = false;
+}
+
+std::ptrdiff_t Scan::last_before(std::size_t offset) const {
+    const auto after = std::lower_bound(brackets_.begin(), brackets_.end(), offset,
+                                        [](const Mark& mark, std::size_t at) { return mark.offset < at; });
+    return (after - brackets_.begin()) - 1;
+}
+
+const Scan::Mark* Scan::open_at(std::size_t offset) const {
+    const std::ptrdiff_t last = last_before(offset);
+    if (last < 0 || open_after_[static_cast<std::size_t>(last)] < 0) return nullptr;
+    return &brackets_[static_cast<std::size_t>(open_after_[static_cast<std::size_t>(last)])];
+}
+
+std::size_t Scan::depth_at(std::size_t offset) const {
+    const std::ptrdiff_t last = last_before(offset);
+    return last < 0 ? 0 : depth_after_[static_cast<std::size_t>(last)];
+}
+
+const Scan::Mark* Scan::opening_of(const Mark& closing) const {
+    const auto k = static_cast<std::size_t>(&closing - brackets_.data());
+    return closes_[k] < 0 ? nullptr : &brackets_[static_cast<std::size_t>(closes_[k])];
+}
+
+const Scan::Mark* Scan::bracket_at(std::size_t offset) const {
+    const std::ptrdiff_t last = last_before(offset + 1);
+    return last < 0 || brackets_[static_cast<std::size_t>(last)].offset != offset
+               ? nullptr
+               : &brackets_[static_cast<std::size_t>(last)];
+}
+
+const Scan::Mark* Scan::closing_of(const Mark& opening) const {
+    const auto k = static_cast<std::size_t>(&opening - brackets_.data());
+    return closed_by_[k] < 0 ? nullptr : &brackets_[static_cast<std::size_t>(closed_by_[k])];
+}
+
+std::size_t Scan::column_at(std::size_t offset) const {
+    std::size_t column = 1;
+    for (std::size_t at = line_start(line_at(offset)); at < offset && at < text_.size(); ++column) {
+        const auto lead = static_cast<unsigned char>(text_[at]);
+        at += lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+    }
+    return column;
 }
 
 std::size_t Scan::line_start(int number) const {

@@ -40,11 +40,24 @@ public:
     std::string_view code(int number) const;
     /// Whether line `number` holds nothing but spaces and tabs, as a blank line of YAML does.
     bool is_blank(int number) const;
+    /// The column from 1 of the character at `offset`, counted in characters.
+    std::size_t column_at(std::size_t offset) const;
 
     /// Each bracket that YAML reads as one, outside comments and quotes, in the order written.
     const std::vector<Mark>& brackets() const { return brackets_; }
     /// Whether each bracket is closed by one of its kind, and each closing bracket closes one.
-    bool brackets_balance() const;
+    bool brackets_balance() const { return balance_; }
+    /// The bracket that is open innermost just before `offset`, if one is. A closing bracket closes the
+    /// innermost open, of whichever kind, and one that closes none is passed over.
+    const Mark* open_at(std::size_t offset) const;
+    /// How many brackets are open just before `offset`, as open_at() counts them.
+    std::size_t depth_at(std::size_t offset) const;
+    /// The bracket that the closing bracket `closing`, one of brackets(), closes, if it closes one.
+    const Mark* opening_of(const Mark& closing) const;
+    /// The bracket at `offset`, if one of brackets() stands there.
+    const Mark* bracket_at(std::size_t offset) const;
+    /// The bracket that closes `opening`, one of brackets(), if one does.
+    const Mark* closing_of(const Mark& opening) const;
     /// The quote that opens text in quotes that the file does not close, if one does.
     const std::optional<Mark>& open_quote() const { return open_quote_; }
     /// The first quote that opens text in quotes which its line does not close, if one does.
@@ -54,6 +67,10 @@ private:
     /// Adds the line from `start` to `end`, where its line break or the text ends, and notes a quote that it
     /// leaves open.
     void end_line(std::size_t start, std::size_t end, bool is_blank);
+    /// Pairs the brackets, and notes what each leaves open.
+    void pair_brackets();
+    /// The index in brackets_ of the last bracket before `offset`, or -1.
+    std::ptrdiff_t last_before(std::size_t offset) const;
 
     struct Line {
         std::size_t start;
@@ -66,6 +83,14 @@ private:
     std::vector<Part> parts_;
     std::vector<Line> lines_;
     std::vector<Mark> brackets_;
+    /// For each bracket, the one left open innermost after it, as an index of brackets_, or -1 for none.
+    std::vector<std::ptrdiff_t> open_after_;
+    /// For each bracket, the one that it closes, or -1; and the one that closes it, or -1.
+    std::vector<std::ptrdiff_t> closes_;
+    std::vector<std::ptrdiff_t> closed_by_;
+    /// For each bracket, how many are open after it.
+    std::vector<std::size_t> depth_after_;
+    bool balance_ = true;
     std::optional<Mark> open_quote_;
     std::optional<Mark> quote_across_lines_;
 };

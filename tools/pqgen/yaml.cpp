@@ -28,7 +28,14 @@ Yaml Yaml::load(const fs::path& root, const fs::path& file) {
 
 Yaml Yaml::load(const fs::path& file, std::shared_ptr<const Scan> scan) {
     const Location top = top_of(file);
-    check_characters(*scan, top);
+    // The first character that the data may not hold is told, unless the parser refuses the text before it:
+    // a '#' that begins no comment, as in "[20,#note", leaves what follows it no comment. The parser reads no
+    // text that holds a byte that is not UTF-8 or a control.
+    const auto encoding = encoding_slip(*scan, top);
+    const auto character = character_slip(*scan, top);
+    if (encoding && (!character || encoding->offset < character->offset)) throw encoding->error;
+    if (character && !encoding) check_no_refusal_before(*scan, scan->text(), top, character->offset);
+    if (character) throw character->error;
     const std::string parsed = check_layout(*scan, top);
     check_no_stray_comma(*scan, top);
     check_no_cut_list(*scan, top);
@@ -36,38 +43,51 @@ Yaml Yaml::load(const fs::path& file, std::shared_ptr<const Scan> scan) {
     check_block_lines(*scan, top);
     check_colons(*scan, top);
     check_nothing_after_values(*scan, top);
-    const YAML::Node document = parse_document(*scan, parsed, top);
-    return Yaml(document, top, std::move(scan)).child(document);
+    std::shared_ptr<const YamlTree> tree = parse_document(*scan, parsed, top);
+    const YamlNode& root = tree->nodes[tree->root];
+    return Yaml(tree, root, top, std::move(scan)).child(root);
 }
 
-std::string_view Yaml::source_at(const YAML::Node& node) const {
-    const int position = node.Mark().pos;
-    if (position < 0 || static_cast<std::size_t>(position) > source_->text().size()) return {};
-    return std::string_view(source_->text()).substr(static_cast<std::size_t>(position));
+std::string_view Yaml::source_at(const YamlNode& node) const {
+    if (node.offset > source_->text().size()) return {};
+    return std::string_view(source_->text()).substr(node.offset);
 }
 
-bool Yaml::is_written_null(const YAML::Node& node) const {
-    if (!node.IsNull()) return false;
-    const std::string_view text = source_at(node);
+bool Yaml::is_null(const YamlNode& node) {
+    return node.kind == YamlNode::Kind::kText && node.style == YamlNode::Style::kPlain &&
+           (node.text.empty() || is_written_null(node));
+}
+
+bool Yaml::is_written_null(const YamlNode& node) {
+    if (node.kind != YamlNode::Kind::kText || node.style != YamlNode::Style::kPlain) return false;
     constexpr std::string_view kWords[] = {"~", "null", "Null", "NULL"};
-    return std::any_of(std::begin(kWords), std::end(kWords), [&](std::string_view word) {
-        const char after = text.size() > word.size() ? text[word.size()] : ' ';
-        return text.substr(0, word.size()) == word &&
-               std::string_view(" \t\r\n,]}#").find(after) != std::string_view::npos;
-    });
+    return std::find(std::begin(kWords), std::end(kWords), node.text) != std::end(kWords);
 }
 
-Yaml Yaml::child(const YAML::Node& node) const {
-    // The mark of an omitted value points at whatever follows it.
-    const bool is_omitted = node.IsNull() && !is_written_null(node);
-    Location where = is_omitted ? where_ : Location{where_.file, node.Mark().line + 1};
+std::size_t Yaml::lines_mark(const YamlNode& node) const {
+    // The last character before the text's lines that is neither a space nor in a comment.
+    const std::string& text = source_->text();
+    std::size_t at = std::min(node.offset, text.size());
+    while (at > 0 && (source_->part(at - 1) != Scan::Part::kCode ||
+                      std::string_view(" \t\r\n").find(text[at - 1]) != std::string_view::npos)) {
+        --at;
+    }
+    // Past the signs of its indentation and of its last line break, as in "|-" or ">2".
+    while (at > 1 && std::string_view("-+0123456789").find(text[at - 1]) != std::string_view::npos) --at;
+    return at == 0 ? 0 : at - 1;
+}
+
+Yaml Yaml::child(const YamlNode& node) const {
+    // An omitted value is told at the line of what holds it.
+    const bool is_omitted = node.is_omitted;
+    Location where = is_omitted ? where_ : Location{where_.file, node.line};
     const std::string_view text = source_at(node);
     const std::size_t position = source_->text().size() - text.size();
     const auto is_digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
     where.follows_digit_comma = !is_omitted && position >= 2 && !text.empty() && is_digit(text[0]) &&
                                 (source_->text())[position - 1] == ',' &&
                                 is_digit((source_->text())[position - 2]);
-    return {node, where, source_};
+    return {tree_, node, where, source_};
 }
 
 /// For a "~" or "null", which YAML reads as nothing, where the data may have meant "_".
@@ -75,12 +95,29 @@ constexpr const char* kWrittenNull =
     " reads as nothing in YAML: a hole, which leaves the field as it is, is written _";
 
 const std::string& Yaml::text() const {
-    if (is_written_null(node_))
-        fail("'" + std::string(source_at(node_).substr(0, 1) == "~" ? "~" : "null") + "'" + kWrittenNull);
-    if (node_.IsNull())
+    if (is_written_null(*node_))
+        fail("'" + std::string(node_->text == "~" ? "~" : "null") + "'" + kWrittenNull);
+    if (is_null(*node_))
         fail("expected a value, and nothing is written: a ',' too many, or nothing after a ':'?");
-    if (!node_.IsScalar()) fail("expected a single value");
-    return node_.Scalar();
+    if (node_->is_pair && node_->count == 2) {
+        const Yaml key = child(tree_->item(*node_, 0));
+        const Yaml value = child(tree_->item(*node_, 1));
+        const std::string written =
+            key.is_text() && value.is_text() ? "'" + key.text() + ": " + value.text() + "'" : "it";
+        fail("a ':' and a space in a list between '[' and ']' make a map of the item, as of " + written +
+             ": a list holds single values, parted by ',' alone");
+    }
+    if (node_->kind != YamlNode::Kind::kText) fail("expected a single value");
+    if (node_->style == YamlNode::Style::kLines) {
+        const std::size_t mark = lines_mark(*node_);
+        const char indicator = source_->text()[mark];
+        throw Error({where_.file, source_->line_at(mark)},
+                    "'" + std::string(1, indicator) +
+                        "' makes a text of the lines below it, which no value of "
+                        "the data is: remove the '" +
+                        std::string(1, indicator) + "', and the lines below are read as the value");
+    }
+    return node_->text;
 }
 
 std::size_t Yaml::whole_number(std::string_view what, std::size_t lowest, std::size_t highest) const {
@@ -88,72 +125,49 @@ std::size_t Yaml::whole_number(std::string_view what, std::size_t lowest, std::s
 }
 
 std::vector<Yaml> Yaml::items() const {
-    if (node_.IsMap()) fail("expected a list");
-    if (node_.IsScalar()) return {*this};
-    std::vector<Yaml> items;
-    items.reserve(node_.size());
-    std::optional<YAML::Mark> previous;  // a Node is not assigned, as that would change the document
-    for (const YAML::Node& item : node_) {
-        if (item.IsNull() && !is_written_null(item)) refuse_empty_item(previous, item);
-        if (item.IsNull()) child(item).text();
-        items.push_back(child(item));
-        previous = item.Mark();
+    if (is_map()) fail("expected a list");
+    if (is_null(*node_)) return {};
+    if (is_text()) {
+        // "(10, 32, 96)" reads as one text.
+        const std::string& written = node_->text;
+        if (node_->style == YamlNode::Style::kPlain && written.size() > 2 && written.front() == '(' &&
+            written.back() == ')' && written.find(',') != std::string::npos) {
+            fail("'" + written.substr(0, 24) + (written.size() > 24 ? "...'" : "'") +
+                 ": a list is written in '[' and ']', as in [" +
+                 written.substr(1, std::min<std::size_t>(written.size() - 2, 20)) +
+                 (written.size() > 22 ? "...]" : "]"));
+        }
+        return {*this};
     }
-    if (node_.Style() == YAML::EmitterStyle::Flow) mark_thousands_splits(items);
+    std::vector<Yaml> items;
+    items.reserve(node_->count);
+    for (std::uint32_t i = 0; i < node_->count; ++i) {
+        const YamlNode& item = tree_->item(*node_, i);
+        if (is_null(item) && !is_written_null(item)) refuse_empty_item(item);
+        if (is_null(item)) child(item).text();
+        items.push_back(child(item));
+    }
+    if (node_->is_flow) mark_thousands_splits(items);
     return items;
 }
 
-void Yaml::refuse_empty_item(const std::optional<YAML::Mark>& previous, const YAML::Node& item) const {
-    const Scan& scan = *source_;
-    const YAML::Mark from = previous.value_or(node_.Mark());
-    const YAML::Mark to = item.Mark();
+void Yaml::refuse_empty_item(const YamlNode& item) const {
     constexpr const char* kHole = "a hole, which leaves the field as it is, is written _";
-    if (node_.Style() != YAML::EmitterStyle::Flow && !from.is_null()) {
-        // The item's mark points at whatever follows it, lines below perhaps: its '-' stands between.
-        const int last = to.is_null() ? scan.line_count() : to.line + 1;
-        const std::string dash =
-            std::string(static_cast<std::size_t>(std::max(node_.Mark().column, 0)), ' ') + "-";
-        for (int line = from.line + 1; line <= last; ++line) {
-            const std::string_view code = scan.code(line);
-            if (code.substr(0, code.find_last_not_of(" \t") + 1) != dash) continue;
-            throw Error({where_.file, line},
-                        "a '-' alone, with no item after it: write the item after the '- ', "
-                        "or delete the line; " +
-                            std::string(kHole));
-        }
-    }
-    if (node_.Style() == YAML::EmitterStyle::Flow && !from.is_null()) {
-        if (const auto line = line_of_empty_item(from)) {
-            throw Error({where_.file, *line},
-                        "an empty item in this list: two commas with nothing between them, or a ',' where an "
-                        "item belongs; " +
-                            std::string(kHole));
-        }
+    // An item that is nothing stands where its '-' does.
+    if (!node_->is_flow && item.offset < source_->text().size() && source_->text()[item.offset] == '-') {
+        throw Error(
+            {where_.file, item.line},
+            "a '-' alone, with no item after it: write the item after the '- ', or delete the line; " +
+                std::string(kHole));
     }
     fail("an empty item in this list: two commas with nothing between, or a '-' alone; " +
          std::string(kHole));
 }
 
-std::optional<int> Yaml::line_of_empty_item(const YAML::Mark& from) const {
-    // The ',' or the '[' after which nothing stands before the next ',' or the ']'.
-    const Scan& scan = *source_;
-    const std::string& text = scan.text();
-    std::optional<char> last;
-    for (auto at = static_cast<std::size_t>(from.pos); at < text.size(); ++at) {
-        const char c = text[at];
-        if (scan.part(at) != Scan::Part::kCode || c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-        if ((c == ',' || c == ']') && (last == ',' || (last == '[' && c == ','))) return scan.line_at(at);
-        last = c;
-    }
-    return std::nullopt;
-}
-
-void Yaml::refuse_empty_key(const YAML::Node& key, const YAML::Node& value) const {
-    // The mark of a key that is nothing is where its ':' or the ',' before it stands.
-    if (key.Mark().is_null())
-        fail("expected a value, and nothing is written: a ',' too many, or nothing after a ':'?");
-    const Location where = {where_.file, key.Mark().line + 1};
-    if (node_.Style() == YAML::EmitterStyle::Flow && value.IsNull() && !is_written_null(value)) {
+void Yaml::refuse_empty_key(const YamlNode& key, const YamlNode& value) const {
+    // The place of a key that is nothing is where its ':' or the ',' before it stands.
+    const Location where = {where_.file, key.line};
+    if (node_->is_flow && is_null(value) && !is_written_null(value)) {
         throw Error(where,
                     "an empty entry in this map: two commas with nothing between them, or a ':' with no key "
                     "before it");
@@ -162,7 +176,7 @@ void Yaml::refuse_empty_key(const YAML::Node& key, const YAML::Node& value) cons
 }
 
 bool Yaml::has_spaced_comma_before(const Yaml& item) const {
-    std::size_t at = source_->text().size() - source_at(item.node_).size();
+    std::size_t at = source_->text().size() - source_at(*item.node_).size();
     const std::size_t start = at;
     while (at > 0 && ((source_->text())[at - 1] == ' ' || (source_->text())[at - 1] == '\t')) --at;
     return at < start && at > 0 && (source_->text())[at - 1] == ',';
@@ -215,28 +229,31 @@ void Yaml::check_no_thousands_split(bool decimal) const {
 }
 
 std::vector<std::pair<Yaml, Yaml>> Yaml::entries() const {
-    if (!node_.IsMap()) fail("expected a map");
+    if (!is_map()) fail("expected a map");
     std::vector<std::pair<Yaml, Yaml>> entries;
+    entries.reserve(node_->count / 2);
     std::map<std::string, Location> seen;
-    for (const auto& entry : node_) {
-        if (entry.first.IsNull() && !is_written_null(entry.first))
-            refuse_empty_key(entry.first, entry.second);
-        const Yaml key = child(entry.first);
+    for (std::uint32_t i = 0; i + 1 < node_->count; i += 2) {
+        const YamlNode& written_key = tree_->item(*node_, i);
+        const YamlNode& written_value = tree_->item(*node_, i + 1);
+        if (is_null(written_key) && !is_written_null(written_key))
+            refuse_empty_key(written_key, written_value);
+        const Yaml key = child(written_key);
         const auto [first, is_new] = seen.emplace(key.text(), key.where());
         if (!is_new) key.fail("repeated key '" + key.text() + "', first at " + first->second.text());
         // "{0-3, 8: 1}" reads as the two entries "0-3" and "8", and "{0: 7,5}" as "0: 7" and "5".
         const bool is_index = std::isdigit(static_cast<unsigned char>(key.text().c_str()[0])) != 0;
-        const bool has_no_value = entry.second.IsNull() && !is_written_null(entry.second);
-        const bool is_cut = has_no_value && node_.Style() == YAML::EmitterStyle::Flow;
-        if (is_cut && key.where().follows_digit_comma) refuse_cut_entry(entries, key, entry.first);
-        if (is_cut && is_index) refuse_index_without_value(entries, key, entry.first);
-        entries.emplace_back(key, key.child(entry.second));
+        const bool has_no_value = is_null(written_value) && !is_written_null(written_value);
+        const bool is_cut = has_no_value && node_->is_flow;
+        if (is_cut && key.where().follows_digit_comma) refuse_cut_entry(entries, key, written_key);
+        if (is_cut && is_index) refuse_index_without_value(entries, key, written_key);
+        entries.emplace_back(key, key.child(written_value));
     }
     return entries;
 }
 
 void Yaml::refuse_cut_entry(const std::vector<std::pair<Yaml, Yaml>>& entries, const Yaml& key,
-                            const YAML::Node& written) const {
+                            const YamlNode& written) const {
     check_no_thousands_split_entry(entries, key);
     if (!entries.empty() && entries.back().second.is_text()) {
         const auto whole =
@@ -252,7 +269,7 @@ void Yaml::refuse_cut_entry(const std::vector<std::pair<Yaml, Yaml>>& entries, c
 }
 
 void Yaml::refuse_index_without_value(const std::vector<std::pair<Yaml, Yaml>>& entries, const Yaml& key,
-                                      const YAML::Node& written) const {
+                                      const YamlNode& written) const {
     // "{0:22, 1: 2}" reads as the key "0:22", which has no value.
     const std::size_t colon = key.text().find(':');
     if (colon != std::string::npos) {
@@ -274,7 +291,7 @@ void Yaml::refuse_index_without_value(const std::vector<std::pair<Yaml, Yaml>>& 
     // "{values: 1 x 9, 2}" reads as the entry "values: 1 x 9" and a last key "2", where no key follows
     // as it would after a key such as "0-3, 8".
     const bool ends_list =
-        !entries.empty() && entries.back().second.is_text() && entries.size() + 1 == node_.size();
+        !entries.empty() && entries.back().second.is_text() && entries.size() + 1 == node_->count / 2;
     if (ends_list) {
         key.fail("'" + key.text() + "' has no value: between '{' and '}' a ',' ends an entry, so a list " +
                  "is written in '[' and ']', as in [" + entries.back().second.text() + ", " + key.text() +

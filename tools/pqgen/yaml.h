@@ -2,8 +2,6 @@
 // its line.
 #pragma once
 
-#include <yaml-cpp/yaml.h>
-
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -18,6 +16,7 @@
 #include "tools/pqgen/fields.h"
 #include "tools/pqgen/scanner.h"
 #include "tools/pqgen/spellings.h"
+#include "tools/pqgen/yaml_parser.h"
 
 namespace pqgen {
 
@@ -32,21 +31,16 @@ public:
     static Yaml load(const std::filesystem::path& file, std::shared_ptr<const Scan> scan);
 
     Yaml(const Yaml&) = default;
-    // Moves what can move: YAML::Node has no move of its own.
-    Yaml(Yaml&& other) noexcept
-        : node_(other.node_),
-          where_(std::move(other.where_)),
-          source_(std::move(other.source_)),
-          thousands_split_(std::move(other.thousands_split_)),
-          cut_count_(std::move(other.cut_count_)) {}
-    Yaml& operator=(const Yaml&) = delete;  // assigning a YAML::Node would change the document
+    Yaml(Yaml&&) noexcept = default;
+    Yaml& operator=(const Yaml&) = default;
+    Yaml& operator=(Yaml&&) noexcept = default;
 
     const Location& where() const { return where_; }
     [[noreturn]] void fail(const std::string& reason) const { throw Error(where_, reason); }
 
-    bool is_map() const { return node_.IsMap(); }
-    bool is_list() const { return node_.IsSequence(); }
-    bool is_text() const { return node_.IsScalar(); }
+    bool is_map() const { return node_->kind == YamlNode::Kind::kMap; }
+    bool is_list() const { return node_->kind == YamlNode::Kind::kList; }
+    bool is_text() const { return node_->kind == YamlNode::Kind::kText && !is_null(*node_); }
 
     const std::string& text() const;
     /// A whole number from `lowest` to `highest`, such as an offset, a size or a count. `what` names it in a
@@ -68,23 +62,23 @@ public:
     Yaml operator[](std::string_view name) const;
 
 private:
-    Yaml(const YAML::Node& node, Location where, std::shared_ptr<const Scan> source)
-        : node_(node), where_(std::move(where)), source_(std::move(source)) {}
-    Yaml child(const YAML::Node& node) const;
+    Yaml(std::shared_ptr<const YamlTree> tree, const YamlNode& node, Location where,
+         std::shared_ptr<const Scan> source)
+        : tree_(std::move(tree)), node_(&node), where_(std::move(where)), source_(std::move(source)) {}
+    Yaml child(const YamlNode& node) const;
     /// The text of the file from where `node` begins.
-    std::string_view source_at(const YAML::Node& node) const;
-    /// Whether `node` is written as nothing, or as "~" or "null", which YAML reads as nothing too.
-    bool is_written_null(const YAML::Node& node) const;
-    /// Fails for `item`, an item of this list that is nothing, as "-" alone or ",," writes it, at its line.
-    /// `previous` is where the item before it begins, if it has one.
-    [[noreturn]] void refuse_empty_item(const std::optional<YAML::Mark>& previous,
-                                        const YAML::Node& item) const;
-    /// The line of the first empty item of this list in flow style, from `from` on: a ',' or the '[' with
-    /// nothing after it before the next ',' or the ']'; none if there is none.
-    std::optional<int> line_of_empty_item(const YAML::Mark& from) const;
+    std::string_view source_at(const YamlNode& node) const;
+    /// Whether `node` is nothing: written as nothing, or as "~" or "null", which YAML reads as nothing too.
+    static bool is_null(const YamlNode& node);
+    /// Whether `node` is written as "~" or "null", which YAML reads as nothing.
+    static bool is_written_null(const YamlNode& node);
+    /// Where the '|' or '>' stands that makes `node` a text of lines.
+    std::size_t lines_mark(const YamlNode& node) const;
+    /// Fails for `item`, an item of this list that is nothing, as "-" alone writes it, at its line.
+    [[noreturn]] void refuse_empty_item(const YamlNode& item) const;
     /// Fails for an entry of this map whose `key` is nothing, at the line of its ':', naming an empty entry
     /// where its `value` is nothing too.
-    [[noreturn]] void refuse_empty_key(const YAML::Node& key, const YAML::Node& value) const;
+    [[noreturn]] void refuse_empty_key(const YamlNode& key, const YamlNode& value) const;
     /// Whether a ',' and a space stand before `item`, a value of this file, on its line.
     bool has_spaced_comma_before(const Yaml& item) const;
     /// Marks the `items` of this list that end a whole number with a thousands separator, as the 536 of
@@ -99,12 +93,13 @@ private:
     /// Fails for `key`, which has no value and follows a digit and a ',' in braces, as the 5 of {0: 7,5}:
     /// the ',' ended the entry before it.
     [[noreturn]] void refuse_cut_entry(const std::vector<std::pair<Yaml, Yaml>>& entries, const Yaml& key,
-                                       const YAML::Node& written) const;
+                                       const YamlNode& written) const;
     /// Fails for `key`, an index with no value in braces, as the 8 of {0-3, 8: 1}.
     [[noreturn]] void refuse_index_without_value(const std::vector<std::pair<Yaml, Yaml>>& entries,
-                                                 const Yaml& key, const YAML::Node& written) const;
+                                                 const Yaml& key, const YamlNode& written) const;
 
-    YAML::Node node_;
+    std::shared_ptr<const YamlTree> tree_;
+    const YamlNode* node_;
     Location where_;
     std::shared_ptr<const Scan> source_;  ///< the whole file, as written
     /// For the last part of a whole number with a thousands separator: that number as written, "1,536".

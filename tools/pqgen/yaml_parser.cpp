@@ -1,138 +1,497 @@
 #include "tools/pqgen/yaml_parser.h"
 
-#include <yaml-cpp/depthguard.h>
+#include <libfyaml.h>
 
 #include <algorithm>
-#include <map>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
-#include <vector>
 
 namespace pqgen {
 namespace {
 
 /// The first bracket that is closed by the other kind or by none, or else a quote or the last bracket that
-/// is not closed: what to name when the parser gives up, as it does only a line or more below it.
-/// Comments and the text in quotes are skipped.
+/// is not closed: what to name when the parser gives up, as it may only a line or more below it.
 std::optional<std::pair<int, std::string>> unbalanced_bracket(const Scan& scan) {
-    std::vector<Scan::Mark> open;
     for (const Scan::Mark& mark : scan.brackets()) {
         const char c = mark.c;
-        const int line = mark.line;
-        if (c == '[' || c == '{') open.push_back(mark);
-        if (c != ']' && c != '}') continue;
-        if (open.empty()) {
-            return std::pair(line, "this '" + std::string(1, c) + "' closes no bracket: is its '" +
-                                       std::string(1, c == ']' ? '[' : '{') +
-                                       "' missing at or above this line?");
+        if (c == '[' || c == '{') continue;
+        const char opens = c == ']' ? '[' : '{';
+        const Scan::Mark* opening = scan.opening_of(mark);
+        if (opening == nullptr) {
+            return std::pair(mark.line, "this '" + std::string(1, c) + "' closes no bracket: is its '" +
+                                            std::string(1, opens) + "' missing at or above this line?");
         }
-        if (open.back().c != (c == ']' ? '[' : '{')) {
-            return std::pair(line, "the '" + std::string(1, open.back().c) + "' of line " +
-                                       std::to_string(open.back().line) + " is not closed before this '" +
-                                       std::string(1, c) + "'");
+        if (opening->c != opens) {
+            return std::pair(mark.line, "the '" + std::string(1, opening->c) + "' of line " +
+                                            std::to_string(opening->line) + " is not closed before this '" +
+                                            std::string(1, c) + "'");
         }
-        open.pop_back();
     }
     if (const auto& quote = scan.open_quote()) {
         return std::pair(quote->line,
                          "the quote " + std::string(1, quote->c) + " of this line is not closed");
     }
-    if (open.empty()) return std::nullopt;
-    return std::pair(open.back().line,
-                     "the '" + std::string(1, open.back().c) + "' of this line is not closed");
+    const Scan::Mark* open = scan.open_at(scan.text().size());
+    if (open == nullptr) return std::nullopt;
+    return std::pair(open->line, "the '" + std::string(1, open->c) + "' of this line is not closed");
 }
 
-/// The parser's reason in plain words.
+/// What the parser refused, where, and the kind of the list or map that it was reading.
+struct Refusal {
+    int line = 1;
+    int column = 1;
+    std::string reason;
+    std::optional<YamlNode::Kind> open;
+};
+
+/// Where `refusal` stands in the text of `scan`: its column counts characters.
+std::size_t offset_of(const Scan& scan, const Refusal& refusal) {
+    const std::string& text = scan.text();
+    std::size_t at = scan.line_start(refusal.line);
+    for (int column = 1; column < refusal.column && at < text.size() && text[at] != '\n'; ++column)
+        at += std::max<std::size_t>(decoded(text, at).second, 1);
+    return at;
+}
+
+/// The parser's reason in plain words, or its own words where none are written. A reason is known by how it
+/// begins, as some name what the parser was reading.
 std::string plain_words(const std::string& reason) {
-    static const std::map<std::string, std::string> kWords = {
-        {"end of map not found",
-         "a line that fits no map or list above it: is its '- ' or ':' missing, or is it indented unlike the "
-         "lines around it?"},
-        {"end of sequence not found",
-         "a line that fits no list above it: is it indented unlike the items around it?"},
-        {"illegal map value",
-         "a ':' where no field can begin: is a ':' or '- ' missing, or a line indented unlike the lines "
-         "around it?"},
-        {"illegal block entry", "a '- ' where no list can begin: is it indented unlike the items around it?"},
-        {"end of map flow not found",
+    constexpr const char* kFitsNothing =
+        "a line that fits no map or list above it: is its '- ' or ':' missing, or is it indented unlike the "
+        "lines around it?";
+    constexpr const char* kFitsNoList =
+        "a line that fits no list above it: is it indented unlike the items around it?";
+    constexpr const char* kNoField =
+        "a ':' where no field can begin: is a ':' or '- ' missing, or a line indented unlike the lines "
+        "around it?";
+    constexpr const char* kNoList =
+        "a '- ' where no list can begin: is it indented unlike the items around it?";
+    static const std::pair<std::string_view, std::string_view> kWords[] = {
+        {"invalid block mapping key on same line as previous key", kFitsNothing},
+        {"invalid indentation in mapping", kFitsNothing},
+        {"invalid scalar at the end of block sequence", kFitsNothing},
+        {"did not find expected key", kFitsNothing},
+        {"invalid mapping in plain multiline", kFitsNothing},
+        {"did not find expected '-' indicator", kFitsNoList},
+        {"wrong indendation in sequence while in mapping", kFitsNoList},
+        {"invalid multiline plain key", kNoField},
+        {"invalid nested block mapping on the same line", kNoField},
+        {"block mapping values are not allowed in this context", kNoField},
+        {"invalid mapping key (not allowed in this context)", kNoField},
+        {"block sequence", kNoList},
+        {"illegal block", kNoList},
+        {"missing comma in flow mapping",
          "a map between '{' and '}' that does not end as it should: is a ',' missing between two entries?"},
-        {"end of sequence flow not found",
+        {"missing comma in flow sequence",
          "a list between '[' and ']' that does not end as it should: is a ',' missing between two items?"},
-        {"illegal EOF in scalar", "a quote is not closed"},
+        {"invalid escape",
+         "an escape after a '\\' in double quotes that YAML does not know: no value of the data needs "
+         "quotes"},
+        {"plain scalar cannot start with",
+         "a value that begins with a character that YAML keeps for itself: a value is a number, '_' or a "
+         "name"},
+        {"missing explicit document end marker before directive",
+         "a '%' at the start of a line begins a directive of YAML, which stands only above a file's data: "
+         "delete the line, or begin it with '#' to make it a comment"},
+        {"invalid content after document end marker",
+         "'...' ends the document, and nothing but a comment may follow it on its line"},
+        {"invalid trailing content after",
+         "words follow a value in quotes on its line: a comment begins with a space and a '#'"},
+        {"missing ':'", "a key without its ':'"},
+        {"could not find expected ':'", "a key without its ':'"},
     };
-    const auto found = kWords.find(reason);
-    return found == kWords.end() ? reason : found->second;
+    for (const auto& [start, words] : kWords) {
+        if (reason.compare(0, start.size(), start) == 0) return std::string(words);
+    }
+    return reason;
 }
 
-std::vector<YAML::Node> parse_all(const Scan& scan, const std::string& text, const Location& top) {
-    try {
-        return YAML::LoadAll(text);
-    } catch (const YAML::DeepRecursion& error) {
-        throw Error({top.file, error.mark.is_null() ? 1 : error.mark.line + 1},
-                    "lists and maps nested " + std::to_string(error.depth()) +
-                        " deep, far deeper than data can need: a value is a number, or a list of them, or a "
-                        "list of such lists");
-    } catch (const YAML::Exception& error) {
-        const bool is_alias = error.msg == YAML::ErrorMsg::UNKNOWN_ANCHOR ||
-                              error.msg == YAML::ErrorMsg::ALIAS_NOT_FOUND ||
-                              error.msg.rfind(YAML::ErrorMsg::CHAR_IN_ALIAS, 0) == 0;
-        if (is_alias && !error.mark.is_null()) {
-            throw Error({top.file, error.mark.line + 1},
+[[noreturn]] void refuse(const Scan& scan, const Refusal& refusal, const Location& top) {
+    const Location where = {top.file, std::clamp(refusal.line, 1, std::max(scan.line_count(), 1))};
+    constexpr const char* kHole = "a hole, which leaves the field as it is, is written _";
+    const std::string& reason = refusal.reason;
+    // Two commas, or a comma where an item begins; or, where the brackets balance, nothing where the parser
+    // looked for a value.
+    const bool is_comma =
+        reason.find("invalid") != std::string::npos && reason.find("comma") != std::string::npos;
+    const auto bracket = unbalanced_bracket(scan);
+    const bool is_empty_item = is_comma || (!bracket && reason == "did not find expected node content");
+    if (reason.find("alias") != std::string::npos) {
+        throw Error(
+            where,
+            "a '*' where a value begins reads as a YAML alias, which the data does not use: an index is a "
+            "number or a range, as in 3 or 0-3, and a hole is written _");
+    }
+    // "[20,#note": the parser takes a '#' for a comment only after a space.
+    if (reason.rfind("invalid comment", 0) == 0) {
+        const std::size_t at = offset_of(scan, refusal);
+        const std::size_t start = scan.line_start(where.line);
+        const char before = at > start ? scan.text()[at - 1] : ' ';
+        throw Error(where,
+                    "the '#' at column " + std::to_string(refusal.column) + " follows '" +
+                        std::string(1, before) +
+                        "' with no space between, where YAML reads no comment: a comment begins with a "
+                        "space and a '#', as in '" +
+                        std::string(1, before) + " # note'");
+    }
+    if (reason.rfind("plain scalar cannot start with '-'", 0) == 0)
+        throw Error(where, "'-' is not a number: " + std::string(kHole));
+    if (is_empty_item && refusal.open == YamlNode::Kind::kList) {
+        throw Error(where,
+                    "an empty item in this list: two commas with nothing between them, or a ',' where "
+                    "an item belongs; " +
+                        std::string(kHole));
+    }
+    if (is_empty_item && refusal.open == YamlNode::Kind::kMap) {
+        throw Error(where,
+                    "an empty entry in this map: two commas with nothing between them, or a ':' with no key "
+                    "before it");
+    }
+    if (bracket) {
+        throw Error({top.file, bracket->first}, "malformed YAML: " + bracket->second);
+    }
+    const std::string_view code = scan.code(where.line);
+    const std::size_t dash = code.find_first_not_of(" \t");
+    if (dash != std::string_view::npos && code.substr(dash, code.find_last_not_of(" \t") + 1 - dash) == "-") {
+        throw Error(where,
+                    "a '-' alone, with no item after it, and indented unlike the items of the list above "
+                    "it: write the item after the '- ', indented as the others are, or delete the line; " +
+                        std::string(kHole));
+    }
+    // A plain key that runs over lines ends at the ':' below.
+    const bool is_multiline_key = reason == "invalid multiline plain key";
+    const Location below = {top.file, std::min(where.line + 1, std::max(scan.line_count(), 1))};
+    const Location& at = is_multiline_key ? below : where;
+    throw Error(at,
+                "malformed YAML at or above line " + std::to_string(at.line) + ": " + plain_words(reason));
+}
+
+/// A token's text.
+std::string_view text_of(fy_token* token) {
+    std::size_t length = 0;
+    const char* text = token == nullptr ? nullptr : fy_token_get_text(token, &length);
+    return text == nullptr ? std::string_view() : std::string_view(text, length);
+}
+
+/// The parser, with its diagnostics kept for pqgen to word, never printed.
+class Parser {
+public:
+    explicit Parser(const std::string& text) {
+        fy_diag_cfg diag_cfg;
+        fy_diag_cfg_default(&diag_cfg);
+        diag_cfg.fp = nullptr;
+        diag_cfg.output_fn = [](fy_diag*, void*, const char*, std::size_t) {};
+        diag_cfg.level = FYET_ERROR;
+        diag_ = fy_diag_create(&diag_cfg);
+        if (diag_ == nullptr) throw std::bad_alloc();
+        fy_diag_set_collect_errors(diag_, true);
+        fy_parse_cfg cfg = {};
+        // The depth of the data is bounded as the tree is built; the parser's own walk needs no stack.
+        cfg.flags = static_cast<fy_parse_cfg_flags>(FYPCF_QUIET | FYPCF_SLOPPY_FLOW_INDENTATION |
+                                                    FYPCF_DISABLE_DEPTH_LIMIT);
+        cfg.diag = diag_;
+        parser_ = fy_parser_create(&cfg);
+        if (parser_ == nullptr || fy_parser_set_string(parser_, text.data(), text.size()) != 0) {
+            if (parser_ != nullptr) fy_parser_destroy(parser_);
+            fy_diag_destroy(diag_);
+            throw std::bad_alloc();
+        }
+    }
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
+    ~Parser() {
+        fy_parser_destroy(parser_);
+        fy_diag_destroy(diag_);
+    }
+
+    /// The next event, or none at the end or at a slip.
+    fy_event* next() { return fy_parser_parse(parser_); }
+    void free(fy_event* event) { fy_parser_event_free(parser_, event); }
+
+    /// What the parser refused, if it did.
+    std::optional<Refusal> refusal() const {
+        if (!fy_parser_get_stream_error(parser_)) return std::nullopt;
+        void* at = nullptr;
+        while (const fy_diag_error* error = fy_diag_errors_iterate(diag_, &at)) {
+            if (error->type >= FYET_ERROR)
+                return Refusal{error->line, error->column, error->msg == nullptr ? "" : error->msg,
+                               std::nullopt};
+        }
+        return Refusal{1, 1, "unreadable", std::nullopt};
+    }
+
+private:
+    fy_diag* diag_ = nullptr;
+    fy_parser* parser_ = nullptr;
+};
+
+/// A document as the events give it.
+struct DocumentStart {
+    std::uint32_t root = 0;
+    bool has_root = false;
+    std::optional<int> marker_line;  ///< of its "---", if it has one
+    bool ends_in_marker = false;     ///< ends in "..."
+    std::size_t end = 0;             ///< where its last value ends
+};
+
+class Builder {
+public:
+    Builder(const Scan& scan, const Location& top) : scan_(scan), top_(top) {}
+
+    /// Adds what `event` holds to the tree.
+    void add(fy_event* event) {
+        switch (event->type) {
+            case FYET_DOCUMENT_START:
+                begin_document(event->document_start);
+                break;
+            case FYET_DOCUMENT_END:
+                if (!documents_.empty()) {
+                    documents_.back().ends_in_marker = !event->document_end.implicit;
+                    documents_.back().end = last_end_;
+                }
+                break;
+            case FYET_SCALAR:
+                add_text(event->scalar, fy_event_start_mark(event));
+                break;
+            case FYET_ALIAS:
+                add_alias(event->alias, fy_event_start_mark(event));
+                break;
+            case FYET_SEQUENCE_START:
+                open(YamlNode::Kind::kList, event, event->sequence_start.anchor);
+                break;
+            case FYET_MAPPING_START:
+                open(YamlNode::Kind::kMap, event, event->mapping_start.anchor);
+                break;
+            case FYET_SEQUENCE_END:
+            case FYET_MAPPING_END:
+                close();
+                break;
+            default:
+                break;
+        }
+        const fy_mark* end = fy_event_end_mark(event);
+        if (end != nullptr && end->line >= 0) last_end_ = end->input_pos;
+    }
+
+    const std::vector<DocumentStart>& documents() const { return documents_; }
+    /// The kind of the list or map being read, if one is.
+    std::optional<YamlNode::Kind> open_kind() const {
+        if (open_.empty()) return std::nullopt;
+        return tree_->nodes[open_.back().index].kind;
+    }
+    std::shared_ptr<YamlTree> tree() { return tree_; }
+
+private:
+    struct OpenCollection {
+        std::uint32_t index;
+        std::string anchor;
+    };
+
+    void begin_document(const fy_event_document_start_data& data) {
+        DocumentStart document;
+        const fy_mark* at =
+            data.document_start == nullptr ? nullptr : fy_token_start_mark(data.document_start);
+        if (!data.implicit && at != nullptr) document.marker_line = at->line + 1;
+        documents_.push_back(document);
+    }
+
+    void add_text(const fy_event_scalar_data& data, const fy_mark* start) {
+        YamlNode node;
+        const fy_scalar_style style = fy_token_scalar_style(data.value);
+        const bool is_lines = style == FYSS_LITERAL || style == FYSS_FOLDED;
+        node.style = is_lines              ? YamlNode::Style::kLines
+                     : style == FYSS_PLAIN ? YamlNode::Style::kPlain
+                                           : YamlNode::Style::kQuoted;
+        node.text = text_of(data.value);
+        const std::uint32_t index = add_node(std::move(node), data.value == nullptr ? nullptr : start);
+        if (data.anchor != nullptr) anchors_[std::string(text_of(data.anchor))] = index;
+    }
+
+    void add_alias(const fy_event_alias_data& data, const fy_mark* start) {
+        const auto found = anchors_.find(std::string(text_of(data.anchor)));
+        if (found == anchors_.end()) {
+            throw Error({top_.file, start != nullptr && start->line >= 0 ? start->line + 1 : 1},
                         "a '*' where a value begins reads as a YAML alias, which the data does not use: an "
                         "index is a number or a range, as in 3 or 0-3, and a hole is written _");
         }
-        if (const auto bracket = unbalanced_bracket(scan)) {
-            throw Error({top.file, bracket->first}, "malformed YAML: " + bracket->second);
-        }
-        const Location where = {top.file, error.mark.is_null() ? 1 : error.mark.line + 1};
-        const std::string_view code = scan.code(where.line);
-        const std::size_t dash = code.find_first_not_of(" \t");
-        if (dash != std::string_view::npos &&
-            code.substr(dash, code.find_last_not_of(" \t") + 1 - dash) == "-") {
-            throw Error(
-                where,
-                "a '-' alone, with no item after it, and indented unlike the items of the list above "
-                "it: write the item after the '- ', indented as the others are, or delete the line; a "
-                "hole, which leaves the field as it is, is written _");
-        }
-        throw Error(where, "malformed YAML at or above line " + std::to_string(where.line) + ": " +
-                               plain_words(error.msg));
+        place(found->second);
     }
+
+    /// Opens a list or map, which `anchor` may name once it is whole.
+    void open(YamlNode::Kind kind, fy_event* event, fy_token* anchor) {
+        YamlNode node;
+        node.kind = kind;
+        node.is_flow = fy_event_get_node_style(event) == FYNS_FLOW;
+        const std::uint32_t index = add_node(std::move(node), fy_event_start_mark(event));
+        if (open_.size() + 1 >= kDeepestNesting) {
+            throw Error(
+                {top_.file, tree_->nodes[index].line},
+                "lists and maps nested " + std::to_string(kDeepestNesting) +
+                    " deep, far deeper than data can need: a value is a number, or a list of them, or a "
+                    "list of such lists");
+        }
+        if (open_items_.size() <= open_.size()) open_items_.emplace_back();
+        open_items_[open_.size()].clear();
+        open_.push_back({index, anchor == nullptr ? std::string() : std::string(text_of(anchor))});
+    }
+
+    /// Closes the list or map open innermost, laying its items out in the tree.
+    void close() {
+        if (open_.empty()) return;
+        const OpenCollection closed = std::move(open_.back());
+        const std::vector<std::uint32_t>& items = open_items_[open_.size() - 1];
+        YamlNode& node = tree_->nodes[closed.index];
+        node.first = static_cast<std::uint32_t>(tree_->items.size());
+        node.count = static_cast<std::uint32_t>(items.size());
+        tree_->items.insert(tree_->items.end(), items.begin(), items.end());
+        // A map that a ':' makes of an item between '[' and ']' begins where its key does.
+        node.is_pair = node.is_flow && node.kind == YamlNode::Kind::kMap &&
+                       node.offset < scan_.text().size() && scan_.text()[node.offset] != '{';
+        if (node.is_pair && node.count > 0) {
+            const YamlNode& key = tree_->nodes[items[0]];
+            node.offset = key.offset;
+            node.line = key.line;
+        }
+        open_.pop_back();
+        if (!closed.anchor.empty()) anchors_[closed.anchor] = closed.index;
+    }
+
+    /// Adds `node`, which begins at `start`, or is omitted where it has none, and places it.
+    std::uint32_t add_node(YamlNode node, const fy_mark* start) {
+        if (start != nullptr && start->line >= 0) {
+            node.offset = start->input_pos;
+            node.line = start->line + 1;
+        } else {
+            // Nothing is written: its place is that of the ':', '-' or whatever else stands next, past the
+            // ',' that ended the entry before it.
+            const std::string& text = scan_.text();
+            std::size_t at = std::min(last_end_, text.size());
+            while (at < text.size() &&
+                   (scan_.part(at) != Scan::Part::kCode ||
+                    std::string_view(" \t\r\n,").find(text[at]) != std::string_view::npos)) {
+                ++at;
+            }
+            node.offset = at;
+            node.line = std::max(std::min(scan_.line_at(at), scan_.line_count()), 1);
+            node.is_omitted = true;
+            last_end_ = std::min(at + 1, text.size());
+        }
+        const auto index = static_cast<std::uint32_t>(tree_->nodes.size());
+        tree_->nodes.push_back(std::move(node));
+        place(index);
+        return index;
+    }
+
+    /// Makes node `index` the next item of the list or map open, or the root of its document.
+    void place(std::uint32_t index) {
+        if (!open_.empty()) {
+            open_items_[open_.size() - 1].push_back(index);
+        } else if (!documents_.empty() && !documents_.back().has_root) {
+            documents_.back().root = index;
+            documents_.back().has_root = true;
+        }
+    }
+
+    const Scan& scan_;
+    const Location& top_;
+    std::shared_ptr<YamlTree> tree_ = std::make_shared<YamlTree>();
+    std::vector<OpenCollection> open_;
+    /// The items of each list or map open, by depth; kept from one to the next, so that their room is reused.
+    std::vector<std::vector<std::uint32_t>> open_items_;
+    std::unordered_map<std::string, std::uint32_t> anchors_;
+    std::vector<DocumentStart> documents_;
+    std::size_t last_end_ = 0;
+};
+
+/// Whether `node` is nothing, as YAML reads an empty value, "~" or "null".
+bool is_null(const YamlNode& node) {
+    if (node.kind != YamlNode::Kind::kText || node.style != YamlNode::Style::kPlain) return false;
+    const std::string& text = node.text;
+    return text.empty() || text == "~" || text == "null" || text == "Null" || text == "NULL";
 }
 
-/// The line at which a second document begins: a "---" after data or after another "---". The parser's
-/// mark of an empty document points at whatever follows it, lines below perhaps.
-std::optional<int> second_document_line(const Scan& scan) {
-    bool has_begun = false;
-    for (int number = 1; number <= scan.line_count(); ++number) {
+/// The line of the "..." that ends `document`, which another follows: the first line after its last value
+/// that begins with one.
+int end_marker_line(const Scan& scan, const DocumentStart& document) {
+    for (int number = scan.line_at(document.end); number <= scan.line_count(); ++number) {
         const std::string_view code = scan.code(number);
-        const bool is_start =
-            code.substr(0, 3) == "---" && (code.size() == 3 || code[3] == ' ' || code[3] == '\t');
-        if (is_start && has_begun) return number;
-        if (is_start || code.find_first_not_of(" \t") != std::string_view::npos) has_begun = true;
+        if (code.substr(0, 3) == "..." && (code.size() == 3 || code[3] == ' ' || code[3] == '\t'))
+            return number;
     }
-    return std::nullopt;
+    return scan.line_at(document.end);
 }
 
 }  // namespace
 
-YAML::Node parse_document(const Scan& scan, const std::string& text, const Location& top) {
-    const std::vector<YAML::Node> documents = parse_all(scan, text, top);
+namespace {
+
+/// Reads every event of `parser` into `builder`.
+void read_events(Parser& parser, Builder& builder) {
+    while (fy_event* event = parser.next()) {
+        struct Freed {
+            Parser& parser;
+            fy_event* event;
+            ~Freed() { parser.free(event); }
+        } freed{parser, event};
+        builder.add(event);
+    }
+}
+
+}  // namespace
+
+void check_no_refusal_before(const Scan& scan, const std::string& text, const Location& top,
+                             std::size_t offset) {
+    Parser parser(text);
+    Builder builder(scan, top);
+    try {
+        read_events(parser, builder);
+    } catch (const Error&) {
+        return;  // what the tree refuses is told once the characters are sound
+    }
+    auto refusal = parser.refusal();
+    if (!refusal || offset_of(scan, *refusal) >= offset) return;
+    refusal->open = builder.open_kind();
+    refuse(scan, *refusal, top);
+}
+
+std::shared_ptr<const YamlTree> parse_document(const Scan& scan, const std::string& text,
+                                               const Location& top) {
+    Parser parser(text);
+    Builder builder(scan, top);
+    read_events(parser, builder);
+    if (auto refusal = parser.refusal()) {
+        refusal->open = builder.open_kind();
+        refuse(scan, *refusal, top);
+    }
+
+    std::shared_ptr<YamlTree> tree = builder.tree();
+    const std::vector<DocumentStart>& documents = builder.documents();
     // "{}" or "[]" alone holds as little as an empty file, and would drop what the file held as silently.
-    const auto is_empty = [](const YAML::Node& document) {
-        return document.IsNull() || ((document.IsMap() || document.IsSequence()) && document.size() == 0);
+    const auto is_empty = [&](const DocumentStart& document) {
+        if (!document.has_root) return true;
+        const YamlNode& root = tree->nodes[document.root];
+        return is_null(root) || (root.kind != YamlNode::Kind::kText && root.count == 0);
     };
     if (documents.empty() || (documents.size() == 1 && is_empty(documents[0]))) {
-        const bool is_written = !documents.empty() && !documents[0].IsNull();
-        throw Error({top.file, is_written ? documents[0].Mark().line + 1 : 1},
+        const bool is_written =
+            !documents.empty() && documents[0].has_root && !is_null(tree->nodes[documents[0].root]);
+        throw Error({top.file, is_written ? tree->nodes[documents[0].root].line : 1},
                     "the file holds no data: fill it or remove it");
     }
     if (documents.size() != 1) {
-        throw Error(
-            {top.file, second_document_line(scan).value_or(std::max(documents[1].Mark().line, 0) + 1)},
-            "a second YAML document: a data file holds one, without '---' in it");
+        const DocumentStart& second = documents[1];
+        if (!second.marker_line && documents[0].ends_in_marker) {
+            throw Error({top.file, end_marker_line(scan, documents[0])},
+                        "a '...' ends the YAML document here, and the lines below it would be a second one: "
+                        "a data file holds one document, so delete the '...'");
+        }
+        throw Error({top.file, second.marker_line.value_or(1)},
+                    "a second YAML document: a data file holds one, without '---' in it");
     }
-    return documents[0];
+    tree->root = documents[0].root;
+    return tree;
 }
 
 }  // namespace pqgen

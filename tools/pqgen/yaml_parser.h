@@ -1,18 +1,62 @@
-// The call of the YAML parser, with its reasons in plain words at the line at fault.
+// The call of the YAML parser: its events made into a tree of values, each with its place and how it is
+// written, and its reasons in plain words at the line at fault.
 #pragma once
 
-#include <yaml-cpp/yaml.h>
-
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/pqgen/error.h"
 #include "tools/pqgen/scanner.h"
 
 namespace pqgen {
 
-/// The one document of `text`, the text of `scan` as the layout check gives it to the parser. Fails where
-/// the parser does, at the line of the slip where the scan shows it, such as a bracket that is not closed;
-/// and fails for a file that holds no data, or more than one document.
-YAML::Node parse_document(const Scan& scan, const std::string& text, const Location& top);
+/// A value of a data file as the parser read it.
+struct YamlNode {
+    enum class Kind : std::uint8_t { kText, kList, kMap };
+    /// How a text is written: plain, in quotes, or after a '|' or '>', which make it a text of lines.
+    enum class Style : std::uint8_t { kPlain, kQuoted, kLines };
+
+    Kind kind = Kind::kText;
+    Style style = Style::kPlain;
+    /// A list or map written in brackets, or a map that a ':' makes of an item between '[' and ']'.
+    bool is_flow = false;
+    /// A map of one entry that a ':' makes of an item between '[' and ']', as the 2: 3 of [1, 2: 3].
+    bool is_pair = false;
+    /// Nothing at all is written, as after a ':' or a '-' with no value after it.
+    bool is_omitted = false;
+    int line = 1;            ///< from 1
+    std::size_t offset = 0;  ///< where it begins in the text; for an omitted value, what stands next
+    std::string text;        ///< a text's
+    std::uint32_t first =
+        0;  ///< a list's or map's first item in YamlTree::items; a map's keys and values alternate
+    std::uint32_t count = 0;  ///< the number of those items
+};
+
+/// The values of a data file's one document.
+struct YamlTree {
+    std::vector<YamlNode> nodes;
+    std::vector<std::uint32_t> items;
+    std::uint32_t root = 0;
+
+    const YamlNode& item(const YamlNode& node, std::uint32_t i) const { return nodes[items[node.first + i]]; }
+};
+
+/// The deepest that lists and maps may nest: far deeper than data can need, and shallow enough that every
+/// walk of a value is cheap.
+inline constexpr std::size_t kDeepestNesting = 500;
+
+/// The one document of `text`, the text of `scan` as the layout check gives it to the parser, which holds no
+/// byte that is not UTF-8 and no control but the tab and the line break. Fails where the parser does, at the
+/// line of the slip, such as a bracket that is not closed; and fails for a file that holds no data, or more
+/// than one document.
+std::shared_ptr<const YamlTree> parse_document(const Scan& scan, const std::string& text,
+                                               const Location& top);
+
+/// Fails as parse_document() does where the parser refuses `text` before `offset`.
+void check_no_refusal_before(const Scan& scan, const std::string& text, const Location& top,
+                             std::size_t offset);
 
 }  // namespace pqgen
