@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -152,6 +155,14 @@ public:
         return {status.st_dev, status.st_ino};
     }
 
+    /// The folder's own status.
+    struct stat status() const {
+        struct stat status = {};
+        fstat(descriptor_, &status);
+        return status;
+    }
+    bool is_sticky() const { return (status().st_mode & S_ISVTX) != 0; }
+
     /// The status of `name` in this folder, and not of what it links to; none if it is missing.
     std::optional<struct stat> status_of(const std::string& name) const {
         struct stat status = {};
@@ -165,7 +176,7 @@ public:
         const fs::path path = path_in_messages_ / name;
         int descriptor = open_folder(name);
         if (descriptor < 0 && errno == ENOENT && make) {
-            if (mkdirat(descriptor_, name.c_str(), 0777) != 0 && errno != EEXIST) {
+            if (mkdirat(descriptor_, name.c_str(), 0755) != 0 && errno != EEXIST) {
                 fail(path, "cannot make this folder: " + cause(errno));
             }
             descriptor = open_folder(name);
@@ -387,8 +398,65 @@ private:
     int descriptor_ = -1;
 };
 
-/// Fails, naming `folder`, if it is one of the data's `folders`.
+/// Whether a user other than the one who runs pqgen is in the group `group`, as a member or as the group of
+/// their own.
+bool has_others(gid_t group) {
+    const uid_t me = geteuid();
+    const passwd* const mine = getpwuid(me);
+    const std::string my_name = mine == nullptr ? "" : mine->pw_name;
+    if (const struct group* entry = getgrgid(group)) {
+        for (char** member = entry->gr_mem; *member != nullptr; ++member) {
+            if (my_name != *member) return true;
+        }
+    }
+    bool found = false;
+    setpwent();
+    while (const passwd* user = getpwent()) {
+        if (user->pw_gid == group && user->pw_uid != me) {
+            found = true;
+            break;
+        }
+    }
+    endpwent();
+    return found;
+}
+
+/// Who besides the one who runs pqgen, and root, may add a file to `folder` or replace one there: "everyone"
+/// (mode 1777 or 777), "the group NAME" (a group of others that may write, as mode 775 may give), or "its
+/// owner"; none if no one else may.
+std::optional<std::string> open_to_others(const Folder& folder) {
+    const struct stat status = folder.status();
+    std::ostringstream mode;
+    mode << " (mode " << std::oct << (status.st_mode & 07777) << ")";
+    if ((status.st_mode & S_IWOTH) != 0) return "everyone" + mode.str();
+    if ((status.st_mode & S_IWGRP) != 0 && has_others(status.st_gid)) {
+        const struct group* const entry = getgrgid(status.st_gid);
+        return "the group " + (entry == nullptr ? std::to_string(status.st_gid) : std::string(entry->gr_name)) +
+               mode.str();
+    }
+    if (status.st_uid != geteuid() && status.st_uid != 0) {
+        const passwd* const owner = getpwuid(status.st_uid);
+        return "its owner, " + (owner == nullptr ? std::to_string(status.st_uid) : std::string(owner->pw_name));
+    }
+    return std::nullopt;
+}
+
+/// Why others may not write to the output folder, and what to do.
+constexpr const char* kWhyOwnFolder =
+    " may write to this folder, and could add or replace a file there between pqgen's write and the "
+    "compiler's read: give a folder that only you may write to, such as build/generated or one that mktemp -d "
+    "makes";
+
+/// Fails, naming `folder`, where others may write to it.
+void check_closed_to_others(const Folder& folder) {
+    if (const std::optional<std::string> others = open_to_others(folder)) {
+        fail(folder.path_in_messages(), "besides you, " + *others + kWhyOwnFolder);
+    }
+}
+
+/// Fails, naming `folder`, if it is one of the data's `folders`, or if others may write to it.
 void check_is_no_data_folder(const DataFolders& folders, const Folder& folder) {
+    check_closed_to_others(folder);
     const auto found = folders.find(folder.identity());
     if (found == folders.end()) return;
     fail(folder.path_in_messages(),
@@ -584,6 +652,9 @@ fs::path resolved(const fs::path& path) {
 struct Step {
     fs::path path;
     Identity identity;
+    /// Whether others may add a file to the folder, or replace one there.
+    std::optional<std::string> open_to_others;
+    bool is_sticky;
 };
 
 /// Refuses what stands at `name` in `folder`, at `path` on the way to the output folder `full`, which is
@@ -641,7 +712,7 @@ std::unique_ptr<OutputFolder::Held> walk_to(const fs::path& output, const fs::pa
     const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (root < 0) fail("/", "cannot open this folder: " + cause(errno));
     Folder at(root, "/");
-    std::vector<Step> steps = {{"/", at.identity()}};
+    std::vector<Step> steps = {{"/", at.identity(), open_to_others(at), at.is_sticky()}};
     std::vector<std::string> missing;
     fs::path path = "/";
     for (const fs::path& part : full.relative_path()) {
@@ -658,7 +729,7 @@ std::unique_ptr<OutputFolder::Held> walk_to(const fs::path& output, const fs::pa
         if (next < 0) refuse_step(at, name, path / part, output, full, errno);
         path /= part;
         at = Folder(next, path);
-        steps.push_back({path, at.identity()});
+        steps.push_back({path, at.identity(), open_to_others(at), at.is_sticky()});
     }
     if (missing.empty()) {
         // The output folder itself is read, to find what runs before left there.
@@ -690,6 +761,26 @@ void check_what_holds(const OutputFolder::Held& held, const fs::path& root) {
         fail(held.named,
              "the output folder lies in the data's " + name +
                  (is_other_name ? ", which " + step->path.string() + " is by a link or a mount" : "") + hint);
+    }
+}
+
+/// Fails where others may write to the output folder, or may move it and put a folder of theirs in its place:
+/// a folder on the way that others may write to and that does not keep them from moving what is not theirs,
+/// as the sticky bit of /tmp does.
+void check_way_closed_to_others(const OutputFolder::Held& held) {
+    const bool is_there = held.missing.empty();
+    for (std::size_t i = 0; i < held.steps.size(); ++i) {
+        const Step& step = held.steps[i];
+        if (!step.open_to_others) continue;
+        const bool is_output = is_there && i + 1 == held.steps.size();
+        if (is_output) {
+            fail(held.named, "besides you, " + *step.open_to_others + kWhyOwnFolder);
+        }
+        if (step.is_sticky) continue;
+        fail(held.named, "besides you, " + *step.open_to_others + " may write to " + step.path.string() +
+                             ", which holds this folder, and could put a folder of their own in its place "
+                             "between pqgen's write and the compiler's read: give a folder on a way that only "
+                             "you may write to, such as build/generated or one that mktemp -d makes");
     }
 }
 
@@ -732,6 +823,7 @@ OutputFolder open_output_folder(const fs::path& data, const fs::path& output) {
     if (output.empty()) throw std::invalid_argument(kEmptyOutput);
     std::unique_ptr<OutputFolder::Held> held = walk_to(output, resolved(output), data_folders(data));
     check_what_holds(*held, resolved(data));
+    check_way_closed_to_others(*held);
     // And a folder below it that pqgen writes in, such as a mount of graph/ at its graph/, fails as it opens.
     if (held->missing.empty()) {
         Output(make_output_folder(*held), held->data)
