@@ -18,7 +18,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -426,13 +425,16 @@ bool has_others(gid_t group) {
 /// owner"; none if no one else may.
 std::optional<std::string> open_to_others(const Folder& folder) {
     const struct stat status = folder.status();
-    std::ostringstream mode;
-    mode << " (mode " << std::oct << (status.st_mode & 07777) << ")";
-    if ((status.st_mode & S_IWOTH) != 0) return "everyone" + mode.str();
+    std::string digits;
+    for (unsigned bits = status.st_mode & 07777; bits != 0 || digits.empty(); bits >>= 3) {
+        digits.insert(digits.begin(), static_cast<char>('0' + (bits & 7)));
+    }
+    const std::string mode = " (mode " + digits + ")";
+    if ((status.st_mode & S_IWOTH) != 0) return "everyone" + mode;
     if ((status.st_mode & S_IWGRP) != 0 && has_others(status.st_gid)) {
         const struct group* const entry = getgrgid(status.st_gid);
         return "the group " + (entry == nullptr ? std::to_string(status.st_gid) : std::string(entry->gr_name)) +
-               mode.str();
+               mode;
     }
     if (status.st_uid != geteuid() && status.st_uid != 0) {
         const passwd* const owner = getpwuid(status.st_uid);
