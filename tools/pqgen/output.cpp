@@ -271,16 +271,16 @@ bool holds(const Folder& folder, const std::string& name, const std::string& con
     }
     const int descriptor = folder.open_plain_file(name);
     if (descriptor < 0) return false;
-    constexpr std::size_t kPiece = std::size_t{64} << 10;
-    static char piece[kPiece];
+    constexpr std::size_t kLargestPiece = std::size_t{64} << 10;
+    std::string piece(std::min(kLargestPiece, content.size() + 1), '\0');
     std::size_t done = 0;
     bool is_same = true;
     while (is_same) {
-        const ssize_t count = read(descriptor, piece, kPiece);
+        const ssize_t count = read(descriptor, piece.data(), piece.size());
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) break;
         const auto size = static_cast<std::size_t>(count);
-        is_same = size <= content.size() - done && content.compare(done, size, piece, size) == 0;
+        is_same = size <= content.size() - done && content.compare(done, size, piece.data(), size) == 0;
         done += size;
     }
     close(descriptor);
