@@ -540,9 +540,10 @@ bool holds_just(const fs::path& out, const Files& files) {
     return found == expected;
 }
 
-// A signal while pqgen writes leaves the output as it was, or whole, with no drafts, and pqgen ends with it: a
-// child writes a graph of many nodes over a small one, and is signalled once a given source of the new graph
-// stands in the output folder. Were the child done before, the output would be the new one, as it may be.
+// A signal while pqgen writes leaves the output as it was, or whole, with no drafts, and pqgen ends with it:
+// a child writes a graph of many nodes over a small one, and is signalled once a given source of the new
+// graph stands in the output folder. Were the child done before, the output would be the new one, as it may
+// be.
 TEST_F(Pqgen, ASignalWhilePqgenWritesLeavesTheOutputAsItWasOrWhole) {
     std::string graph;
     for (int node = 0; node < 6000; ++node) graph += "top/n" + std::to_string(100000 + node) + ":\n";
@@ -556,8 +557,11 @@ TEST_F(Pqgen, ASignalWhilePqgenWritesLeavesTheOutputAsItWasOrWhole) {
         /// The file whose coming sends the signal, or "" to send it at once.
         std::string once_there;
     } cases[] = {
-        {SIGINT, source_of(100)}, {SIGTERM, source_of(100)}, {SIGHUP, source_of(3000)},
-        {SIGTERM, source_of(5999)}, {SIGINT, ""},
+        {SIGINT, source_of(100)},
+        {SIGTERM, source_of(100)},
+        {SIGHUP, source_of(3000)},
+        {SIGTERM, source_of(5999)},
+        {SIGINT, ""},
     };
     const fs::path out = folder_ / "out";
     for (const auto& c : cases) {
@@ -610,8 +614,8 @@ TEST_F(Pqgen, AnOutputFolderThatOthersMayWriteToIsRefused) {
          "besides you, everyone (mode 777) may write to this folder"},
         {"one's own folder in a folder for temporary files", 01777, 0700, nullptr},
         {"one's own folder that one's group may read", 0755, 0750, nullptr},
-        {"one's own folder in a folder that everyone may write to, which may swap it", 0777, 0700, "holder/out",
-         "which holds this folder, and could put a folder of their own in its place"},
+        {"one's own folder in a folder that everyone may write to, which may swap it", 0777, 0700,
+         "holder/out", "which holds this folder, and could put a folder of their own in its place"},
     };
     const fs::path data = folder_ / "data";
     pqgen::write_files(data, kSoundData);
@@ -626,7 +630,8 @@ TEST_F(Pqgen, AnOutputFolderThatOthersMayWriteToIsRefused) {
         if (c.refused_at == nullptr) {
             EXPECT_EQ(error, "no error");
         } else {
-            EXPECT_THAT(error, AllOf(StartsWith((folder_ / c.refused_at).string() + ": "), HasSubstr(c.reason)));
+            EXPECT_THAT(error,
+                        AllOf(StartsWith((folder_ / c.refused_at).string() + ": "), HasSubstr(c.reason)));
             EXPECT_FALSE(fs::exists(holder / "out/graph.cpp"));
         }
     }

@@ -133,7 +133,8 @@ inline std::string memory_ran_out() {
     const OuterMemoryLimit& limit = OuterMemoryLimit::current();
     if (limit.bytes == 0) return kTooMuchMemory;
     return "memory ran out under the limit of " + std::to_string(limit.bytes >> 20) + " MiB that " +
-           limit.set_by + " set before pqgen ran, and sound data may take up to 1 GB: raise the limit, or lift it";
+           limit.set_by +
+           " set before pqgen ran, and sound data may take up to 1 GB: raise the limit, or lift it";
 }
 
 /// Runs `step`, and fails at `where` with `reason` if memory runs out in it, so that the message names the

@@ -35,7 +35,8 @@ constexpr rlim_t kRoomBesideTheData = rlim_t{128} << 20;
 /// it before pqgen's bound.
 void note_outer_limit(int resource, const char* set_by, rlim_t bound) {
     rlimit limit = {};
-    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= bound) return;
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= bound)
+        return;
     pqgen::OuterMemoryLimit& outer = pqgen::OuterMemoryLimit::current();
     if (outer.bytes != 0 && outer.bytes <= limit.rlim_cur) return;
     outer = {static_cast<std::size_t>(limit.rlim_cur), set_by};

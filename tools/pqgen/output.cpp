@@ -13,8 +13,8 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -316,7 +316,9 @@ bool write_new_file(const Folder& folder, const std::string& name, const std::st
 /// The signal that asked pqgen to stop while it writes, or 0.
 volatile std::sig_atomic_t stop_signal = 0;
 
-extern "C" void note_stop_signal(int signal) { stop_signal = signal; }
+extern "C" void note_stop_signal(int signal) {
+    stop_signal = signal;
+}
 
 /// Thrown where a run stops at a signal before it replaces a file: what it wrote goes, and the folder is as
 /// it was.
@@ -337,8 +339,8 @@ public:
         noting.sa_handler = note_stop_signal;
         sigemptyset(&noting.sa_mask);
         for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-            is_held_[i] = sigaction(kSignals[i], nullptr, &before_[i]) == 0 && before_[i].sa_handler != SIG_IGN &&
-                          sigaction(kSignals[i], &noting, nullptr) == 0;
+            is_held_[i] = sigaction(kSignals[i], nullptr, &before_[i]) == 0 &&
+                          before_[i].sa_handler != SIG_IGN && sigaction(kSignals[i], &noting, nullptr) == 0;
         }
     }
     StopAtSignals(const StopAtSignals&) = delete;
@@ -433,12 +435,13 @@ std::optional<std::string> open_to_others(const Folder& folder) {
     if ((status.st_mode & S_IWOTH) != 0) return "everyone" + mode;
     if ((status.st_mode & S_IWGRP) != 0 && has_others(status.st_gid)) {
         const struct group* const entry = getgrgid(status.st_gid);
-        return "the group " + (entry == nullptr ? std::to_string(status.st_gid) : std::string(entry->gr_name)) +
-               mode;
+        return "the group " +
+               (entry == nullptr ? std::to_string(status.st_gid) : std::string(entry->gr_name)) + mode;
     }
     if (status.st_uid != geteuid() && status.st_uid != 0) {
         const passwd* const owner = getpwuid(status.st_uid);
-        return "its owner, " + (owner == nullptr ? std::to_string(status.st_uid) : std::string(owner->pw_name));
+        return "its owner, " +
+               (owner == nullptr ? std::to_string(status.st_uid) : std::string(owner->pw_name));
     }
     return std::nullopt;
 }
@@ -446,7 +449,8 @@ std::optional<std::string> open_to_others(const Folder& folder) {
 /// Why others may not write to the output folder, and what to do.
 constexpr const char* kWhyOwnFolder =
     " may write to this folder, and could add or replace a file there between pqgen's write and the "
-    "compiler's read: give a folder that only you may write to, such as build/generated or one that mktemp -d "
+    "compiler's read: give a folder that only you may write to, such as build/generated or one that mktemp "
+    "-d "
     "makes";
 
 /// Fails, naming `folder`, where others may write to it.
@@ -539,7 +543,8 @@ ByFolder by_folder(const Files& files) {
             throw std::invalid_argument("not a file below the output folder: " + path.string());
         }
         fs::path folder = path.parent_path();
-        if (last == folders.end() || last->first != folder) last = folders.try_emplace(std::move(folder)).first;
+        if (last == folders.end() || last->first != folder)
+            last = folders.try_emplace(std::move(folder)).first;
         last->second.emplace_back(path.filename().string(), &content);
     }
     for (auto& [folder, names] : folders) {
@@ -552,8 +557,9 @@ ByFolder by_folder(const Files& files) {
 bool is_written(const ByFolder& folders, const ByFolder::const_iterator& folder, const std::string& name) {
     if (folder == folders.end()) return false;
     const auto& names = folder->second;
-    const auto found = std::lower_bound(names.begin(), names.end(), name,
-                                        [](const auto& entry, const std::string& key) { return entry.first < key; });
+    const auto found =
+        std::lower_bound(names.begin(), names.end(), name,
+                         [](const auto& entry, const std::string& key) { return entry.first < key; });
     return found != names.end() && found->first == name;
 }
 
@@ -588,56 +594,76 @@ struct Written {
     const std::string* name;
 };
 
+std::string draft_of(const std::string& name) {
+    return name + std::string(kDraftEnd);
+}
+
+/// What a run writes before it replaces a file: the files that were missing, written whole, and the drafts of
+/// those that change.
+struct Drafted {
+    std::vector<Written> made;
+    std::vector<Written> changed;
+};
+
+/// Writes the files `names` of the folder `path`, `in`, that are missing or change, into `drafted`.
+void draft_folder(const Folder& in, const ByFolder::value_type& folder, Drafted& drafted) {
+    const auto& [path, names] = folder;
+    const std::vector<std::pair<std::string, bool>> standing = in.entries();
+    auto found = standing.begin();
+    for (const auto& [name, content] : names) {
+        stop_if_signalled();
+        found = std::lower_bound(found, standing.end(), name,
+                                 [](const auto& entry, const std::string& key) { return entry.first < key; });
+        const bool stands = found != standing.end() && found->first == name;
+        if (!stands && write_new_file(in, name, *content, in.path_in_messages() / name, true)) {
+            drafted.made.push_back({&path, &name});
+            continue;
+        }
+        if (holds(in, name, *content)) continue;
+        unlinkat(in.descriptor(), draft_of(name).c_str(), 0);
+        write_new_file(in, draft_of(name), *content, in.path_in_messages() / name);
+        drafted.changed.push_back({&path, &name});
+    }
+}
+
+/// Removes what a run that fails or stops wrote: the drafts from the `renamed`th on, and where it replaced no
+/// file yet, the files that were missing; once a file is replaced, it may include them.
+void undo(Output& output, const Drafted& drafted, std::size_t renamed) {
+    const auto remove = [&](const Written& file, const std::string& name) {
+        try {
+            if (const Folder* in = output.folder(*file.folder, false))
+                unlinkat(in->descriptor(), name.c_str(), 0);
+        } catch (const std::exception&) {  // a folder that cannot be opened holds nothing to remove
+        }
+    };
+    for (std::size_t at = renamed; at < drafted.changed.size(); ++at) {
+        remove(drafted.changed[at], draft_of(*drafted.changed[at].name));
+    }
+    if (renamed != 0) return;
+    for (const Written& file : drafted.made) remove(file, *file.name);
+}
+
 /// Writes each of `folders`' files whose content changes. A file that is missing is written whole where it
 /// belongs, as nothing includes it yet; any other is written to a draft first. The drafts replace the files
 /// only once all are written, so that a run that stops early, at a fault or a signal, removes what it wrote
 /// and leaves the files as they were. A draft in the way is left by a run that stopped, or planted: it goes,
 /// and a link goes itself, not what it leads to.
 void replace_changed(Output& output, const ByFolder& folders) {
-    std::vector<Written> made;
-    std::vector<Written> changed;
+    Drafted drafted;
     std::size_t renamed = 0;
-    const auto draft_of = [](const std::string& name) { return name + std::string(kDraftEnd); };
     try {
-        for (const auto& [path, names] : folders) {
-            const Folder& in = *output.folder(path);
-            const std::vector<std::pair<std::string, bool>> standing = in.entries();
-            auto found = standing.begin();
-            for (const auto& [name, content] : names) {
-                stop_if_signalled();
-                found = std::lower_bound(found, standing.end(), name,
-                                         [](const auto& entry, const std::string& key) { return entry.first < key; });
-                const bool stands = found != standing.end() && found->first == name;
-                if (!stands && write_new_file(in, name, *content, in.path_in_messages() / name, true)) {
-                    made.push_back({&path, &name});
-                    continue;
-                }
-                if (holds(in, name, *content)) continue;
-                unlinkat(in.descriptor(), draft_of(name).c_str(), 0);
-                write_new_file(in, draft_of(name), *content, in.path_in_messages() / name);
-                changed.push_back({&path, &name});
-            }
-        }
-        for (; renamed < changed.size(); ++renamed) {
-            const Folder& in = *output.folder(*changed[renamed].folder);
-            const std::string& name = *changed[renamed].name;
-            if (renameat(in.descriptor(), draft_of(name).c_str(), in.descriptor(), name.c_str()) == 0) continue;
+        for (const auto& folder : folders) draft_folder(*output.folder(folder.first), folder, drafted);
+        for (; renamed < drafted.changed.size(); ++renamed) {
+            const Folder& in = *output.folder(*drafted.changed[renamed].folder);
+            const std::string& name = *drafted.changed[renamed].name;
+            if (renameat(in.descriptor(), draft_of(name).c_str(), in.descriptor(), name.c_str()) == 0)
+                continue;
             fail(in.path_in_messages() / name, errno == EISDIR
                                                    ? "a folder stands where pqgen writes a file: remove it"
                                                    : "cannot replace this file: " + cause(errno));
         }
     } catch (...) {
-        const auto remove = [&](const Written& file, const std::string& name) {
-            try {
-                if (const Folder* in = output.folder(*file.folder, false)) unlinkat(in->descriptor(), name.c_str(), 0);
-            } catch (const std::exception&) {  // a folder that cannot be opened holds nothing to remove
-            }
-        };
-        for (std::size_t at = renamed; at < changed.size(); ++at) remove(changed[at], draft_of(*changed[at].name));
-        // Once a file is replaced, it may include those that were missing.
-        if (renamed == 0) {
-            for (const Written& file : made) remove(file, *file.name);
-        }
+        undo(output, drafted, renamed);
         throw;
     }
 }
@@ -779,10 +805,11 @@ void check_way_closed_to_others(const OutputFolder::Held& held) {
             fail(held.named, "besides you, " + *step.open_to_others + kWhyOwnFolder);
         }
         if (step.is_sticky) continue;
-        fail(held.named, "besides you, " + *step.open_to_others + " may write to " + step.path.string() +
-                             ", which holds this folder, and could put a folder of their own in its place "
-                             "between pqgen's write and the compiler's read: give a folder on a way that only "
-                             "you may write to, such as build/generated or one that mktemp -d makes");
+        fail(held.named,
+             "besides you, " + *step.open_to_others + " may write to " + step.path.string() +
+                 ", which holds this folder, and could put a folder of their own in its place "
+                 "between pqgen's write and the compiler's read: give a folder on a way that only "
+                 "you may write to, such as build/generated or one that mktemp -d makes");
     }
 }
 

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
-#include <array>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,7 +73,8 @@ void check_root(const std::filesystem::path& root) {
     if (!fs::is_directory(status)) throw Error(where, "this is a file, not a data folder" + hint);
     if (faccessat(AT_FDCWD, root.c_str(), R_OK | X_OK, AT_EACCESS) != 0 && errno == EACCES) {
         throw Error(where, "this folder cannot be read: pqgen may not list it or open what it holds (" +
-                               std::string(std::strerror(errno)) + "): give the user who runs the build the "
+                               std::string(std::strerror(errno)) +
+                               "): give the user who runs the build the "
                                "right to, as with chmod u+rx");
     }
     const bool holds_data = std::any_of(kDataFolders.begin(), kDataFolders.end(),
