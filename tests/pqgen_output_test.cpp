@@ -529,6 +529,55 @@ TEST_F(Pqgen, ARunWaitsWhileAnotherWritesIntoItsOutputFolder) {
     EXPECT_TRUE(fs::exists(out / "graph.cpp"));
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PQGEN_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PQGEN_TEST_SANITIZED 1
+#endif
+
+/// The kilobytes of data that this process maps now, as the kernel counts them against RLIMIT_DATA.
+std::size_t data_kilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmData:", 0) == 0) return std::stoul(line.substr(7));
+    }
+    return 0;
+}
+
+// A rerun compares each file with what stands there: a large source takes no second copy of itself, so that a
+// rerun into its own output builds under the memory that the first run took.
+TEST_F(Pqgen, ARerunComparesALargeSourceWithoutASecondCopy) {
+#ifdef PQGEN_TEST_SANITIZED
+    GTEST_SKIP() << "a sanitizer maps far more than the limit that this sets";
+#endif
+    if (!fs::exists("/proc/self/status")) GTEST_SKIP() << "no count of the memory that a process maps";
+    const fs::path out = folder_ / "out";
+    const std::string banner = kPqgensBanner;
+    const Files first = {{"graph/pq_setting_k402fen_big.cpp", banner + std::string(64 << 20, 'a')}};
+    Files again = first;
+    again.begin()->second.back() = 'b';
+    pqgen::write_files(out, first);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Room for the run's own needs, and far less than another copy of the source.
+        const rlim_t most = (data_kilobytes() << 10) + (rlim_t{16} << 20);
+        const rlimit limit = {most, most};
+        if (setrlimit(RLIMIT_DATA, &limit) != 0) _exit(2);
+        _exit(error_of_writing(out, again) == "no error" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    std::ifstream in(out / "graph/pq_setting_k402fen_big.cpp", std::ios::binary);
+    in.seekg(-1, std::ios::end);
+    EXPECT_EQ(in.get(), 'b');
+}
+
 /// Whether the files under `out`, but for pqgen's lock, are `files` and nothing else.
 bool holds_just(const fs::path& out, const Files& files) {
     std::map<fs::path, std::string> expected;
