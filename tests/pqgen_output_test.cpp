@@ -5,6 +5,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -545,6 +546,180 @@ TEST_F(Pqgen, ARunWaitsWhileAnotherWritesIntoItsOutputFolder) {
         HasSubstr(out.string() + ": another pqgen is writing into this folder: waiting until it is done"));
     EXPECT_EQ(error, "no error");
     EXPECT_TRUE(fs::exists(out / "graph.cpp"));
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PQGEN_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PQGEN_TEST_SANITIZED 1
+#endif
+
+/// The kilobytes of data that this process maps now, as the kernel counts them against RLIMIT_DATA.
+std::size_t data_kilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmData:", 0) == 0) return std::stoul(line.substr(7));
+    }
+    return 0;
+}
+
+// A rerun compares each file with what stands there: a large source takes no second copy of itself, so that a
+// rerun into its own output builds under the memory that the first run took.
+TEST_F(Pqgen, ARerunComparesALargeSourceWithoutASecondCopy) {
+#ifdef PQGEN_TEST_SANITIZED
+    GTEST_SKIP() << "a sanitizer maps far more than the limit that this sets";
+#endif
+    if (!fs::exists("/proc/self/status")) GTEST_SKIP() << "no count of the memory that a process maps";
+    const fs::path out = folder_ / "out";
+    const std::string banner = kPqgensBanner;
+    const Files first = {{"graph/pq_setting_k402fen_big.cpp", banner + std::string(64 << 20, 'a')}};
+    Files again = first;
+    again.begin()->second.back() = 'b';
+    pqgen::write_files(out, first);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Room for the run's own needs, and far less than another copy of the source.
+        const rlim_t most = (data_kilobytes() << 10) + (rlim_t{16} << 20);
+        const rlimit limit = {most, most};
+        if (setrlimit(RLIMIT_DATA, &limit) != 0) _exit(2);
+        _exit(error_of_writing(out, again) == "no error" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    std::ifstream in(out / "graph/pq_setting_k402fen_big.cpp", std::ios::binary);
+    in.seekg(-1, std::ios::end);
+    EXPECT_EQ(in.get(), 'b');
+}
+
+/// Whether the files under `out`, but for pqgen's lock, are `files` and nothing else.
+bool holds_just(const fs::path& out, const Files& files) {
+    std::map<fs::path, std::string> expected;
+    for (const auto& [path, content] : files) expected[out / path] = content;
+    std::map<fs::path, std::string> found;
+    for (const auto& [path, content] : contents_under(out, {})) {
+        if (content != "a folder" && path.filename() != ".pqgen.lock") found[path] = content;
+    }
+    return found == expected;
+}
+
+// A signal while pqgen writes leaves the output as it was, or whole, with no drafts, and pqgen ends with it:
+// a child writes a graph of many nodes over a small one, and is signalled once a given source of the new
+// graph stands in the output folder. Were the child done before, the output would be the new one, as it may
+// be.
+TEST_F(Pqgen, ASignalWhilePqgenWritesLeavesTheOutputAsItWasOrWhole) {
+    std::string graph;
+    for (int node = 0; node < 6000; ++node) graph += "top/n" + std::to_string(100000 + node) + ":\n";
+    const Files earlier = pqgen::emit(read({}));
+    const Files later = pqgen::emit(read({{kGraph, "top:\ntop/leaf:\n" + graph}}));
+    const auto source_of = [](int node) {
+        return "graph/pq_setting_k402fen_base_m030_top_n" + std::to_string(100000 + node) + ".cpp";
+    };
+    const struct {
+        int signal;
+        /// The file whose coming sends the signal, or "" to send it at once.
+        std::string once_there;
+    } cases[] = {
+        {SIGINT, source_of(100)},
+        {SIGTERM, source_of(100)},
+        {SIGHUP, source_of(3000)},
+        {SIGTERM, source_of(5999)},
+        {SIGINT, ""},
+    };
+    const fs::path out = folder_ / "out";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.signal) + " at " + c.once_there);
+        fs::remove_all(out);
+        pqgen::write_files(out, earlier);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                pqgen::write_files(out, later);
+            } catch (const std::exception&) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!c.once_there.empty() && !fs::exists(out / c.once_there) &&
+               std::chrono::steady_clock::now() < deadline) {
+        }
+        kill(child, c.signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+
+        EXPECT_THAT(drafts_under(out), ElementsAre());
+        const bool is_earlier = holds_just(out, earlier);
+        const bool is_later = holds_just(out, later);
+        EXPECT_TRUE(is_earlier || is_later);
+        // Done before the signal came, the child ends as a run does.
+        if (!WIFEXITED(status) || !is_later) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << "status " << status;
+        }
+    }
+}
+
+// An output folder that others may write to, or on a way that they may change, is refused before anything is
+// written; one of one's own, even in a folder for temporary files, is not.
+TEST_F(Pqgen, AnOutputFolderThatOthersMayWriteToIsRefused) {
+    const struct {
+        const char* what;
+        mode_t holder;
+        mode_t out;
+        /// The folder that the refusal names, below the test's folder; none where the run builds.
+        const char* refused_at;
+        const char* reason = nullptr;
+    } cases[] = {
+        {"a folder for temporary files", 01777, 01777, "holder/out",
+         "besides you, everyone (mode 1777) may write to this folder, and could add or replace a file"},
+        {"a folder that everyone may write to", 0755, 0777, "holder/out",
+         "besides you, everyone (mode 777) may write to this folder"},
+        {"one's own folder in a folder for temporary files", 01777, 0700, nullptr},
+        {"one's own folder that one's group may read", 0755, 0750, nullptr},
+        {"one's own folder in a folder that everyone may write to, which may swap it", 0777, 0700,
+         "holder/out", "which holds this folder, and could put a folder of their own in its place"},
+    };
+    const fs::path data = folder_ / "data";
+    pqgen::write_files(data, kSoundData);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path holder = folder_ / "holder";
+        fs::remove_all(holder);
+        fs::create_directories(holder / "out");
+        ASSERT_EQ(chmod((holder / "out").c_str(), c.out), 0);
+        ASSERT_EQ(chmod(holder.c_str(), c.holder), 0);
+        const std::string error = run(data, holder / "out");
+        if (c.refused_at == nullptr) {
+            EXPECT_EQ(error, "no error");
+        } else {
+            EXPECT_THAT(error,
+                        AllOf(StartsWith((folder_ / c.refused_at).string() + ": "), HasSubstr(c.reason)));
+            EXPECT_FALSE(fs::exists(holder / "out/graph.cpp"));
+        }
+    }
+    // And a folder of the output that others may write to, where a run before left it so.
+    ASSERT_EQ(chmod((folder_ / "holder").c_str(), 0755), 0);
+    ASSERT_EQ(run(data, folder_ / "holder/out"), "no error");
+    fs::permissions(folder_ / "holder/out/graph", fs::perms::all);
+    EXPECT_THAT(run(data, folder_ / "holder/out"),
+                StartsWith((folder_ / "holder/out/graph").string() + ": besides you, everyone (mode 777)"));
+}
+
+TEST_F(Pqgen, ADataFolderThatCannotBeReadIsToldAsThat) {
+    const fs::path data = folder_ / "data";
+    pqgen::write_files(data, kSoundData);
+    ASSERT_EQ(chmod(data.c_str(), 0), 0);
+    const bool is_readable = access(data.c_str(), R_OK) == 0;
+    const std::string error = is_readable ? "" : run(data, folder_ / "out");
+    chmod(data.c_str(), 0700);
+    if (is_readable) GTEST_SKIP() << "this user reads a folder of mode 000";
+    EXPECT_THAT(error, StartsWith(data.string() + ": this folder cannot be read"));
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ std::vector<fs::path> yaml_files(const fs::path& root, const fs::path& folder, S
             files.push_back(file);
         }
     }
-    if (error) throw Error(top_of(folder), "cannot read this folder");
+    if (error) throw Error(top_of(folder), "cannot read this folder: " + error.message());
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
     for (const fs::path& file : folders) {

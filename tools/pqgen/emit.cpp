@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -10,6 +11,8 @@
 
 namespace pqgen {
 namespace {
+
+namespace fs = std::filesystem;
 
 /// Copying this many unchanged bytes along costs less than starting another copy.
 constexpr std::size_t kMaxGap = 512;
@@ -133,7 +136,14 @@ void emit_variants(const Tuning& tuning, Files& files) {
 
 std::string join_keys(const std::string& path, const std::string& separator) {
     std::string joined;
-    for (const char c : path) joined += c == '/' ? separator : std::string(1, c);
+    joined.reserve(path.size() * 2);
+    for (const char c : path) {
+        if (c == '/') {
+            joined += separator;
+        } else {
+            joined += c;
+        }
+    }
     return joined;
 }
 
@@ -210,25 +220,38 @@ std::string values_source(const std::string& path, const ValueSet& set) {
     return out.str();
 }
 
-/// Adds a source to `files` and to the end of the translation unit `unit`. The build knows only the units as
-/// our output, so a digest makes the unit change whenever one of its sources does.
-void add_source(Files& files, std::string_view unit, const std::string& name, const std::string& source) {
-    files[name] = source;
-    files[unit] += "/* " + hex(digest_of<std::uint32_t>(source)) + " */ #include \"" + name + "\"\n";
-}
+/// A translation unit that includes sources. The build knows only the units as our output, so a digest
+/// makes the unit change whenever one of its sources does.
+class Unit {
+public:
+    explicit Unit(std::string_view name) : name_(name), text_(kBanner) {}
+
+    /// Adds `source` to `files` as `name`, and to the end of the unit.
+    void add(Files& files, std::string name, std::string source) {
+        text_ += "/* " + hex(digest_of<std::uint32_t>(source)) + " */ #include \"" + name + "\"\n";
+        // The nodes come mostly in the order of their names, which a hint at the end makes cheap to add.
+        files.emplace_hint(files.end(), fs::path(std::move(name)), std::move(source));
+    }
+
+    /// Adds the unit itself to `files`.
+    void end(Files& files) { files[std::string(name_)] = std::move(text_); }
+
+private:
+    std::string_view name_;
+    std::string text_;
+};
 
 }  // namespace
 
 Files emit(const Tuning& tuning) {
     const Bytes& base_image = tuning.blocks.base_image;
-    Files files = {{kBaseImageFile, std::string(base_image.begin(), base_image.end())},
-                   {kGraphUnit, std::string(kBanner)},
-                   {kValuesUnit, std::string(kBanner)}};
+    Files files = {{kBaseImageFile, std::string(base_image.begin(), base_image.end())}};
 
     // Load order: the scene nodes in the order of their file names, then the root.
+    Unit graph_unit(kGraphUnit);
     const auto add_node = [&](const std::string& path) {
-        add_source(files, kGraphUnit, std::string(kGraphFolder) + "/" + file_of(path),
-                   node_source(path, tuning.graph.nodes.at(path), tuning.value_sets.count(path) != 0));
+        graph_unit.add(files, std::string(kGraphFolder) + "/" + file_of(path),
+                       node_source(path, tuning.graph.nodes.at(path), tuning.value_sets.count(path) != 0));
     };
     std::map<std::string, std::string> scene_nodes;
     for (const auto& [path, node] : tuning.graph.nodes) {
@@ -236,11 +259,14 @@ Files emit(const Tuning& tuning) {
     }
     for (const auto& [file, path] : scene_nodes) add_node(path);
     add_node("");
+    graph_unit.end(files);
 
+    Unit values_unit(kValuesUnit);
     for (const auto& [path, set] : tuning.value_sets) {
-        add_source(files, kValuesUnit, std::string(kValuesFolder) + "/" + set.group + "/" + file_of(path),
-                   values_source(path, set));
+        values_unit.add(files, std::string(kValuesFolder) + "/" + set.group + "/" + file_of(path),
+                        values_source(path, set));
     }
+    values_unit.end(files);
     emit_variants(tuning, files);
     return files;
 }

@@ -114,6 +114,29 @@ inline constexpr const char* kTooMuchMemory =
     "the data would take more than 900 MiB of memory, far more than data can need: is a repeat count, an "
     "array's count or a table's shape far too large, or a map that chooses elements given many times?";
 
+/// A limit on memory that was set before pqgen ran and lies below what pqgen may take, such as one of
+/// `ulimit -v`: where memory runs out under it, it is the limit that ran out and not the data that asked for
+/// too much. `bytes` is 0 where there is none.
+struct OuterMemoryLimit {
+    std::size_t bytes = 0;
+    /// How the limit is set, such as "ulimit -v".
+    const char* set_by = "";
+
+    static OuterMemoryLimit& current() {
+        static OuterMemoryLimit limit;
+        return limit;
+    }
+};
+
+/// What to say where memory ran out: of the outer limit where there is one, and else of pqgen's bound.
+inline std::string memory_ran_out() {
+    const OuterMemoryLimit& limit = OuterMemoryLimit::current();
+    if (limit.bytes == 0) return kTooMuchMemory;
+    return "memory ran out under the limit of " + std::to_string(limit.bytes >> 20) + " MiB that " +
+           limit.set_by +
+           " set before pqgen ran, and sound data may take up to 1 GB: raise the limit, or lift it";
+}
+
 /// Runs `step`, and fails at `where` with `reason` if memory runs out in it, so that the message names the
 /// line that asked for too much. What `step` took is given back as the exception leaves it.
 template <typename Step>
@@ -121,6 +144,8 @@ auto blaming_memory_on(const Location& where, const std::string& reason, Step&& 
     try {
         return step();
     } catch (const std::bad_alloc&) {
+        // Under a limit set from outside, the line is not to blame.
+        if (OuterMemoryLimit::current().bytes != 0) throw;
         throw Error(where, reason);
     }
 }

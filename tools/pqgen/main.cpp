@@ -7,6 +7,7 @@
 #include <new>
 
 #include "tools/pqgen/emit.h"
+#include "tools/pqgen/error.h"
 
 namespace {
 
@@ -26,8 +27,25 @@ namespace {
 constexpr rlim_t kMostMemory = rlim_t{900} << 20;
 #endif
 
+/// Below this, a limit that was set before pqgen ran is the one that memory runs out under, rather than
+/// pqgen's own: its code, its stack and the rest take some of the address space beside the data.
+constexpr rlim_t kRoomBesideTheData = rlim_t{128} << 20;
+
+/// Notes a limit of `resource` that was set before pqgen ran, by `set_by`, where memory would run out under
+/// it before pqgen's bound.
+void note_outer_limit(int resource, const char* set_by, rlim_t bound) {
+    rlimit limit = {};
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= bound)
+        return;
+    pqgen::OuterMemoryLimit& outer = pqgen::OuterMemoryLimit::current();
+    if (outer.bytes != 0 && outer.bytes <= limit.rlim_cur) return;
+    outer = {static_cast<std::size_t>(limit.rlim_cur), set_by};
+}
+
 void limit_memory() {
 #ifndef PQGEN_SANITIZED  // a sanitizer reserves far more address space than this for its own use
+    note_outer_limit(RLIMIT_AS, "ulimit -v", kMostMemory + kRoomBesideTheData);
+    note_outer_limit(RLIMIT_DATA, "ulimit -d", kMostMemory);
     rlimit limit = {};
     if (getrlimit(RLIMIT_DATA, &limit) != 0) return;
     limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? kMostMemory : std::min(limit.rlim_max, kMostMemory);
@@ -48,12 +66,14 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     try {
         const pqgen::OutputFolder output = pqgen::open_output_folder(argv[1], argv[2]);
-        pqgen::write_files(output, pqgen::emit(pqgen::read_tuning(argv[1])));
+        // The data read goes before the files are written, and its memory with it.
+        const pqgen::Files files = pqgen::emit(pqgen::read_tuning(argv[1]));
+        pqgen::write_files(output, files);
         return 0;
     } catch (const pqgen::Error& error) {
         std::cerr << error.what() << '\n';
     } catch (const std::bad_alloc&) {
-        std::cerr << "pqgen: " << pqgen::kTooMuchMemory << '\n';
+        std::cerr << "pqgen: " << pqgen::memory_ran_out() << '\n';
     } catch (const std::exception& error) {
         std::cerr << "pqgen: " << pqgen::shown_plainly(error.what()) << '\n';
     }

@@ -2,15 +2,19 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -150,6 +154,14 @@ public:
         return {status.st_dev, status.st_ino};
     }
 
+    /// The folder's own status.
+    struct stat status() const {
+        struct stat status = {};
+        fstat(descriptor_, &status);
+        return status;
+    }
+    bool is_sticky() const { return (status().st_mode & S_ISVTX) != 0; }
+
     /// The status of `name` in this folder, and not of what it links to; none if it is missing.
     std::optional<struct stat> status_of(const std::string& name) const {
         struct stat status = {};
@@ -163,7 +175,7 @@ public:
         const fs::path path = path_in_messages_ / name;
         int descriptor = open_folder(name);
         if (descriptor < 0 && errno == ENOENT && make) {
-            if (mkdirat(descriptor_, name.c_str(), 0777) != 0 && errno != EEXIST) {
+            if (mkdirat(descriptor_, name.c_str(), 0755) != 0 && errno != EEXIST) {
                 fail(path, "cannot make this folder: " + cause(errno));
             }
             descriptor = open_folder(name);
@@ -185,21 +197,29 @@ public:
         fail(path, "cannot open this folder: " + cause(error));
     }
 
-    /// The names in this folder.
-    std::vector<std::string> names() const {
-        std::vector<std::string> names;
+    /// The names in this folder, in order, each with whether it is a folder, where the listing tells; a name
+    /// whose kind it does not tell is looked up.
+    std::vector<std::pair<std::string, bool>> entries() const {
+        std::vector<std::pair<std::string, bool>> entries;
         const int descriptor = openat(descriptor_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         DIR* const listing = descriptor < 0 ? nullptr : fdopendir(descriptor);
         if (listing == nullptr) {
             if (descriptor >= 0) close(descriptor);
-            return names;
+            return entries;
         }
         while (const dirent* entry = readdir(listing)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
+            std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            bool is_folder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) {
+                const std::optional<struct stat> status = status_of(name);
+                is_folder = status && S_ISDIR(status->st_mode);
+            }
+            entries.emplace_back(std::move(name), is_folder);
         }
         closedir(listing);
-        return names;
+        std::sort(entries.begin(), entries.end());
+        return entries;
     }
 
     /// Opens `name` if it is a plain file, and not a link, a pipe or a folder, else returns -1. With O_CREAT
@@ -242,22 +262,40 @@ std::optional<std::string> start_of(const Folder& folder, const std::string& nam
     return text;
 }
 
-/// Whether `name` in `folder` is a plain file that holds `content`.
+/// Whether `name` in `folder` is a plain file that holds `content`. It is read a piece at a time, so that a
+/// large source takes no second copy of itself.
 bool holds(const Folder& folder, const std::string& name, const std::string& content) {
     const std::optional<struct stat> status = folder.status_of(name);
     if (!status || !S_ISREG(status->st_mode) || static_cast<std::size_t>(status->st_size) != content.size()) {
         return false;
     }
-    return start_of(folder, name, content.size() + 1) == content;
+    const int descriptor = folder.open_plain_file(name);
+    if (descriptor < 0) return false;
+    constexpr std::size_t kLargestPiece = std::size_t{64} << 10;
+    std::string piece(std::min(kLargestPiece, content.size() + 1), '\0');
+    std::size_t done = 0;
+    bool is_same = true;
+    while (is_same) {
+        const ssize_t count = read(descriptor, piece.data(), piece.size());
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        const auto size = static_cast<std::size_t>(count);
+        is_same = size <= content.size() - done && content.compare(done, size, piece.data(), size) == 0;
+        done += size;
+    }
+    close(descriptor);
+    return is_same && done == content.size();
 }
 
-/// Writes `content` to a new file `name` in `folder`, where nothing may stand, and not even a link: the draft
-/// of `file`, which a message names. A draft that cannot be written whole is removed.
-void write_draft(const Folder& folder, const std::string& name, const std::string& content,
-                 const fs::path& file) {
+/// Writes `content` to a new file `name` in `folder`, where nothing may stand, and not even a link: a draft,
+/// or a file that was missing. A message names `file`. A file that cannot be written whole is removed. Where
+/// something stands at `name`, fails, or returns false if `may_stand`.
+bool write_new_file(const Folder& folder, const std::string& name, const std::string& content,
+                    const fs::path& file, bool may_stand = false) {
     const int descriptor =
-        openat(folder.descriptor(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        openat(folder.descriptor(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (descriptor < 0) {
+        if (errno == EEXIST && may_stand) return false;
         if (errno == EEXIST) {
             fail(folder.path_in_messages() / name, "a folder stands in the way of pqgen's draft: remove it");
         }
@@ -270,10 +308,59 @@ void write_draft(const Folder& folder, const std::string& name, const std::strin
         if (count < 0 && errno != EINTR) error = errno;
     }
     if (close(descriptor) != 0 && error == 0) error = errno;
-    if (error == 0) return;
+    if (error == 0) return true;
     unlinkat(folder.descriptor(), name.c_str(), 0);
     fail(file, "cannot write: " + cause(error));
 }
+
+/// The signal that asked pqgen to stop while it writes, or 0.
+volatile std::sig_atomic_t stop_signal = 0;
+
+extern "C" void note_stop_signal(int signal) {
+    stop_signal = signal;
+}
+
+/// Thrown where a run stops at a signal before it replaces a file: what it wrote goes, and the folder is as
+/// it was.
+struct Stopped {};
+
+void stop_if_signalled() {
+    if (stop_signal != 0) throw Stopped();
+}
+
+/// While a run writes, SIGINT, SIGTERM and SIGHUP do not stop it at once: until its files are written, it
+/// removes what it wrote and stops; once it replaces them, it replaces them all and removes what is stale.
+/// Then it ends with the signal, as the signal's own action would. A signal that was ignored stays ignored.
+class StopAtSignals {
+public:
+    StopAtSignals() {
+        stop_signal = 0;
+        struct sigaction noting = {};
+        noting.sa_handler = note_stop_signal;
+        sigemptyset(&noting.sa_mask);
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+            is_held_[i] = sigaction(kSignals[i], nullptr, &before_[i]) == 0 &&
+                          before_[i].sa_handler != SIG_IGN && sigaction(kSignals[i], &noting, nullptr) == 0;
+        }
+    }
+    StopAtSignals(const StopAtSignals&) = delete;
+    StopAtSignals& operator=(const StopAtSignals&) = delete;
+    ~StopAtSignals() { end(); }
+
+    /// Gives each signal its action back, and ends with the one that came, if any, as its action does.
+    void end() {
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+            if (is_held_[i]) sigaction(kSignals[i], &before_[i], nullptr);
+            is_held_[i] = false;
+        }
+        if (stop_signal != 0) raise(std::exchange(stop_signal, 0));
+    }
+
+private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction before_[std::size(kSignals)] = {};
+    bool is_held_[std::size(kSignals)] = {};
+};
 
 /// Holds a lock on the output folder, for one run at a time, waiting while another run holds it.
 class Lock {
@@ -296,6 +383,10 @@ public:
         std::cerr << shown_plainly(folder.path_in_messages().string())
                   << ": another pqgen is writing into this folder: waiting until it is done\n";
         while (flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
+            if (stop_signal != 0) {
+                close(descriptor_);
+                throw Stopped();
+            }
         }
     }
     Lock(const Lock&) = delete;
@@ -308,8 +399,70 @@ private:
     int descriptor_ = -1;
 };
 
-/// Fails, naming `folder`, if it is one of the data's `folders`.
+/// Whether a user other than the one who runs pqgen is in the group `group`, as a member or as the group of
+/// their own.
+bool has_others(gid_t group) {
+    const uid_t me = geteuid();
+    const passwd* const mine = getpwuid(me);
+    const std::string my_name = mine == nullptr ? "" : mine->pw_name;
+    if (const struct group* entry = getgrgid(group)) {
+        for (char** member = entry->gr_mem; *member != nullptr; ++member) {
+            if (my_name != *member) return true;
+        }
+    }
+    bool found = false;
+    setpwent();
+    while (const passwd* user = getpwent()) {
+        if (user->pw_gid == group && user->pw_uid != me) {
+            found = true;
+            break;
+        }
+    }
+    endpwent();
+    return found;
+}
+
+/// Who besides the one who runs pqgen, and root, may add a file to `folder` or replace one there: "everyone"
+/// (mode 1777 or 777), "the group NAME" (a group of others that may write, as mode 775 may give), or "its
+/// owner"; none if no one else may.
+std::optional<std::string> open_to_others(const Folder& folder) {
+    const struct stat status = folder.status();
+    std::string digits;
+    for (unsigned bits = status.st_mode & 07777; bits != 0 || digits.empty(); bits >>= 3) {
+        digits.insert(digits.begin(), static_cast<char>('0' + (bits & 7)));
+    }
+    const std::string mode = " (mode " + digits + ")";
+    if ((status.st_mode & S_IWOTH) != 0) return "everyone" + mode;
+    if ((status.st_mode & S_IWGRP) != 0 && has_others(status.st_gid)) {
+        const struct group* const entry = getgrgid(status.st_gid);
+        return "the group " +
+               (entry == nullptr ? std::to_string(status.st_gid) : std::string(entry->gr_name)) + mode;
+    }
+    if (status.st_uid != geteuid() && status.st_uid != 0) {
+        const passwd* const owner = getpwuid(status.st_uid);
+        return "its owner, " +
+               (owner == nullptr ? std::to_string(status.st_uid) : std::string(owner->pw_name));
+    }
+    return std::nullopt;
+}
+
+/// Why others may not write to the output folder, and what to do.
+constexpr const char* kWhyOwnFolder =
+    " may write to this folder, and could add or replace a file there between pqgen's write and the "
+    "compiler's read: give a folder that only you may write to, such as build/generated or one that mktemp "
+    "-d "
+    "makes";
+
+/// Fails, naming `folder`, where others may write to it.
+void check_closed_to_others(const Folder& folder) {
+    if (const std::optional<std::string> others = open_to_others(folder)) {
+        fail(folder.path_in_messages(), "besides you, " + *others + kWhyOwnFolder);
+    }
+}
+
+/// Fails, naming `folder`, if it is one of the data's `folders`, or if others may write to it.
 void check_is_no_data_folder(const DataFolders& folders, const Folder& folder) {
+    check_closed_to_others(folder);
     const auto found = folders.find(folder.identity());
     if (found == folders.end()) return;
     fail(folder.path_in_messages(),
@@ -361,7 +514,8 @@ public:
             check_is_no_data_folder(data_, *opened);
             visit(name, *opened);
             if (name != kValuesFolder) continue;
-            for (const std::string& group : opened->names()) {
+            for (const auto& [group, is_folder] : opened->entries()) {
+                if (!is_folder) continue;
                 const std::optional<Folder> group_folder = opened->folder(group, false, true);
                 if (!group_folder) continue;
                 check_is_no_data_folder(data_, *group_folder);
@@ -377,66 +531,139 @@ private:
     std::vector<std::pair<fs::path, Folder>> open_;
 };
 
+/// The files of a run by the folder that holds them, below the output folder: in each, the names of its files
+/// in order, each with its content.
+using ByFolder = std::map<fs::path, std::vector<std::pair<std::string, const std::string*>>>;
+
+ByFolder by_folder(const Files& files) {
+    ByFolder folders;
+    auto last = folders.end();
+    for (const auto& [path, content] : files) {
+        if (!is_plain_name(path)) {
+            throw std::invalid_argument("not a file below the output folder: " + path.string());
+        }
+        fs::path folder = path.parent_path();
+        if (last == folders.end() || last->first != folder)
+            last = folders.try_emplace(std::move(folder)).first;
+        last->second.emplace_back(path.filename().string(), &content);
+    }
+    for (auto& [folder, names] : folders) {
+        if (!std::is_sorted(names.begin(), names.end())) std::sort(names.begin(), names.end());
+    }
+    return folders;
+}
+
+/// Whether the run writes a file `name` in `folder`, one of those in `folders`.
+bool is_written(const ByFolder& folders, const ByFolder::const_iterator& folder, const std::string& name) {
+    if (folder == folders.end()) return false;
+    const auto& names = folder->second;
+    const auto found =
+        std::lower_bound(names.begin(), names.end(), name,
+                         [](const auto& entry, const std::string& key) { return entry.first < key; });
+    return found != names.end() && found->first == name;
+}
+
 /// Removes what runs before left in the output folder and this one does not write: the drafts of a run that
 /// stopped, and the nodes' sources that no unit includes now. Only what bears a name that pqgen makes, in a
 /// folder that pqgen makes, and what is no folder: a link is removed itself, not what it leads to. A source
 /// that does not begin with pqgen's banner is not pqgen's, and stays.
-void remove_leftovers(const Output& output, const Files& files) {
+void remove_leftovers(const Output& output, const ByFolder& folders) {
     output.for_each_pqgen_folder([&](const fs::path& path, const Folder& folder) {
-        for (const std::string& name : folder.names()) {
-            const std::optional<struct stat> status = folder.status_of(name);
-            if (!status || S_ISDIR(status->st_mode)) continue;
+        const auto written = folders.find(path);
+        const bool has_sources = holds_sources(path);
+        const auto is_pqgens = [&](const std::string& name) {
+            return (has_sources && begins_with(name, kSourceStart) && ends_with(name, kSourceEnd)) ||
+                   is_pqgen_name(path, name);
+        };
+        for (const auto& [name, is_folder] : folder.entries()) {
+            if (is_folder) continue;
             const std::string stem = name.substr(0, name.size() - kDraftEnd.size());
             const bool is_draft =
-                ends_with(name, kDraftEnd) && (is_pqgen_name(path, stem) || files.count(path / stem) != 0);
-            const bool is_stale = holds_sources(path) && is_pqgen_name(path, name) &&
-                                  files.count(path / name) == 0 &&
+                ends_with(name, kDraftEnd) && (is_pqgens(stem) || is_written(folders, written, stem));
+            const bool is_stale = !is_draft && has_sources && is_pqgens(name) &&
+                                  !is_written(folders, written, name) &&
                                   start_of(folder, name, kBanner.size()) == kBanner;
             if (is_draft || is_stale) unlinkat(folder.descriptor(), name.c_str(), 0);
         }
     });
 }
 
-/// Writes each of `files` whose content changes. Each is written to a draft first, and the drafts replace the
-/// files only once all are written, so that a run that stops early leaves the files as they were. A draft in
-/// the way is left by a run that stopped, or planted: it goes, and a link goes itself, not what it leads to.
-void replace_changed(Output& output, const Files& files) {
-    std::vector<fs::path> changed;
-    std::size_t renamed = 0;
-    const auto draft_of = [](const fs::path& file) {
-        return file.filename().string() + std::string(kDraftEnd);
-    };
-    try {
-        for (const auto& [path, content] : files) {
-            if (!is_plain_name(path)) {
-                throw std::invalid_argument("not a file below the output folder: " + path.string());
-            }
-            const Folder& in = *output.folder(path.parent_path());
-            const std::string name = path.filename().string();
-            if (holds(in, name, content)) continue;
-            unlinkat(in.descriptor(), draft_of(path).c_str(), 0);
-            write_draft(in, draft_of(path), content, in.path_in_messages() / name);
-            changed.push_back(path);
+/// A file of a run, by its folder's entry in ByFolder and its name there.
+struct Written {
+    const fs::path* folder;
+    const std::string* name;
+};
+
+std::string draft_of(const std::string& name) {
+    return name + std::string(kDraftEnd);
+}
+
+/// What a run writes before it replaces a file: the files that were missing, written whole, and the drafts of
+/// those that change.
+struct Drafted {
+    std::vector<Written> made;
+    std::vector<Written> changed;
+};
+
+/// Writes the files `names` of the folder `path`, `in`, that are missing or change, into `drafted`.
+void draft_folder(const Folder& in, const ByFolder::value_type& folder, Drafted& drafted) {
+    const auto& [path, names] = folder;
+    const std::vector<std::pair<std::string, bool>> standing = in.entries();
+    auto found = standing.begin();
+    for (const auto& [name, content] : names) {
+        stop_if_signalled();
+        found = std::lower_bound(found, standing.end(), name,
+                                 [](const auto& entry, const std::string& key) { return entry.first < key; });
+        const bool stands = found != standing.end() && found->first == name;
+        if (!stands && write_new_file(in, name, *content, in.path_in_messages() / name, true)) {
+            drafted.made.push_back({&path, &name});
+            continue;
         }
-        for (; renamed < changed.size(); ++renamed) {
-            const fs::path& path = changed[renamed];
-            const Folder& in = *output.folder(path.parent_path());
-            const std::string name = path.filename().string();
-            if (renameat(in.descriptor(), draft_of(path).c_str(), in.descriptor(), name.c_str()) == 0)
+        if (holds(in, name, *content)) continue;
+        unlinkat(in.descriptor(), draft_of(name).c_str(), 0);
+        write_new_file(in, draft_of(name), *content, in.path_in_messages() / name);
+        drafted.changed.push_back({&path, &name});
+    }
+}
+
+/// Removes what a run that fails or stops wrote: the drafts from the `renamed`th on, and where it replaced no
+/// file yet, the files that were missing; once a file is replaced, it may include them.
+void undo(Output& output, const Drafted& drafted, std::size_t renamed) {
+    const auto remove = [&](const Written& file, const std::string& name) {
+        try {
+            if (const Folder* in = output.folder(*file.folder, false))
+                unlinkat(in->descriptor(), name.c_str(), 0);
+        } catch (const std::exception&) {  // a folder that cannot be opened holds nothing to remove
+        }
+    };
+    for (std::size_t at = renamed; at < drafted.changed.size(); ++at) {
+        remove(drafted.changed[at], draft_of(*drafted.changed[at].name));
+    }
+    if (renamed != 0) return;
+    for (const Written& file : drafted.made) remove(file, *file.name);
+}
+
+/// Writes each of `folders`' files whose content changes. A file that is missing is written whole where it
+/// belongs, as nothing includes it yet; any other is written to a draft first. The drafts replace the files
+/// only once all are written, so that a run that stops early, at a fault or a signal, removes what it wrote
+/// and leaves the files as they were. A draft in the way is left by a run that stopped, or planted: it goes,
+/// and a link goes itself, not what it leads to.
+void replace_changed(Output& output, const ByFolder& folders) {
+    Drafted drafted;
+    std::size_t renamed = 0;
+    try {
+        for (const auto& folder : folders) draft_folder(*output.folder(folder.first), folder, drafted);
+        for (; renamed < drafted.changed.size(); ++renamed) {
+            const Folder& in = *output.folder(*drafted.changed[renamed].folder);
+            const std::string& name = *drafted.changed[renamed].name;
+            if (renameat(in.descriptor(), draft_of(name).c_str(), in.descriptor(), name.c_str()) == 0)
                 continue;
             fail(in.path_in_messages() / name, errno == EISDIR
                                                    ? "a folder stands where pqgen writes a file: remove it"
                                                    : "cannot replace this file: " + cause(errno));
         }
     } catch (...) {
-        for (std::size_t at = renamed; at < changed.size(); ++at) {
-            try {
-                if (const Folder* in = output.folder(changed[at].parent_path(), false)) {
-                    unlinkat(in->descriptor(), draft_of(changed[at]).c_str(), 0);
-                }
-            } catch (const std::exception&) {  // a folder that cannot be opened holds no draft to remove
-            }
-        }
+        undo(output, drafted, renamed);
         throw;
     }
 }
@@ -453,6 +680,9 @@ fs::path resolved(const fs::path& path) {
 struct Step {
     fs::path path;
     Identity identity;
+    /// Whether others may add a file to the folder, or replace one there.
+    std::optional<std::string> open_to_others;
+    bool is_sticky;
 };
 
 /// Refuses what stands at `name` in `folder`, at `path` on the way to the output folder `full`, which is
@@ -510,7 +740,7 @@ std::unique_ptr<OutputFolder::Held> walk_to(const fs::path& output, const fs::pa
     const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (root < 0) fail("/", "cannot open this folder: " + cause(errno));
     Folder at(root, "/");
-    std::vector<Step> steps = {{"/", at.identity()}};
+    std::vector<Step> steps = {{"/", at.identity(), open_to_others(at), at.is_sticky()}};
     std::vector<std::string> missing;
     fs::path path = "/";
     for (const fs::path& part : full.relative_path()) {
@@ -527,7 +757,7 @@ std::unique_ptr<OutputFolder::Held> walk_to(const fs::path& output, const fs::pa
         if (next < 0) refuse_step(at, name, path / part, output, full, errno);
         path /= part;
         at = Folder(next, path);
-        steps.push_back({path, at.identity()});
+        steps.push_back({path, at.identity(), open_to_others(at), at.is_sticky()});
     }
     if (missing.empty()) {
         // The output folder itself is read, to find what runs before left there.
@@ -559,6 +789,27 @@ void check_what_holds(const OutputFolder::Held& held, const fs::path& root) {
         fail(held.named,
              "the output folder lies in the data's " + name +
                  (is_other_name ? ", which " + step->path.string() + " is by a link or a mount" : "") + hint);
+    }
+}
+
+/// Fails where others may write to the output folder, or may move it and put a folder of theirs in its place:
+/// a folder on the way that others may write to and that does not keep them from moving what is not theirs,
+/// as the sticky bit of /tmp does.
+void check_way_closed_to_others(const OutputFolder::Held& held) {
+    const bool is_there = held.missing.empty();
+    for (std::size_t i = 0; i < held.steps.size(); ++i) {
+        const Step& step = held.steps[i];
+        if (!step.open_to_others) continue;
+        const bool is_output = is_there && i + 1 == held.steps.size();
+        if (is_output) {
+            fail(held.named, "besides you, " + *step.open_to_others + kWhyOwnFolder);
+        }
+        if (step.is_sticky) continue;
+        fail(held.named,
+             "besides you, " + *step.open_to_others + " may write to " + step.path.string() +
+                 ", which holds this folder, and could put a folder of their own in its place "
+                 "between pqgen's write and the compiler's read: give a folder on a way that only "
+                 "you may write to, such as build/generated or one that mktemp -d makes");
     }
 }
 
@@ -601,6 +852,7 @@ OutputFolder open_output_folder(const fs::path& data, const fs::path& output) {
     if (output.empty()) throw std::invalid_argument(kEmptyOutput);
     std::unique_ptr<OutputFolder::Held> held = walk_to(output, resolved(output), data_folders(data));
     check_what_holds(*held, resolved(data));
+    check_way_closed_to_others(*held);
     // And a folder below it that pqgen writes in, such as a mount of graph/ at its graph/, fails as it opens.
     if (held->missing.empty()) {
         Output(make_output_folder(*held), held->data)
@@ -611,11 +863,19 @@ OutputFolder open_output_folder(const fs::path& data, const fs::path& output) {
 
 void write_files(const OutputFolder& output, const Files& files) {
     const OutputFolder::Held& held = output.held();
-    check_still_there(held);
-    Output folders(make_output_folder(held), held.data);
-    const Lock lock(folders.top());
-    replace_changed(folders, files);
-    remove_leftovers(folders, files);
+    const ByFolder folders = by_folder(files);
+    StopAtSignals signals;
+    try {
+        check_still_there(held);
+        Output out(make_output_folder(held), held.data);
+        const Lock lock(out.top());
+        replace_changed(out, folders);
+        remove_leftovers(out, folders);
+    } catch (const Stopped&) {
+        signals.end();
+        fail(held.named, "stopped at a signal before it replaced a file: the folder holds what it held");
+    }
+    signals.end();
 }
 
 void write_files(const fs::path& folder, const Files& files) {

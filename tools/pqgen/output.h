@@ -32,16 +32,25 @@ private:
 /// read as data, nor hold one of them where pqgen writes. Folders are compared by identity, whatever links or
 /// mounts name them. Neither may be empty.
 ///
+/// Fails too where others may write to the output folder, or may put another in its place: a folder that
+/// everyone may write to, such as /tmp, one that a group with other members may write to, one that another
+/// user owns, and one in a folder that others may write to and that lacks the sticky bit.
+///
 /// A link on the way to `output` is followed here, once, and never again. Where the output folder is missing,
 /// the nearest folder that holds it is held, and the rest is made in it only once there is something to
 /// write.
 OutputFolder open_output_folder(const std::filesystem::path& data, const std::filesystem::path& output);
 
 /// Writes `files` into `output`, one run at a time: a run waits, and says so, while another writes there. A
-/// file that already has its content keeps its time, and the others are replaced only once all of them are
-/// written. Below the output folder, nothing is written, renamed or removed through a link: a link, or a
-/// file, where a folder of the output belongs is refused, and so is a folder where a file belongs. Fails, and
-/// writes nothing, if the output folder's path no longer leads to the folder that was checked.
+/// file that already has its content keeps its time; one that is missing is written where it belongs, and the
+/// others are written to drafts that replace them only once all are written. Below the output folder,
+/// nothing is written, renamed or removed through a link: a link, or a file, where a folder of the output
+/// belongs is refused, and so is a folder where a file belongs. Fails, and writes nothing, if the output
+/// folder's path no longer leads to the folder that was checked. Where it fails before it replaces a file,
+/// it removes what it wrote.
+///
+/// SIGINT, SIGTERM and SIGHUP, unless ignored, wait while it writes: before it replaces a file, it removes
+/// what it wrote, and once it replaces them, it finishes. Then the signal takes its course.
 ///
 /// Then it removes what runs before left and this one does not write, as far as pqgen makes its name: the
 /// drafts of a run that stopped, and the nodes' sources, such as graph/NODE.cpp, that begin with pqgen's

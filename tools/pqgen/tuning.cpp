@@ -1,8 +1,14 @@
 #include "tools/pqgen/tuning.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "tools/pqgen/data_files.h"
@@ -65,6 +71,12 @@ void check_root(const std::filesystem::path& root) {
     const std::string hint = ": name the folder that holds graph/, values/ and blocks/";
     if (!fs::exists(status)) throw Error(where, "there is no such data folder" + hint);
     if (!fs::is_directory(status)) throw Error(where, "this is a file, not a data folder" + hint);
+    if (faccessat(AT_FDCWD, root.c_str(), R_OK | X_OK, AT_EACCESS) != 0 && errno == EACCES) {
+        throw Error(where, "this folder cannot be read: pqgen may not list it or open what it holds (" +
+                               std::string(std::strerror(errno)) +
+                               "): give the user who runs the build the "
+                               "right to, as with chmod u+rx");
+    }
     const bool holds_data = std::any_of(kDataFolders.begin(), kDataFolders.end(),
                                         [&](const char* folder) { return fs::exists(root / folder, error); });
     if (!holds_data) throw Error(where, "this folder holds no graph/, values/ or blocks/" + hint);
