@@ -3,6 +3,8 @@
 #include <iterator>
 #include <utility>
 
+#include "tools/pqgen/spellings.h"
+
 namespace pqgen {
 namespace {
 
@@ -146,7 +148,8 @@ void check_characters(const Scan& scan, const Location& top) {
         }
         if (scan.part(i) != Scan::Part::kComment || !is_fit_for_comment(code)) {
             const Description description = described(code);
-            throw Error(where, description.what + at + ", " + description.advice);
+            const auto range = dash_in_range(code, text, i, length);
+            throw Error(where, description.what + at + ", " + range.value_or(description.advice));
         }
         i += length;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 
 namespace pqgen {
 namespace {
@@ -78,6 +79,17 @@ std::string did_you_mean(std::string_view unknown, const std::vector<std::string
         hint += std::string(i == 0 ? "" : is_last ? " or " : ", ") + "'" + std::string(nearest[i]) + "'";
     }
     return hint + "?";
+}
+
+std::string listed(const std::vector<std::string>& items, std::size_t named, std::size_t whole) {
+    const std::size_t shown = items.size() > whole ? named : items.size();
+    std::string text;
+    for (std::size_t i = 0; i < shown; ++i) {
+        const bool is_last = i + 1 == shown && shown == items.size();
+        text += (i == 0 ? "" : is_last ? " and " : ", ") + items[i];
+    }
+    if (shown < items.size()) text += " and " + std::to_string(items.size() - shown) + " more";
+    return text;
 }
 
 }  // namespace pqgen

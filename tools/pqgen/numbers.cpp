@@ -166,6 +166,7 @@ Number number_of(Number::Kind kind, double value, float single, const Location& 
 /// A likely cause of a text that is not a number, or nothing.
 std::string why_not_a_number(std::string_view text) {
     if (text == "-") return ": a hole, which leaves the field as it is, is written _";
+    if (const auto times = capital_times(text)) return ": " + *times;
     if (const auto words = words_after_number(text)) return ": " + *words;
     if (has_thousands_separators(text)) {
         const bool is_decimal = std::count(text.begin(), text.end(), ',') == 1 && !NumbersAtHand::are_whole();
@@ -201,6 +202,7 @@ std::string why_not_a_number(std::string_view text) {
 Number Number::parse(const std::string& text, const Location& where) {
     if (text == "_") return number_of(Kind::kKeep, 0, 0, where, text);
     check_no_plus_sign(text, where);
+    check_not_octal(text, where);
 
     const std::string_view magnitude = magnitude_of(text);
     const bool is_integer = is_hexadecimal(text) ? consists_of(magnitude.substr(2), "0123456789abcdefABCDEF")

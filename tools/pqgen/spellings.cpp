@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <iterator>
 #include <sstream>
 #include <system_error>
@@ -91,6 +92,7 @@ bool ends_in_count(std::string_view text) {
 std::size_t parse_size(std::string_view text, const Location& where, std::string_view what,
                        std::size_t lowest, std::size_t highest) {
     check_no_plus_sign(text, where);
+    check_not_octal(text, where);
     if (has_thousands_separators(text)) {
         throw Error(where, "'" + std::string(text) + "' has a thousands separator, which " +
                                std::string(what) +
@@ -117,6 +119,15 @@ std::size_t parse_size(std::string_view text, const Location& where, std::string
     if (const auto words = words_after_number(text))
         throw Error(where, "'" + std::string(text) + "' " + fault + ": " + *words);
     throw Error(where, "'" + std::string(text) + "' " + fault + ": " + std::string(what) + " is " + range);
+}
+
+void refuse_null_size(std::string_view first, const Location& where, std::string_view what,
+                      std::size_t lowest, std::size_t highest) {
+    const bool is_hex = what == "an offset" || what == "a stride";
+    const auto written = [&](std::size_t bound) { return is_hex ? hex(bound) : std::to_string(bound); };
+    throw Error(where, std::string(first == "~" ? "'~'" : "'null'") + " reads as nothing in YAML, but " +
+                           std::string(what) + " must be given here, a whole number from " + written(lowest) +
+                           " to " + written(highest));
 }
 
 std::vector<std::size_t> parse_indices(const std::string& text, const Location& where, std::size_t count,
@@ -152,15 +163,46 @@ std::vector<std::size_t> parse_indices(const std::string& text, const Location& 
     return indices;
 }
 
+namespace {
+
+/// "; for octal 17, write 15, or 0xf", for `digits` that are all octal; nothing for others, or too many.
+std::string octal_reading(std::string_view sign, std::string_view digits) {
+    if (!consists_of(digits, "01234567") || digits.size() > 20) return "";
+    std::uint64_t value = 0;
+    for (const char digit : digits) value = value * 8 + static_cast<std::uint64_t>(digit - '0');
+    return "; for octal " + std::string(sign) + std::string(digits) + ", write " + std::string(sign) +
+           std::to_string(value) + ", or " + std::string(sign) + hex(value);
+}
+
+}  // namespace
+
+void check_not_octal(std::string_view text, const Location& where) {
+    const std::string_view magnitude = magnitude_of(text);
+    if (magnitude.size() < 3 || magnitude[0] != '0' || (magnitude[1] != 'o' && magnitude[1] != 'O')) return;
+    const std::string_view sign = text.substr(0, text.size() - magnitude.size());
+    throw Error(where, "'" + std::string(text) +
+                           "' is octal, which the data does not take: write a number in decimal, or in "
+                           "hexadecimal after 0x" +
+                           octal_reading(sign, magnitude.substr(2)));
+}
+
 void check_no_leading_zero(std::string_view text, const Location& where) {
     const std::string_view magnitude = magnitude_of(text);
     if (magnitude.size() < 2 || magnitude[0] != '0' ||
         std::isdigit(static_cast<unsigned char>(magnitude[1])) == 0) {
         return;
     }
+    // "0017" may be octal as some languages write it; "05" is most often the tail of "0,05".
+    const std::size_t zeros = magnitude.find_first_not_of('0');
+    const bool is_octal_like = magnitude.size() >= 3 && zeros != std::string_view::npos &&
+                               consists_of(magnitude, "01234567");
+    const std::string_view sign = text.substr(0, text.size() - magnitude.size());
     throw Error(where, "'" + std::string(text) +
                            "' begins with a 0: if a decimal comma split a number, write a point; "
-                           "else leave the 0 out");
+                           "else leave the 0 out" +
+                           (is_octal_like ? "; octal is not taken, and a number is read in decimal" +
+                                                octal_reading(sign, magnitude.substr(zeros))
+                                          : std::string()));
 }
 
 void check_no_plus_sign(std::string_view text, const Location& where) {
@@ -247,7 +289,42 @@ std::optional<std::string> whole_number_cut(const std::string& field, const std:
            (is_single ? "" : ", or [" + head + ", " + rest + "] for two items");
 }
 
+std::optional<std::string> dash_in_range(char32_t code, std::string_view text, std::size_t at,
+                                         std::size_t length) {
+    const bool is_dash = (code >= 0x2010 && code <= 0x2015) || code == 0x2212 || code == 0xfe58 ||
+                         code == 0xfe63 || code == 0xff0d;
+    if (!is_dash) return std::nullopt;
+    // The hexadecimal number before it, as in "0x17457c\u2013": an index's range is decimal, and takes '-'.
+    std::size_t stop = at;
+    while (stop > 0 && text[stop - 1] == ' ') --stop;
+    std::size_t begin = stop;
+    while (begin > 0 && std::isxdigit(static_cast<unsigned char>(text[begin - 1])) != 0) --begin;
+    const bool after_hex = begin >= 2 && begin < stop && (text[begin - 1] == 'x' || text[begin - 1] == 'X') &&
+                           text[begin - 2] == '0' &&
+                           (begin == 2 || std::isalnum(static_cast<unsigned char>(text[begin - 3])) == 0);
+    if (!after_hex) return std::nullopt;
+    std::size_t end = at + length;
+    while (end < text.size() && text[end] == ' ') ++end;
+    const std::string_view first = text.substr(begin - 2, stop - begin + 2);
+    std::string_view last = text.substr(end);
+    last = last.substr(0, std::min(last.size(), last.find_first_not_of("0123456789abcdefABCDEFxX")));
+    return "in a range, '..' belongs between its ends, as in " + std::string(first) + ".." +
+           std::string(last.empty() ? "0x100" : last);
+}
+
+std::optional<std::string> capital_times(std::string_view text) {
+    if (is_hexadecimal(text)) return std::nullopt;
+    const std::size_t at = text.find('X');
+    if (at == std::string_view::npos) return std::nullopt;
+    const std::string lowered = replaced(text, 'X', "x");
+    const auto repeat = read_repeat(lowered);
+    if (!repeat || repeat->term.empty() || !consists_of(repeat->count, "0123456789")) return std::nullopt;
+    return "a repeat is written with a lower-case 'x', as in '" + std::string(repeat->term) + " x " +
+           std::string(repeat->count) + "'";
+}
+
 std::optional<std::string> words_after_number(std::string_view text) {
+    if (auto times = capital_times(text)) return times;
     const std::size_t space = text.find_first_of(" \t");
     if (space == std::string_view::npos) return std::nullopt;
     const std::string_view number = text.substr(0, space);

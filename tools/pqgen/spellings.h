@@ -51,6 +51,11 @@ bool ends_in_count(std::string_view text);
 std::size_t parse_size(std::string_view text, const Location& where, std::string_view what = "an offset",
                        std::size_t lowest = 0, std::size_t highest = pq::kRecordSize);
 
+/// Fails at `where`, where `what`, a whole number from `lowest` to `highest`, is written as "~" or "null",
+/// which YAML reads as nothing: `first` is the first character written. It is no hole, as "_" is elsewhere.
+[[noreturn]] void refuse_null_size(std::string_view first, const Location& where, std::string_view what,
+                                   std::size_t lowest, std::size_t highest);
+
 /// The indices that a key such as "1-3, 6", written at `where`, names. Each must be below `count`. `what`
 /// names one in a message.
 std::vector<std::size_t> parse_indices(const std::string& text, const Location& where, std::size_t count,
@@ -59,6 +64,10 @@ std::vector<std::size_t> parse_indices(const std::string& text, const Location& 
 /// Fails at `where` if `text` is a decimal number with a leading zero, such as "05": most often a decimal
 /// comma, which splits "0,05" into 0 and 05 and shifts every later number.
 void check_no_leading_zero(std::string_view text, const Location& where);
+
+/// Fails at `where` if `text` is written in octal after "0o", as "0o17": the data takes decimal and
+/// hexadecimal numbers alone.
+void check_not_octal(std::string_view text, const Location& where);
 
 /// Fails at `where` if `text` begins with "+": a number is written without one, so that "+05" cannot pass
 /// for 5 where "05" is refused.
@@ -125,8 +134,18 @@ std::optional<std::string> whole_number_cut(const std::string& field, const std:
 /// with no space after it cuts in a list.
 std::string cut_count(const std::string& written);
 
-/// Where `text` is a number and words after it, as "500  nominal": what to say, that a comment begins with
-/// '#'. Nothing for any other text, such as "64 x 10".
+/// Where `code`, a dash other than '-' written in `length` bytes at `at` in `text`, follows a hexadecimal
+/// number, as in the range "0x17457c\u20130x175980": what to write, '..'. Nothing where it stands elsewhere,
+/// as in an index's range, or for any other character.
+std::optional<std::string> dash_in_range(char32_t code, std::string_view text, std::size_t at,
+                                         std::size_t length);
+
+/// Where `text` is a repeat written with a capital 'X', as "100 X 4": what to say, that its 'x' is
+/// lower-case. Nothing for any other text, such as "0X1F".
+std::optional<std::string> capital_times(std::string_view text);
+
+/// Where `text` is a repeat with a capital 'X', what capital_times() says; where it is a number and words
+/// after it, as "500  nominal", that a comment begins with '#'. Nothing for any other text, such as "64 x 10".
 std::optional<std::string> words_after_number(std::string_view text);
 
 /// Replaces each `from` in `text` with `to`.

@@ -239,19 +239,36 @@ std::vector<std::string_view> Tables::known_names(const std::string& folder, con
 
 std::string Tables::in_other_folders(const std::string& name) const {
     if (name.find('/') != std::string::npos) return "";
+    // As the table is written, not as it is made, which might fail: "[9]" or "[18, 32]".
+    const auto shape_of = [](const Table& table) {
+        const auto shape = table.definition.find("shape");
+        if (!shape || !shape->is_list()) return std::string();
+        std::string sizes;
+        for (const Yaml& size : shape->items()) {
+            if (!size.is_text()) return std::string();
+            sizes += (sizes.empty() ? "" : ", ") + size.text();
+        }
+        return "shape [" + sizes + "], ";
+    };
     std::vector<std::string> keys;
+    std::vector<std::string> owners;
     for (const auto& [key, table] : tables_) {
         if (key.size() > name.size() && key.compare(key.size() - name.size(), name.size(), name) == 0 &&
             key[key.size() - name.size() - 1] == '/') {
             keys.push_back(key);
+            owners.push_back("'" + key + "' (" + shape_of(table) + table.where.text() + ")");
         }
     }
     if (keys.empty()) return "";
     const std::string first = keys.front().substr(0, keys.front().find('/'));
-    return ": " + first +
-           (keys.size() == 1 ? " has" : " and " + std::to_string(keys.size() - 1) + " more have") +
-           " a table of this name, and a table of another folder is named with its folder, as in '" +
-           keys.front() + "'";
+    if (keys.size() == 1) {
+        return ": " + first +
+               " has a table of this name, and a table of another folder is named with its folder, as in '" +
+               owners.front().substr(1);
+    }
+    return ": a table of another folder is named with its folder, and " + std::to_string(keys.size()) +
+           " folders have a table of this name, which may differ: " + listed(owners, 5, 6) +
+           "; write the one meant";
 }
 
 const Tables::Table& Tables::lookup(const std::string& folder, const std::string& name,

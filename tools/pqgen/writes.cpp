@@ -329,15 +329,10 @@ std::optional<std::string> room_for_stride(const std::vector<Dimension>& dimensi
 
 /// "the write at A", "the writes at A and B", or "the writes at A, B, C and 2 more".
 std::string writes_at(const std::vector<const Overrun*>& overruns) {
-    constexpr std::size_t kMostNamed = 3;
-    const std::size_t named = std::min(overruns.size(), kMostNamed);
-    std::string text = overruns.size() == 1 ? "the write at " : "the writes at ";
-    for (std::size_t i = 0; i < named; ++i) {
-        const bool is_last = i + 1 == named && overruns.size() == named;
-        text += std::string(i == 0 ? "" : is_last ? " and " : ", ") + overruns[i]->where.text();
-    }
-    if (overruns.size() > named) text += " and " + std::to_string(overruns.size() - named) + " more";
-    return text;
+    std::vector<std::string> places;
+    places.reserve(overruns.size());
+    for (const Overrun* overrun : overruns) places.push_back(overrun->where.text());
+    return (overruns.size() == 1 ? "the write at " : "the writes at ") + listed(places, 3, 3);
 }
 
 /// Fails at the first of `overruns`, the writes of one file that run past the end of an element. A write

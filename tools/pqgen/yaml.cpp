@@ -84,6 +84,7 @@ const std::string& Yaml::text() const {
 }
 
 std::size_t Yaml::whole_number(std::string_view what, std::size_t lowest, std::size_t highest) const {
+    if (is_written_null(node_)) refuse_null_size(source_at(node_).substr(0, 1), where_, what, lowest, highest);
     return parse_size(text(), where_, what, lowest, highest);
 }
 
