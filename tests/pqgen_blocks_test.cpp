@@ -130,11 +130,13 @@ TEST_F(Pqgen, AVariantWritesEachFieldInTheTypeThatTheBaseGivesIt) {
          "this i16 at 0x1e lies over the u16 at 0x1e of the base values (blocks/blk01/base.yaml:3)"},
         // A zero narrower than the field would clear only part of it, and leave the rest of its old value.
         {kVariant, "writes: [{at: 0x10, u8: 0}]",
-         "this u8 0 at 0x10 covers only part of the i32 at 0x10 of the base values (blocks/blk01/base.yaml:3), "
+         "this u8 0 at 0x10 covers only part of the i32 at 0x10 of the base values "
+         "(blocks/blk01/base.yaml:3), "
          "and would clear only some of its bytes: zeros in another type than the field's must cover whole "
          "fields, so write 0 as i32"},
         {kVariant, "writes: [{at: 0x12, i16: 0}]", "this i16 0 at 0x12 covers only part of the i32 at 0x10"},
-        {kVariant, "writes: [{in: rows, at: 0x6, u8: {1: 0}}]", "this u8 0 at 0x1e covers only part of the u16"},
+        {kVariant, "writes: [{in: rows, at: 0x6, u8: {1: 0}}]",
+         "this u8 0 at 0x1e covers only part of the u16"},
         {kVariant, "writes: [{at: 0x1f, u8: 0}]", "so write 0 as u16"},
     };
     for (Slip slip : cases) {
@@ -194,13 +196,30 @@ TEST_F(Pqgen, SpellingsOfOtherNotationsAreRefusedWithTheOneThatTheDataTakes) {
         {kVariant, "writes: [{at: ~, u8: 1}]",
          "'~' reads as nothing in YAML, but an offset must be given here, a whole number from 0x0 to "
          "0x3923f8"},
-        {kBase, arrays + "{at: 0x10, stride: null, count: 2}}", "'null' reads as nothing in YAML, but a stride"},
+        {kBase, arrays + "{at: 0x10, stride: null, count: 2}}",
+         "'null' reads as nothing in YAML, but a stride"},
         {kBase, arrays + "{at: 0x10, stride: 8, count: ~}}", "but an array's count must be given here"},
         // A dash that is not '-' in a range of offsets, and in one of indices.
         {kBase, "envelope: 0x10\u20130x20",
          "U+2013 (an en dash) at column 15, in a range, '..' belongs between its ends, as in 0x10..0x20"},
         {kOutside, "copies: [{at: 0x24, from: 0x0 \u2212 0x4}]", "as in 0x0..0x4"},
         {kVariant, "writes: [{in: rows, at: 0, u8: {0\u20131: 5}}]", "where '-' belongs"},
+        // A number as a programming language, or a page of units, writes it.
+        {kVariant, "writes: [{at: 0x10, f32: 0.5f}]",
+         "'0.5f' is not a number: a number is written without a suffix such as 'f': write 0.5"},
+        {kVariant, "writes: [{at: 0x10, f32: 0x1p-3}]", "a float is written in decimal, as in 0.125"},
+        {kVariant, "writes: [{at: 0x10, f32: [1, 6e]}]", "an exponent needs its digits, as in 6e-3"},
+        {kVariant, "writes: [{at: 0x10, f32: [1, 0.6%]}]",
+         "a number is written without a unit, such as '%': write the number that the field holds, as in 0.6"},
+        {kVariant, "writes: [{at: 0x10, u16: 100ms}]", "without a unit, such as 'ms': write the number"},
+        {kBase, arrays + "{at: 0x10, stride: 8, count: 2px}}",
+         "'2px' is not a whole number: a number is written without a unit"},
+        {kVariant, "writes: [{at: 0x10, f32: [1, .inf]}]", "not-a-number and infinity are not taken"},
+        {kVariant, "writes: [{at: 0x10, f32: nan}]", "unknown table 'nan': not-a-number and infinity"},
+        // A type as a programming language names it.
+        {kVariant, "writes: [{at: 0x10, float: 1.5}]",
+         "unknown field 'float': a write names its type as the record holds it, and a 32-bit float is f32"},
+        {kVariant, "writes: [{at: 0x10, uint8_t: 1}]", "an 8-bit unsigned integer is u8"},
     };
     expect_refused(cases);
 }
@@ -442,7 +461,8 @@ TEST_F(Pqgen, AFileOfAnotherBlocksVariantOrAWriteThatLostItsInIsToldWhereItBelon
         // though another block has the name: a slip of one line, or an array renamed in base.yaml alone.
         {kOther,
          "writes: [{in: rows, at: 0x6, u16: 1}, {in: cells, at: 0x0, i32: {0: 2}}]",
-         "unknown array 'cells': with 'rows' (blocks/blk01/base.yaml:2) in its place, the writes of this file "
+         "unknown array 'cells': with 'rows' (blocks/blk01/base.yaml:2) in its place, the writes of this "
+         "file "
          "fit the fields of blk01, in whose folder it lies: is 'rows' meant?",
          1,
          nullptr,
@@ -450,7 +470,8 @@ TEST_F(Pqgen, AFileOfAnotherBlocksVariantOrAWriteThatLostItsInIsToldWhereItBelon
         {kOther,
          "writes: [{in: cells, at: 0x6, u16: 1}]",
          "unknown array 'cells': blk01, in whose folder this file lies, has no array of this name, but with "
-         "'rows' (blocks/blk01/base.yaml:2) in its place the writes of this file fit its fields: was the array "
+         "'rows' (blocks/blk01/base.yaml:2) in its place the writes of this file fit its fields: was the "
+         "array "
          "renamed in base.yaml alone?",
          1,
          nullptr,

@@ -231,6 +231,9 @@ TEST_F(Pqgen, SlipsInValuesTablesAndFormulasAreRefusedWithTheirCause) {
          1,
          nullptr,
          {{"blocks/blk02/base.yaml", "envelope: 0x20..0x30\ntables: {far: {shape: [1], values: 1}}"}}},
+        {kVariant, "writes: [{at: 0x10, u8: blk02\\far}]",
+         "unknown table 'blk02\\far': a table of another folder is named with a '/' after the folder, as in "
+         "'blk02/far'"},
         // A repeat with a capital 'X', in a table's values too.
         {kVariant, table + "{shape: [4], values: [2 X 4]}", "a repeat is written with a lower-case 'x'"},
     };

@@ -4,10 +4,13 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <sstream>
+#include <string>
 #include <system_error>
 
+#include "tools/pqgen/fields.h"
 #include "tools/pqgen/types.h"
 
 namespace pqgen {
@@ -32,11 +35,6 @@ bool is_leading_group(std::string_view group) {
 std::string count_of_items(std::size_t count) {
     constexpr const char* kWords[] = {"", "one", "two", "three", "four", "five", "six"};
     return (count < std::size(kWords) ? kWords[count] : std::to_string(count)) + " items";
-}
-
-/// Whether `field` is one whole number: an offset, a stride or a count.
-bool is_single_number(const std::string& field) {
-    return field == "at" || field == "stride" || field == "count";
 }
 
 /// The repeat that `text` is, spaced as it should be, or nothing.
@@ -118,6 +116,8 @@ std::size_t parse_size(std::string_view text, const Location& where, std::string
     if (text.empty()) throw Error(where, "expected " + std::string(what) + ", " + range);
     if (const auto words = words_after_number(text))
         throw Error(where, "'" + std::string(text) + "' " + fault + ": " + *words);
+    if (const auto unit = unit_after_number(text))
+        throw Error(where, "'" + std::string(text) + "' " + fault + ": " + *unit);
     throw Error(where, "'" + std::string(text) + "' " + fault + ": " + std::string(what) + " is " + range);
 }
 
@@ -194,8 +194,8 @@ void check_no_leading_zero(std::string_view text, const Location& where) {
     }
     // "0017" may be octal as some languages write it; "05" is most often the tail of "0,05".
     const std::size_t zeros = magnitude.find_first_not_of('0');
-    const bool is_octal_like = magnitude.size() >= 3 && zeros != std::string_view::npos &&
-                               consists_of(magnitude, "01234567");
+    const bool is_octal_like =
+        magnitude.size() >= 3 && zeros != std::string_view::npos && consists_of(magnitude, "01234567");
     const std::string_view sign = text.substr(0, text.size() - magnitude.size());
     throw Error(where, "'" + std::string(text) +
                            "' begins with a 0: if a decimal comma split a number, write a point; "
@@ -255,7 +255,7 @@ std::string split_by_separators(std::string_view written, bool decimal) {
     // A repeat count is no decimal.
     const auto repeat = spaced_repeat(written);
     const bool is_count = repeat && repeat->count.find(',') != std::string_view::npos;
-    const bool is_decimal = decimal && commas == 1 && !is_count && !NumbersAtHand::are_whole();
+    const bool is_decimal = decimal && commas == 1 && !is_count;
     return "'" + std::string(written) + "' reads as " + count_of_items(commas + 1) + ", " +
            apart.substr(0, last) + " and " + apart.substr(last + 2) +
            ", as a ',' separates items: " + thousands_readings(written, Items::kInList) +
@@ -268,7 +268,7 @@ std::optional<std::string> thousands_split_entry(const std::string& field, const
                                                  const std::string& tail) {
     if (!is_thousands_split(head, tail)) return std::nullopt;
     // An offset, a stride or a count is one whole number; a repeat count, or an integer field, is no decimal.
-    const bool is_single = is_single_number(field);
+    const bool is_single = takes_one_whole_number(field);
     const bool is_whole =
         is_single || spaced_repeat(head) || is_integer_type(field) || NumbersAtHand::are_whole();
     const std::string written = head + "," + tail;
@@ -281,7 +281,7 @@ std::optional<std::string> thousands_split_entry(const std::string& field, const
 std::optional<std::string> whole_number_cut(const std::string& field, const std::string& head,
                                             const std::string& rest) {
     const bool is_count = ends_in_count(head);
-    const bool is_single = is_single_number(field);
+    const bool is_single = takes_one_whole_number(field);
     if (!is_count && !is_single && !is_integer_type(field)) return std::nullopt;
     const std::string taker = is_count ? "a repeat count" : "'" + field + "'";
     return "'" + head + "," + rest + "': between '{' and '}' a ',' ends an entry, so this one ends before '" +
@@ -347,6 +347,165 @@ std::string cut_count(const std::string& written) {
     return "'" + written + "' reads as two items, " + head + " and " + tail +
            ", as a ',' separates items: a repeat count holds no ',', so for " + head + tail +
            " leave it out; for two items, write " + head + ", " + tail + " with a space after the comma";
+}
+
+namespace {
+
+/// A slip of spelling that keeps a text from being a number, and what to write instead.
+struct Fault {
+    /// Whether the slip is in `text`.
+    bool (*is_in)(std::string_view text);
+    /// What to write instead, for a number of a type of whole numbers if `whole`.
+    std::string (*advice)(std::string_view text, bool whole);
+};
+
+bool is_digit_at(std::string_view text, std::size_t at) {
+    return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0;
+}
+
+/// The decimal number that `text` begins with, without its sign, such as "0.006" of "0.006f"; may be empty.
+std::string_view leading_number(std::string_view text) {
+    const std::string_view digits = magnitude_of(text);
+    const std::size_t end = digits.find_first_not_of("0123456789.");
+    return digits.substr(0, end);
+}
+
+/// The suffixes of numbers in programming languages, as "0.5f" or "10u".
+constexpr std::string_view kSuffixes[] = {"f", "F", "d", "D", "u", "U", "ul", "UL", "ll", "LL"};
+
+/// The units that a tuner may write after a number, as "100ms" or "0.6%".
+constexpr std::string_view kUnits[] = {"%",    "ms", "us",  "ns",   "s", "Hz", "hz",  "kHz", "px",
+                                       "dB",   "db", "EV",  "ev",   "K", "k",  "deg", "lux", "nit",
+                                       "nits", "mm", "bit", "bits", "B", "kB", "KB",  "MB",  "ppm"};
+
+/// What follows a number as a unit or a suffix of a language, such as "ms" of "100ms"; empty for others.
+std::string_view unit_of(std::string_view text) {
+    const std::string_view number = leading_number(text);
+    if (number.empty() || !is_digit_at(number, 0) || is_hexadecimal(text)) return {};
+    const std::string_view rest = magnitude_of(text).substr(number.size());
+    const auto is_rest = [&](std::string_view unit) { return unit == rest; };
+    const bool is_unit = std::any_of(std::begin(kUnits), std::end(kUnits), is_rest) ||
+                         std::any_of(std::begin(kSuffixes), std::end(kSuffixes), is_rest);
+    return is_unit ? rest : std::string_view();
+}
+
+std::string lower_case(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+}  // namespace
+
+std::optional<std::string> unit_after_number(std::string_view text) {
+    const std::string_view unit = unit_of(text);
+    if (unit.empty()) return std::nullopt;
+    const std::string number(text.substr(0, text.size() - unit.size()));
+    if (std::find(std::begin(kSuffixes), std::end(kSuffixes), unit) != std::end(kSuffixes))
+        return "a number is written without a suffix such as '" + std::string(unit) + "': write " + number;
+    return "a number is written without a unit, such as '" + std::string(unit) +
+           "': write the number that the field holds, as in " + number +
+           (unit == "%" ? ", or its fraction if the field holds one" : "");
+}
+
+namespace {
+
+/// The faults in the order in which they are told: the first that is in a text is its cause.
+const Fault kFaults[] = {
+    // "-": a hole as some tables write it.
+    {[](std::string_view text) { return text == "-"; },
+     [](std::string_view, bool) {
+         return std::string("a hole, which leaves the field as it is, is written _");
+     }},
+    // "100 X 4": a repeat with a capital.
+    {[](std::string_view text) { return capital_times(text).has_value(); },
+     [](std::string_view text, bool) { return *capital_times(text); }},
+    // "nan", "inf", ".inf": what a float may hold, but no field of the record is meant to.
+    {[](std::string_view text) {
+         const std::string word = lower_case(magnitude_of(text));
+         return word == "nan" || word == ".nan" || word == "inf" || word == ".inf" || word == "infinity";
+     },
+     [](std::string_view, bool) {
+         return std::string(
+             "not-a-number and infinity are not taken: write the number that the field is "
+             "to hold, such as 1e30 for a large one");
+     }},
+    // "0x1p-7": a float written in hexadecimal, as C may write it.
+    {[](std::string_view text) {
+         return is_hexadecimal(text) && text.find_first_of("pP") != std::string_view::npos &&
+                std::strtod(std::string(text).c_str(), nullptr) != 0;
+     },
+     [](std::string_view text, bool) {
+         std::ostringstream decimal;
+         decimal.precision(17);
+         decimal << std::strtod(std::string(text).c_str(), nullptr);
+         return "a float is written in decimal, as in " + decimal.str();
+     }},
+    // "0.006f", "10u", "0.6%", "100ms": a suffix of a language's numbers, or a unit.
+    {[](std::string_view text) { return unit_after_number(text).has_value(); },
+     [](std::string_view text, bool) { return *unit_after_number(text); }},
+    // "6e", "1e+": an exponent with no digits.
+    {[](std::string_view text) {
+         const std::size_t e = text.find_first_of("eE");
+         return !is_hexadecimal(text) && e != std::string_view::npos && e > 0 && is_digit_at(text, e - 1) &&
+                text.find_first_of("0123456789", e) == std::string_view::npos &&
+                consists_of(text, "0123456789.-+eE");
+     },
+     [](std::string_view text, bool) {
+         const std::string mantissa(text.substr(0, text.find_first_of("eE")));
+         return "an exponent needs its digits, as in " + mantissa + "e-3; or write " + mantissa;
+     }},
+    {[](std::string_view text) { return words_after_number(text).has_value(); },
+     [](std::string_view text, bool) { return *words_after_number(text); }},
+    {[](std::string_view text) { return has_thousands_separators(text); },
+     [](std::string_view text, bool whole) {
+         const bool is_decimal = std::count(text.begin(), text.end(), ',') == 1 && !whole;
+         return thousands_readings(text, Items::kInBrackets) +
+                (is_decimal ? "; a decimal is written with a point, as in " + replaced(text, ',', ".") : "");
+     }},
+    {[](std::string_view text) { return text.find(']') != std::string_view::npos; },
+     [](std::string_view, bool) { return std::string("is a '[' missing?"); }},
+    {[](std::string_view text) { return text.find(';') != std::string_view::npos; },
+     [](std::string_view, bool) { return std::string("a ';' where a ',' belongs?"); }},
+    {[](std::string_view text) { return text.find('#') != std::string_view::npos; },
+     [](std::string_view, bool) { return std::string("a comment begins with ' #', after a space"); }},
+    // "1O0": the letter O where a 0 belongs.
+    {[](std::string_view text) {
+         return consists_of(text, "0123456789.-xXabcdefABCDEFoO") &&
+                text.find_first_of("oO") != std::string_view::npos &&
+                text.find_first_of("0123456789") != std::string_view::npos;
+     },
+     [](std::string_view, bool) { return std::string("the letter O where a 0 belongs?"); }},
+    {[](std::string_view text) {
+         return consists_of(text, "0123456789.-_ ") && text.find(' ') != std::string_view::npos;
+     },
+     [](std::string_view, bool) { return std::string("is a ',' missing?"); }},
+    {[](std::string_view text) {
+         const std::size_t comma = text.find(',');
+         return comma != std::string_view::npos && comma > 0 && is_digit_at(text, comma - 1) &&
+                is_digit_at(text, comma + 1);
+     },
+     [](std::string_view, bool) {
+         return std::string("a decimal comma? write 0.1, or [0, 1] for two numbers");
+     }},
+    {[](std::string_view text) { return text.find(',') != std::string_view::npos; },
+     [](std::string_view, bool) {
+         return std::string("a number has no ',', and its decimals follow a point");
+     }},
+    {[](std::string_view text) {
+         return text.find('x') != std::string_view::npos && consists_of(text, "0123456789.-x") &&
+                !is_hexadecimal(text);
+     },
+     [](std::string_view, bool) { return std::string("write a repeat as in '64 x 10'"); }},
+};
+
+}  // namespace
+
+std::string not_a_number(std::string_view text, bool whole) {
+    for (const Fault& fault : kFaults) {
+        if (fault.is_in(text)) return ": " + fault.advice(text, whole);
+    }
+    return "";
 }
 
 }  // namespace pqgen

@@ -73,9 +73,10 @@ void check_not_octal(std::string_view text, const Location& where);
 /// for 5 where "05" is refused.
 void check_no_plus_sign(std::string_view text, const Location& where);
 
-/// While one lives, the numbers that are read are for a type of whole numbers, as those of an i32 write and
-/// of the tables that it takes, or else for a type that may be a float: a message offers a decimal for a ','
-/// only where a float can stand.
+/// While one lives, the maps that the reader reads are for a type of whole numbers, as those of an i32 write
+/// and of the tables that it takes, or else for a type that may be a float: a message about a ',' that ends
+/// an entry offers a decimal only where a float can stand. The reader checks a map's entries as it reads
+/// them, before any caller could say; every other reading of a number is told by its `whole` parameter.
 class NumbersAtHand {
 public:
     explicit NumbersAtHand(bool are_whole) : before_(are_whole_now()) { are_whole_now() = are_whole; }
@@ -145,8 +146,18 @@ std::optional<std::string> dash_in_range(char32_t code, std::string_view text, s
 std::optional<std::string> capital_times(std::string_view text);
 
 /// Where `text` is a repeat with a capital 'X', what capital_times() says; where it is a number and words
-/// after it, as "500  nominal", that a comment begins with '#'. Nothing for any other text, such as "64 x 10".
+/// after it, as "500  nominal", that a comment begins with '#'. Nothing for any other text, such as "64 x
+/// 10".
 std::optional<std::string> words_after_number(std::string_view text);
+
+/// Where `text` is a number with a unit or a suffix after it, as "100ms", "0.6%" or "0.5f": what to say,
+/// that a number is written without it. Nothing for any other text.
+std::optional<std::string> unit_after_number(std::string_view text);
+
+/// Why `text`, which is not a number, is none, after a ':', from the slips of spelling that the data is
+/// known for: a thousands separator, a decimal comma, a capital 'X', a unit, a suffix. Nothing where none is
+/// in it. `whole` says that only a whole number may stand there, so that no decimal is offered.
+std::string not_a_number(std::string_view text, bool whole);
 
 /// Replaces each `from` in `text` with `to`.
 std::string replaced(std::string_view text, char from, std::string_view to);

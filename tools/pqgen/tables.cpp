@@ -42,11 +42,11 @@ std::string as_the_shape_gives(const Yaml& shape, std::size_t columns) {
 
 /// Fails at `item`, a repeat of `term`, `count` times, if either is written with a thousands separator, as in
 /// "20,480 x 3" or "128 x 3,264" where they stand alone: a list would read them as two items.
-void check_repeat_separators(const Yaml& item, const std::string& term, std::string_view count) {
+void check_repeat_separators(const Yaml& item, const std::string& term, std::string_view count, bool whole) {
     if (!has_thousands_separators(term) && !has_thousands_separators(count)) return;
     std::string decimal = term;
     std::replace(decimal.begin(), decimal.end(), ',', '.');
-    const bool may_be_decimal = std::count(term.begin(), term.end(), ',') == 1 && !NumbersAtHand::are_whole();
+    const bool may_be_decimal = std::count(term.begin(), term.end(), ',') == 1 && !whole;
     item.fail("'" + item.text() +
               "' is not a repeat as written: " + thousands_readings(item.text(), Items::kInBrackets) +
               (may_be_decimal
@@ -140,8 +140,22 @@ void Tables::check_all_used() const {
     }
 }
 
-Numbers Tables::evaluate(const std::string& folder, const Yaml& value, std::size_t columns,
+Numbers Tables::evaluate(const std::string& folder, const Yaml& value, bool whole, std::size_t columns,
                          std::string_view why) {
+    const bool before = whole_;
+    whole_ = whole;
+    try {
+        Numbers numbers = evaluate_value(folder, value, columns, why);
+        whole_ = before;
+        return numbers;
+    } catch (...) {
+        whole_ = before;
+        throw;
+    }
+}
+
+Numbers Tables::evaluate_value(const std::string& folder, const Yaml& value, std::size_t columns,
+                               std::string_view why) {
     const auto items = value.items();
     if (std::none_of(items.begin(), items.end(), [](const Yaml& item) { return item.is_list(); })) {
         return evaluate_row(folder, value);
@@ -173,7 +187,7 @@ Numbers Tables::evaluate_row(const std::string& folder, const Yaml& row) {
 
 void Tables::append_item(const std::string& folder, const Yaml& item, Numbers& numbers) {
     // Before the count of numbers is checked: the separator is the slip, not the count that it makes.
-    item.check_no_thousands_split(true);
+    item.check_no_thousands_split(!whole_);
     const std::string& text = item.text();
     const auto repeat = read_repeat(text);
     const bool is_repeat = repeat && repeat->is_spaced;
@@ -186,7 +200,7 @@ void Tables::append_item(const std::string& folder, const Yaml& item, Numbers& n
         item.fail("'" + text + "': a repeat has a space on each side of its 'x', as in '" +
                   std::string(repeat->term) + " x " + std::string(repeat->count) + "'");
     }
-    if (is_repeat) check_repeat_separators(item, term, repeat->count);
+    if (is_repeat) check_repeat_separators(item, term, repeat->count, whole_);
     const std::size_t count = is_repeat ? parse_size(repeat->count, item.where(), "a repeat count", 1) : 1;
 
     const Table* table = is_name(term.substr(0, 1)) ? &lookup(folder, term, item) : nullptr;
@@ -200,7 +214,7 @@ void Tables::append_item(const std::string& folder, const Yaml& item, Numbers& n
                 once[i].entry = i;
             }
         } else {
-            once.push_back(Number::parse(term, item.where()));
+            once.push_back(Number::parse(term, item.where(), whole_));
         }
         if (numbers.size() + count * once.size() > pq::kRecordSize)
             item.fail("more numbers than the record holds");
@@ -290,6 +304,14 @@ const Tables::Table& Tables::lookup(const std::string& folder, const std::string
                                      name.find_first_of("0123456789") != std::string::npos;
         std::string hint = did_you_mean(name, known_names(folder, name));
         if (hint.empty() && !is_digits_but_l) hint = in_other_folders(name);
+        // "nan" and "inf" are names by their letters, but meant as numbers.
+        const std::string lower = replaced(name, 'N', "n");
+        if (lower == "nan" || name == "inf" || name == "infinity") hint = not_a_number(name, whole_);
+        const std::size_t backslash = name.find('\\');
+        if (backslash != std::string::npos) {
+            hint = ": a table of another folder is named with a '/' after the folder, as in '" +
+                   replaced(name, '\\', "/") + "'";
+        }
         reference.fail("unknown table '" + name + "'" +
                        (is_repeat ? ": a repeat has a space on each side of its 'x', as in '" +
                                         std::string(repeat->term) + " x " + std::string(repeat->count) + "'"
@@ -404,7 +426,7 @@ Numbers Tables::build(Table& table) {
         if (!yaml.find("values")) parent->fail(the_same_as(parent->text()));
         numbers = *base.numbers;
     }
-    if (formula) numbers = evaluate_formula(*formula, shape);
+    if (formula) numbers = evaluate_formula(*formula, shape, whole_);
     check_count(numbers, shape.size(), table.where);
     if (formula && !yaml.find("values")) return numbers;
 
@@ -432,8 +454,8 @@ Numbers Tables::build(Table& table) {
 void Tables::lay_values(const Table& table, const Yaml& values, const Shape& shape, Numbers& numbers) {
     const Yaml& yaml = table.definition;
     if (!values.is_map()) {
-        const Numbers all =
-            evaluate(table.folder, values, shape.columns, as_the_shape_gives(yaml["shape"], shape.columns));
+        const Numbers all = evaluate_value(table.folder, values, shape.columns,
+                                           as_the_shape_gives(yaml["shape"], shape.columns));
         check_count(all, shape.size(), values.where());
         overlay(numbers, 0, all);
         return;
@@ -449,7 +471,7 @@ void Tables::lay_values(const Table& table, const Yaml& values, const Shape& sha
                        "table's name or a list of them");
         }
         const std::string why = as_the_shape_gives(yaml["shape"], shape.columns);
-        const Numbers row = evaluate(table.folder, value, shape.columns, why);
+        const Numbers row = evaluate_value(table.folder, value, shape.columns, why);
         check_count(row, shape.columns, key.where(), why);
         for (const std::size_t index : indices) {
             const auto [first, is_new] = given.emplace(index, key.where());

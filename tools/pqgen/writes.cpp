@@ -178,8 +178,10 @@ private:
                            "' hold no array to choose in, so give their values as a list");
             }
             if (type_.kind != Type::Kind::kFloat) check_whole_numbers(value);
-            const NumbersAtHand at_hand(type_.kind != Type::Kind::kFloat);
-            Numbers numbers = tables_.evaluate(folder_, value);
+            const bool whole = type_.kind != Type::Kind::kFloat;
+            // The reader of a map's entries asks it too, for a ',' that ends an entry.
+            const NumbersAtHand at_hand(whole);
+            Numbers numbers = tables_.evaluate(folder_, value, whole);
             auto shape = tables_.shape_of(folder_, value, numbers);
             placements_.push_back({value, origins, std::move(numbers), std::move(shape)});
             return;

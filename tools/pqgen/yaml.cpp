@@ -84,7 +84,8 @@ const std::string& Yaml::text() const {
 }
 
 std::size_t Yaml::whole_number(std::string_view what, std::size_t lowest, std::size_t highest) const {
-    if (is_written_null(node_)) refuse_null_size(source_at(node_).substr(0, 1), where_, what, lowest, highest);
+    if (is_written_null(node_))
+        refuse_null_size(source_at(node_).substr(0, 1), where_, what, lowest, highest);
     return parse_size(text(), where_, what, lowest, highest);
 }
 
@@ -298,10 +299,7 @@ void Yaml::allow_fields(Entry kind) const {
     for (const auto& [key, value] : entries()) {
         const std::string& name = key.text();
         if (std::find(names.begin(), names.end(), name) != names.end()) continue;
-        const std::string hint = name.find(':') != std::string::npos   ? ": write a space after the ':'"
-                                 : name.find(' ') != std::string::npos ? ": is a ':' missing?"
-                                                                       : did_you_mean(name, names);
-        key.fail("unknown field '" + name + "'" + hint);
+        key.fail("unknown field '" + name + "'" + unknown_field_hint(kind, name));
     }
 }
 
