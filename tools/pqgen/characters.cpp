@@ -69,13 +69,6 @@ constexpr const char* kControlNames[] = {
     "a form feed",         "a carriage return",
 };
 
-std::string code_point(char32_t code) {
-    constexpr const char* kCapitals = "0123456789ABCDEF";
-    std::string digits;
-    for (char32_t rest = code; rest != 0; rest >>= 4) digits.insert(digits.begin(), kCapitals[rest & 0xf]);
-    return "U+" + std::string(digits.size() < 4 ? 4 - digits.size() : 0, '0') + digits;
-}
-
 /// Whether a comment may hold `code`: any character that shows as itself.
 bool is_fit_for_comment(char32_t code) {
     if (code < 0xa0 || code == 0xad || code == 0xfeff || (code >= 0xfff0 && code <= 0xffff)) return false;
@@ -85,13 +78,6 @@ bool is_fit_for_comment(char32_t code) {
 }
 
 }  // namespace
-
-std::string byte_in_hex(char byte) {
-    constexpr const char* kDigits = "0123456789abcdef";
-    const auto value = static_cast<unsigned char>(byte);
-    return std::string("0x") + (value >= 0x10 ? std::string(1, kDigits[value >> 4]) : "") +
-           kDigits[value & 0xf];
-}
 
 Description described(char32_t code) {
     const auto as = [&](const std::string& what, const std::string& advice) {
@@ -143,7 +129,7 @@ void check_characters(const Scan& scan, const Location& top) {
         const auto [code, length] = decoded(text, i);
         const std::string at = " at column " + std::to_string(column);
         if (length == 0) {
-            throw Error(where, "the byte " + byte_in_hex(c) + at +
+            throw Error(where, "the byte " + byte_in_hex(static_cast<unsigned char>(c)) + at +
                                    " is not UTF-8: save the file as UTF-8, and write the data in ASCII");
         }
         if (scan.part(i) != Scan::Part::kComment || !is_fit_for_comment(code)) {

@@ -18,9 +18,6 @@ struct Description {
 /// What `code`, which is no printable ASCII, is, and what to write in its place.
 Description described(char32_t code);
 
-/// Such as "0xff" for a byte.
-std::string byte_in_hex(char byte);
-
 /// Fails at the first character outside printable ASCII, other than the tab and the line break, and at the
 /// first byte that is not UTF-8. Comments may hold characters outside ASCII that show as themselves, as
 /// they are never read. The message names the character, which a terminal would show raw or not at all.

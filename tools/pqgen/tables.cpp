@@ -85,18 +85,17 @@ bool is_same_number(const Number& a, const Number& b) {
                              const std::vector<Location>& places, std::string_view item) {
     const auto numbers = [&](std::size_t k) { return std::to_string(lengths[firsts[k]]); };
     const std::string plural = std::string(item) + "s";
-    std::string others;
-    std::string each = "the " + std::string(item) + " at " + places[firsts[0]].text() + " has " + numbers(0);
-    for (std::size_t k = 1; k < firsts.size(); ++k) {
-        const bool is_last = k + 1 == firsts.size();
-        others += (k == 1 ? "" : is_last ? " or " : ", ") + numbers(k);
-        each += std::string(is_last ? " and " : ", ") + "the " + std::string(item) + " at " +
-                places[firsts[k]].text() + " has " + numbers(k);
+    std::vector<std::string> others;
+    std::vector<std::string> each;
+    for (std::size_t k = 0; k < firsts.size(); ++k) {
+        if (k != 0) others.push_back(numbers(k));
+        each.push_back("the " + std::string(item) + " at " + places[firsts[k]].text() + " has " + numbers(k));
     }
     throw Error(places[firsts[0]], "as many " + plural + " have " + numbers(0) + " numbers as have " +
-                                       others + (firsts.size() == 2 ? ", so neither" : ", so none") +
-                                       " can be told the slip: " + each + "; give all the " + plural +
-                                       " the same length");
+                                       listed_in_full(others, " or ") +
+                                       (firsts.size() == 2 ? ", so neither" : ", so none") +
+                                       " can be told the slip: " + listed_in_full(each) + "; give all the " +
+                                       plural + " the same length");
 }
 
 }  // namespace
