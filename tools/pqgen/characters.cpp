@@ -129,7 +129,7 @@ void check_characters(const Scan& scan, const Location& top) {
         const auto [code, length] = decoded(text, i);
         const std::string at = " at column " + std::to_string(column);
         if (length == 0) {
-            throw Error(where, "the byte " + byte_in_hex(static_cast<unsigned char>(c)) + at +
+            throw Error(where, "the byte " + byte_in_hex(c) + at +
                                    " is not UTF-8: save the file as UTF-8, and write the data in ASCII");
         }
         if (scan.part(i) != Scan::Part::kComment || !is_fit_for_comment(code)) {

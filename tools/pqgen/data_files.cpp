@@ -149,7 +149,7 @@ void check_name_characters(const fs::path& file) {
     for (std::size_t i = 0; i < name.size();) {
         const auto [code, length] = decoded(name, i);
         if (length == 0) {
-            throw Error(top_of(file), "the name holds the byte " + byte_in_hex(static_cast<unsigned char>(name[i])) +
+            throw Error(top_of(file), "the name holds the byte " + byte_in_hex(name[i]) +
                                           ", which is not UTF-8: a data file is named in lower case, digits "
                                           "and '_' and ends in .yaml");
         }

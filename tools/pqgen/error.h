@@ -48,6 +48,10 @@ inline std::string byte_in_hex(unsigned char byte) {
     return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 0xf];
 }
 
+inline std::string byte_in_hex(char byte) {
+    return byte_in_hex(static_cast<unsigned char>(byte));
+}
+
 /// Such as "U+00B0" or "U+1F600": a character by its code point, in at least four hexadecimal digits.
 inline std::string code_point(char32_t code) {
     constexpr const char* kCapitals = "0123456789ABCDEF";
