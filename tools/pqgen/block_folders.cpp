@@ -18,13 +18,16 @@ namespace fs = std::filesystem;
 /// The folder of the base values that belong to no block.
 constexpr std::string_view kOutside = "outside";
 
+/// What is wrong with a link that leads to nothing, where a data file or else a folder belongs.
+std::string link_to_nothing(bool is_file) {
+    return std::string("a link to nothing: link it to a ") + (is_file ? "data file" : "folder") +
+           ", or remove it";
+}
+
 /// Fails at `path`, a folder of the data or a file in it, which the build cannot look at for `error`.
 [[noreturn]] void refuse_unreadable(const fs::path& path, const std::error_code& error) {
     const bool is_file = path.extension() == ".yaml";
-    if (error == std::errc::no_such_file_or_directory) {
-        throw Error(top_of(path), std::string("a link to nothing: link it to a ") +
-                                      (is_file ? "data file" : "folder") + ", or remove it");
-    }
+    if (error == std::errc::no_such_file_or_directory) throw Error(top_of(path), link_to_nothing(is_file));
     if (error == std::errc::too_many_symbolic_link_levels) {
         throw Error(top_of(path),
                     std::string("a link that leads round in a loop, back to itself or to a link ") +
@@ -69,7 +72,7 @@ void check_base_present(const fs::path& root, const fs::path& folder) {
     const bool is_link = fs::is_symlink(fs::symlink_status(root / base, error));
     throw Error(top_of(base),
                 is_link
-                    ? "a link to nothing: link it to a data file, or remove it"
+                    ? link_to_nothing(true)
                     : "missing: each folder of blocks/ has a base.yaml" +
                           std::string(folder.filename() == fs::path(kOutside) ? "" : " with its envelope"));
 }

@@ -313,8 +313,9 @@ std::optional<std::string> own_array_meant(const std::string& array, const Yaml&
                folder.name + ", in whose folder it lies: " +
                (fitting.size() == 1 ? "is '" + fitting[0] + "' meant?" : "is one of them meant?");
     }
-    return ": " + folder.name + ", in whose folder this file lies, has no array of this name, but with " + own +
-           place + " in its place the writes of this file fit its fields: was the array renamed in base.yaml "
+    return ": " + folder.name + ", in whose folder this file lies, has no array of this name, but with " +
+           own + place +
+           " in its place the writes of this file fit its fields: was the array renamed in base.yaml "
            "alone? give it one name in base.yaml and in its variants";
 }
 
@@ -418,7 +419,7 @@ BaseWrites build_base_image(const std::vector<Folder>& folders, Tables& tables, 
         for (const Yaml& copy : copies->items()) {
             copy.allow_fields(Entry::kCopy);
             const Range from = Range::parse(copy["from"]);
-            const std::size_t to = read_offset(copy["at"]);
+            const std::size_t to = read_whole_field(copy, Entry::kCopy, "at");
             fields.check_copy(from, to, copy, stores);
             add({to, slice(image, from), copy.where(), 1}, folder);
             fields.copy(from, to);

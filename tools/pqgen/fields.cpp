@@ -14,7 +14,7 @@ namespace {
 /// A write's fields: where it writes, and its one type. Each type is a field that a write may have, and a
 /// write has one of them.
 std::vector<Field> write_fields() {
-    std::vector<Field> fields = {{"in", Holds::kNames, false}, {"at", Holds::kOffset, true}};
+    std::vector<Field> fields = {{"in", Holds::kNames, false}, {"at", Holds::kOffset, true, "an offset"}};
     for (const Type& type : kTypes) fields.push_back({type.name, Holds::kNumbers, false});
     return fields;
 }
@@ -33,12 +33,12 @@ const std::map<Entry, std::vector<Field>>& all_fields() {
           {"copies", Holds::kMap, false}}},
         {Entry::kVariant,
          {{"extends", Holds::kNames, false}, {"writes", Holds::kMap, false}, {"tables", Holds::kMap, false}}},
-        {Entry::kCopy, {{"at", Holds::kOffset, true}, {"from", Holds::kRange, true}}},
+        {Entry::kCopy, {{"at", Holds::kOffset, true, "an offset"}, {"from", Holds::kRange, true}}},
         {Entry::kArray,
          {{"in", Holds::kNames, false},
-          {"at", Holds::kOffset, true},
-          {"stride", Holds::kOffset, true},
-          {"count", Holds::kWhole, true}}},
+          {"at", Holds::kOffset, true, "an offset"},
+          {"stride", Holds::kWhole, true, "a stride", 1},
+          {"count", Holds::kWhole, true, "an array's count", 1}}},
         {Entry::kWrite, write_fields()},
         {Entry::kTable,
          {{"shape", Holds::kNumbers, true},
@@ -86,6 +86,12 @@ constexpr std::pair<std::string_view, std::string_view> kTypeNames[] = {
 
 const std::vector<Field>& fields_of_entry(Entry kind) {
     return all_fields().at(kind);
+}
+
+const Field& field_of(Entry kind, std::string_view name) {
+    const std::vector<Field>& fields = fields_of_entry(kind);
+    return *std::find_if(fields.begin(), fields.end(),
+                         [&](const Field& field) { return field.name == name; });
 }
 
 const std::vector<std::string_view>& fields_of(Entry kind) {

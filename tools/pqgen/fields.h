@@ -2,6 +2,7 @@
 // field, its hint of the nearest field, and which fields take one whole number read them here.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,8 @@ enum class Entry {
 
 /// What the value of a field is.
 enum class Holds {
-    kOffset,   ///< one whole number, in hexadecimal or 0: an offset or a stride
-    kWhole,    ///< one whole number, such as a count
+    kOffset,   ///< one whole number, in hexadecimal or 0: an offset
+    kWhole,    ///< one whole number, such as a stride or a count
     kRange,    ///< a range of offsets, as 0x10..0x20
     kNumbers,  ///< numbers, holes or the names of tables, in the type of the entry
     kNames,    ///< a name, or a list of names
@@ -41,10 +42,16 @@ struct Field {
     std::string_view name;
     Holds holds;
     bool is_needed;  ///< whether every entry of its kind has it
+    /// For one whole number: what a message calls it, such as "a stride", and the least that it may be.
+    std::string_view what = {};
+    std::size_t lowest = 0;
 };
 
 /// The fields that an entry of `kind` may have, in the order in which a message names them.
 const std::vector<Field>& fields_of_entry(Entry kind);
+
+/// The field `name` of an entry of `kind`, which must have it.
+const Field& field_of(Entry kind, std::string_view name);
 
 /// The names of the fields that an entry of `kind` may have.
 const std::vector<std::string_view>& fields_of(Entry kind);

@@ -415,7 +415,7 @@ const Fault kFaults[] = {
     // "-": a hole as some tables write it.
     {[](std::string_view text) { return text == "-"; },
      [](std::string_view, bool) {
-         return std::string("a hole, which leaves the field as it is, is written _");
+         return std::string(kHoleIsWritten);
      }},
     // "100 X 4": a repeat with a capital.
     {[](std::string_view text) { return capital_times(text).has_value(); },

@@ -13,6 +13,9 @@
 
 namespace pqgen {
 
+/// How a hole is written, for a message about what may have been meant as one, such as "-" or "~".
+inline constexpr std::string_view kHoleIsWritten = "a hole, which leaves the field as it is, is written _";
+
 /// `text` without the spaces around it.
 std::string_view trimmed(std::string_view text);
 

@@ -71,7 +71,7 @@ public:
           tables_(tables),
           type_(type_of(yaml)),
           dimensions_(dimensions_of(yaml, arrays, hint)),
-          at_(read_offset(yaml["at"])) {}
+          at_(read_whole_field(yaml, Entry::kWrite, "at")) {}
 
     /// Adds the write's stores, or, if its fields run past the end of an element, the write to `overruns`:
     /// which of the write and the array is at fault can be told only once the other writes are read.
@@ -407,6 +407,13 @@ std::size_t read_offset(const Yaml& at) {
     return offset;
 }
 
+std::size_t read_whole_field(const Yaml& entry, Entry kind, std::string_view name) {
+    const Field& field = field_of(kind, name);
+    const Yaml value = entry[field.name];
+    if (field.holds == Holds::kOffset) return read_offset(value);
+    return value.whole_number(field.what, field.lowest);
+}
+
 Range Range::parse(const Yaml& yaml) {
     const std::string form = "a range is one value, its first offset, '..' and the offset past its end";
     if (yaml.is_map()) yaml.fail(form + ", such as 0x10..0x20, not a map");
@@ -476,9 +483,9 @@ Arrays read_arrays(const Yaml& arrays) {
                             " deep, one in an element of another");
             }
         }
-        const Dimension array = {name.text(), name.where(), read_offset(yaml["at"]),
-                                 yaml["stride"].whole_number("a stride", 1),
-                                 yaml["count"].whole_number("an array's count", 1)};
+        const Dimension array = {name.text(), name.where(), read_whole_field(yaml, Entry::kArray, "at"),
+                                 read_whole_field(yaml, Entry::kArray, "stride"),
+                                 read_whole_field(yaml, Entry::kArray, "count")};
         const bool is_inner = !dimensions.empty();
         const std::size_t room = is_inner ? dimensions.back().stride : pq::kRecordSize;
         const std::size_t end = array.at + array.count * array.stride;

@@ -71,8 +71,7 @@ Yaml Yaml::child(const YAML::Node& node) const {
 }
 
 /// For a "~" or "null", which YAML reads as nothing, where the data may have meant "_".
-constexpr const char* kWrittenNull =
-    " reads as nothing in YAML: a hole, which leaves the field as it is, is written _";
+const std::string kWrittenNull = " reads as nothing in YAML: " + std::string(kHoleIsWritten);
 
 const std::string& Yaml::text() const {
     if (is_written_null(node_))
@@ -109,7 +108,7 @@ void Yaml::refuse_empty_item(const std::optional<YAML::Mark>& previous, const YA
     const Scan& scan = *source_;
     const YAML::Mark from = previous.value_or(node_.Mark());
     const YAML::Mark to = item.Mark();
-    constexpr const char* kHole = "a hole, which leaves the field as it is, is written _";
+    constexpr std::string_view kHole = kHoleIsWritten;
     if (node_.Style() != YAML::EmitterStyle::Flow && !from.is_null()) {
         // The item's mark points at whatever follows it, lines below perhaps: its '-' stands between.
         const int last = to.is_null() ? scan.line_count() : to.line + 1;
