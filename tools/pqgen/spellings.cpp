@@ -414,9 +414,7 @@ namespace {
 const Fault kFaults[] = {
     // "-": a hole as some tables write it.
     {[](std::string_view text) { return text == "-"; },
-     [](std::string_view, bool) {
-         return std::string(kHoleIsWritten);
-     }},
+     [](std::string_view, bool) { return std::string(kHoleIsWritten); }},
     // "100 X 4": a repeat with a capital.
     {[](std::string_view text) { return capital_times(text).has_value(); },
      [](std::string_view text, bool) { return *capital_times(text); }},
@@ -506,6 +504,62 @@ std::string not_a_number(std::string_view text, bool whole) {
         if (fault.is_in(text)) return ": " + fault.advice(text, whole);
     }
     return "";
+}
+
+std::vector<ListSplit> thousands_splits(const std::vector<ListItem>& items) {
+    std::vector<ListSplit> splits;
+    const bool is_spaced_list = std::any_of(
+        items.begin(), items.end(), [](const ListItem& item) { return item.has_spaced_comma_before; });
+    const auto is_group = [](const ListItem& item) {
+        return item.is_text && item.text.size() == 3 && consists_of(item.text, "0123456789");
+    };
+    // A part after the first, as the 567 of "1,234,567", follows one of three digits.
+    const auto continues = [&](std::size_t i) {
+        return i < items.size() && items[i].follows_digit_comma && items[i].is_text &&
+               is_group(items[i - 1]) && is_thousands_split("1", items[i].text);
+    };
+    // A repeat has spaces around its 'x', so a list that holds one is not written without spaces.
+    const auto is_repeat = [](const ListItem& item) {
+        const auto repeat = read_repeat(item.text);
+        return repeat && repeat->is_spaced;
+    };
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        const bool is_cut = items[i].follows_digit_comma && items[i - 1].is_text && items[i].is_text;
+        const bool is_split = is_cut && is_thousands_split(items[i - 1].text, items[i].text);
+        const bool has_repeat = is_split && (is_repeat(items[i - 1]) || is_repeat(items[i]));
+        // As no number begins with 0, [1,024] cannot be two numbers either.
+        const bool has_zero = is_split && items[i].text[0] == '0';
+        // "[20 x 1,0]": a list that holds a repeat is not written without spaces, so "20 x 10" was meant.
+        if (!is_split && is_cut && ends_in_count(items[i - 1].text) &&
+            consists_of(items[i].text, "0123456789")) {
+            splits.push_back({i, i, std::string(items[i - 1].text) + "," + std::string(items[i].text), true});
+        }
+        if (!is_split || !(is_spaced_list || has_repeat || has_zero)) continue;
+        std::string written = std::string(items[i - 1].text) + "," + std::string(items[i].text);
+        std::size_t last = i;
+        while (continues(last + 1)) written += "," + std::string(items[++last].text);
+        splits.push_back({i, last, std::move(written), false});
+        i = last;
+    }
+    return splits;
+}
+
+std::string decimal_comma_cut(std::string_view before, const std::string& key) {
+    const std::string_view number = before.substr(before.find_last_not_of("0123456789.") + 1);
+    return "'" + std::string(number) + "," + key +
+           "' reads as a decimal comma, which ends the entry before '" + key +
+           "' and leaves it no value: write " + std::string(number) + "." + key;
+}
+
+std::optional<std::string> thousands_key_split(const std::string& key, std::string_view after) {
+    if (after.size() <= 4 || after[0] != ',' || !is_thousands_split(key, after.substr(1, 3)) ||
+        std::string_view(":, }").find(after[4]) == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string written = key + std::string(after.substr(0, 4));
+    return "'" + written + "': between '{' and '}' a ',' ends an entry, so '" + key +
+           "' is left no value and '" + std::string(after.substr(1, 3)) +
+           "' is a key of its own: " + thousands_readings(written, Items::kNone);
 }
 
 }  // namespace pqgen

@@ -103,6 +103,29 @@ private:
 /// "-1,317", "20,480 x 3" and "128 x 3,264" do: one to three digits not led by a 0, then three digits.
 bool is_thousands_split(std::string_view head, std::string_view tail);
 
+/// An item of a list in flow style, as the reader gives it to thousands_splits().
+struct ListItem {
+    std::string_view text;         ///< empty for an item that is not a single value
+    bool is_text;                  ///< whether it is a single value
+    bool follows_digit_comma;      ///< whether a ',' stands right before it, after a digit
+    bool has_spaced_comma_before;  ///< whether a ',' and a space stand before it
+};
+
+/// Items of a list that a ',' cut out of what was meant as one: those from `first` to `last`, written
+/// together as `written`, such as "1,536" or, for a repeat count, "20 x 1,0".
+struct ListSplit {
+    std::size_t first;
+    std::size_t last;
+    std::string written;
+    bool is_cut_count;  ///< a repeat count cut, as "20 x 1,0", rather than thousands separators
+};
+
+/// The splits of `items`, a list in flow style: a ',' between digits with no space, where the list's other
+/// commas have one, where a repeat stands beside it, as in [128 x 3,264], or where it begins with 0, as in
+/// [1,024]; and a repeat count that a ',' cut, as in [20 x 1,0]. A list written without spaces, as [1,2,3] or
+/// [1,536], reads as it is written.
+std::vector<ListSplit> thousands_splits(const std::vector<ListItem>& items);
+
 /// Whether `text` is a whole number written with thousands separators, such as "1,536" or "-12,345,678".
 bool has_thousands_separators(std::string_view text);
 
@@ -133,6 +156,15 @@ std::optional<std::string> thousands_split_entry(const std::string& field, const
 /// float may be meant.
 std::optional<std::string> whole_number_cut(const std::string& field, const std::string& head,
                                             const std::string& rest);
+
+/// What is wrong with the key `key` in braces, with no value, that `before`, the text up to the ',' before
+/// it, ends in digits: "{0: 7,5}" reads as "0: 7" and a key "5", where 7.5 was meant.
+std::string decimal_comma_cut(std::string_view before, const std::string& key);
+
+/// What is wrong with the key `key` in braces, with no value, that `after`, the text right after it,
+/// continues as a thousands separator and three digits: "{0: 5, 1,024: 6}" reads as the keys "1" and "024".
+/// Nothing where it does not.
+std::optional<std::string> thousands_key_split(const std::string& key, std::string_view after);
 
 /// Such as "'20 x 1,0' reads as two items, ...": what is wrong with `written`, a repeat whose count a ','
 /// with no space after it cuts in a list.
