@@ -5,6 +5,7 @@
 #include <set>
 
 #include "pq_setting.h"
+#include "tools/pqgen/data_names.h"
 #include "tools/pqgen/depth_first.h"
 #include "tools/pqgen/names.h"
 #include "tools/pqgen/yaml.h"
@@ -561,9 +562,9 @@ std::vector<std::string_view> home_paths(const Graph& graph, const std::string& 
 }
 
 Graph read_graph(const fs::path& root) {
-    const fs::path modules_file = "graph/modules.yaml";
+    const fs::path modules_file = fs::path(kGraphData) / kModulesFile;
     std::vector<std::pair<Yaml, Yaml>> lines;
-    for (const fs::path& file : yaml_files(root, "graph")) {
+    for (const fs::path& file : yaml_files(root, kGraphData)) {
         if (file == modules_file) continue;
         for (const auto& line : read_lines(root, file)) lines.push_back(line);
     }
