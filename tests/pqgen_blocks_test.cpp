@@ -222,6 +222,16 @@ TEST_F(Pqgen, SpellingsOfOtherNotationsAreRefusedWithTheOneThatTheDataTakes) {
         {kVariant, "writes: [{at: 0x10, uint8_t: 1}]", "an 8-bit unsigned integer is u8"},
     };
     expect_refused(cases);
+
+    // A ',' that ends an entry of a map that chooses elements is no decimal comma where the type holds
+    // integers, and may be one where it holds floats.
+    for (const std::string type : {"i32", "f32"}) {
+        const std::string error =
+            error_of({{kVariant, "writes: [{in: rows, at: 0, " + type + ": {0: 1,500, 1: 2}}]"}});
+        EXPECT_THAT(error,
+                    HasSubstr("for 1500, leave out the thousands separator; for two items, write [1, 500]"));
+        EXPECT_EQ(error.find("decimal") != std::string::npos, type == "f32") << error;
+    }
 }
 
 TEST_F(Pqgen, AStrideTooSmallForSeveralWritesIsBlamedOnTheArrayWhereALargerOneWouldFit) {
