@@ -108,13 +108,13 @@ const std::vector<std::string_view>& fields_of(Entry kind) {
 std::string unknown_field_hint(Entry kind, const std::string& name) {
     if (name.find(':') != std::string::npos) return ": write a space after the ':'";
     if (name.find(' ') != std::string::npos) return ": is a ':' missing?";
-    const std::string near = did_you_mean(name, fields_of(kind));
+    std::string near = did_you_mean(name, fields_of(kind));
     if (!near.empty() || kind != Entry::kWrite) return near;
-    const auto alias = std::find_if(std::begin(kTypeNames), std::end(kTypeNames),
-                                    [&](const auto& type) { return type.first == name; });
+    const auto* const alias = std::find_if(std::begin(kTypeNames), std::end(kTypeNames),
+                                           [&](const auto& type) { return type.first == name; });
     if (alias == std::end(kTypeNames)) return "";
-    const auto type = std::find_if(std::begin(kTypes), std::end(kTypes),
-                                   [&](const Type& known) { return known.name == alias->second; });
+    const auto* const type = std::find_if(std::begin(kTypes), std::end(kTypes),
+                                          [&](const Type& known) { return known.name == alias->second; });
     const std::size_t bits = 8 * type->width;
     return ": a write names its type as the record holds it, and " + std::string(bits == 8 ? "an " : "a ") +
            std::to_string(bits) + "-bit " +

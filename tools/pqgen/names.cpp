@@ -74,6 +74,7 @@ std::string did_you_mean(std::string_view unknown, const std::vector<std::string
     // More names as near as these would make the hint a guess.
     if (count == 0 || count > kMostOffered) return "";
     std::vector<std::string> quoted;
+    quoted.reserve(nearest.size());
     for (const std::string_view name : nearest) quoted.push_back("'" + std::string(name) + "'");
     std::string hint = ", did you mean " + listed_in_full(quoted, " or ");
     return hint + "?";

@@ -54,6 +54,16 @@ void check_repeat_separators(const Yaml& item, const std::string& term, std::str
                    : ""));
 }
 
+/// For `name`, which names no table: where it is spelt as no table is, what was meant. "nan" and "inf" are
+/// names by their letters, but meant as numbers; a '\\' may stand where a '/' ends the folder.
+std::optional<std::string> misspelt_table(const std::string& name, bool whole) {
+    const std::string lower = replaced(name, 'N', "n");
+    if (lower == "nan" || name == "inf" || name == "infinity") return not_a_number(name, whole);
+    if (name.find('\\') == std::string::npos) return std::nullopt;
+    return ": a table of another folder is named with a '/' after the folder, as in '" +
+           replaced(name, '\\', "/") + "'";
+}
+
 /// What an item repeats: the number or the table's name of "64 x 10" or "sky x 2", or the item itself.
 std::string term_of(const std::string& text) {
     const auto repeat = read_repeat(text);
@@ -303,14 +313,7 @@ const Tables::Table& Tables::lookup(const std::string& folder, const std::string
                                      name.find_first_of("0123456789") != std::string::npos;
         std::string hint = did_you_mean(name, known_names(folder, name));
         if (hint.empty() && !is_digits_but_l) hint = in_other_folders(name);
-        // "nan" and "inf" are names by their letters, but meant as numbers.
-        const std::string lower = replaced(name, 'N', "n");
-        if (lower == "nan" || name == "inf" || name == "infinity") hint = not_a_number(name, whole_);
-        const std::size_t backslash = name.find('\\');
-        if (backslash != std::string::npos) {
-            hint = ": a table of another folder is named with a '/' after the folder, as in '" +
-                   replaced(name, '\\', "/") + "'";
-        }
+        if (auto spelt = misspelt_table(name, whole_)) hint = *std::move(spelt);
         reference.fail("unknown table '" + name + "'" +
                        (is_repeat ? ": a repeat has a space on each side of its 'x', as in '" +
                                         std::string(repeat->term) + " x " + std::string(repeat->count) + "'"
