@@ -199,6 +199,15 @@ TEST_F(Pqgen, SpellingsOfOtherNotationsAreRefusedWithTheOneThatTheDataTakes) {
         {kBase, arrays + "{at: 0x10, stride: null, count: 2}}",
          "'null' reads as nothing in YAML, but a stride"},
         {kBase, arrays + "{at: 0x10, stride: 8, count: ~}}", "but an array's count must be given here"},
+        // Nor for a name.
+        {kVariant, "writes: [{in: ~, at: 0x0, u8: 1}]",
+         "'~' and 'null' read as nothing in YAML, but 'in' names an array here: write its name, or leave "
+         "'in' "
+         "out for no array"},
+        {kBase, arrays + "{at: 0x10, stride: 8, count: 2, in: null}}",
+         "'in' names the array that this one lies in here"},
+        {kVariant, "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [1], formula: {name: ~}}}",
+         "but 'name' names the formula here: write bowl, lut or polyline"},
         // A dash that is not '-' in a range of offsets, and in one of indices.
         {kBase, "envelope: 0x10\u20130x20",
          "U+2013 (an en dash) at column 15, in a range, '..' belongs between its ends, as in 0x10..0x20"},

@@ -130,6 +130,12 @@ void refuse_null_size(std::string_view first, const Location& where, std::string
                            " to " + written(highest));
 }
 
+void refuse_null_name(std::string_view field, std::string_view what, std::string_view mend,
+                      const Location& where) {
+    throw Error(where, "'~' and 'null' read as nothing in YAML, but '" + std::string(field) + "' names " +
+                           std::string(what) + " here: " + std::string(mend));
+}
+
 std::vector<std::size_t> parse_indices(const std::string& text, const Location& where, std::size_t count,
                                        std::string_view what) {
     if (count == 0) throw Error(where, "there is no element to choose");

@@ -59,6 +59,11 @@ std::size_t parse_size(std::string_view text, const Location& where, std::string
 [[noreturn]] void refuse_null_size(std::string_view first, const Location& where, std::string_view what,
                                    std::size_t lowest, std::size_t highest);
 
+/// Fails at `where`, where `field`, which names `what` such as "an array", is written as "~" or "null", which
+/// YAML reads as nothing. It is no hole, as "_" is for a number; `mend` ends the message.
+[[noreturn]] void refuse_null_name(std::string_view field, std::string_view what, std::string_view mend,
+                                   const Location& where);
+
 /// The indices that a key such as "1-3, 6", written at `where`, names. Each must be below `count`. `what`
 /// names one in a message.
 std::vector<std::size_t> parse_indices(const std::string& text, const Location& where, std::size_t count,

@@ -31,6 +31,8 @@ const std::vector<Dimension>& dimensions_of(const Yaml& write, const Arrays& arr
     static const std::vector<Dimension> kNone;
     const auto name = write.find("in");
     if (!name) return kNone;
+    if (name->is_null_word())
+        refuse_null_name("in", "an array", "write its name, or leave 'in' out for no array", name->where());
     if (name->is_list() || name->is_map()) {
         const auto items = name->is_list() ? name->items() : std::vector<Yaml>{};
         name->fail("'in' names one array, written alone" + (items.size() == 1 && items[0].is_text()
@@ -467,6 +469,11 @@ Arrays read_arrays(const Yaml& arrays) {
         yaml.allow_fields(Entry::kArray);
         std::vector<Dimension> dimensions;
         if (const auto outer = yaml.find("in")) {
+            if (outer->is_null_word()) {
+                refuse_null_name("in", "the array that this one lies in",
+                                 "write its name, or leave 'in' out for an array that lies in no other",
+                                 outer->where());
+            }
             if (outer->text() == name.text())
                 outer->fail("the array '" + name.text() + "' cannot lie in itself");
             const auto below = lines.find(outer->text());

@@ -47,6 +47,8 @@ public:
     bool is_map() const { return node_.IsMap(); }
     bool is_list() const { return node_.IsSequence(); }
     bool is_text() const { return node_.IsScalar(); }
+    /// Whether this is written as "~" or "null", which YAML reads as nothing.
+    bool is_null_word() const { return is_written_null(node_); }
 
     const std::string& text() const;
     /// A whole number from `lowest` to `highest`, such as an offset, a size or a count. `what` names it in a
