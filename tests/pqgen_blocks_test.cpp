@@ -128,16 +128,29 @@ TEST_F(Pqgen, AVariantWritesEachFieldInTheTypeThatTheBaseGivesIt) {
         {kVariant, "writes: [{at: 0x10, f64: 1}]", "this f64 at 0x10 lies over the i32 at 0x10"},
         {kVariant, "writes: [{in: rows, at: 0x6, i16: {1: -1}}]",
          "this i16 at 0x1e lies over the u16 at 0x1e of the base values (blocks/blk01/base.yaml:3)"},
+        // A zero narrower than the field would clear only part of it, and leave the rest of its old value.
+        {kVariant, "writes: [{at: 0x10, u8: 0}]",
+         "this u8 0 at 0x10 covers only part of the i32 at 0x10 of the base values "
+         "(blocks/blk01/base.yaml:3), "
+         "and would clear only some of its bytes: zeros in another type than the field's must cover whole "
+         "fields, so write 0 as i32"},
+        {kVariant, "writes: [{at: 0x12, i16: 0}]", "this i16 0 at 0x12 covers only part of the i32 at 0x10"},
+        {kVariant, "writes: [{in: rows, at: 0x6, u8: {1: 0}}]",
+         "this u8 0 at 0x1e covers only part of the u16"},
+        {kVariant, "writes: [{at: 0x1f, u8: 0}]", "so write 0 as u16"},
     };
     for (Slip slip : cases) {
         slip.also.insert(kTypedBase.begin(), kTypedBase.end());
         expect_refused(std::vector<Slip>{slip});
     }
 
-    // Zeros are alike in every type, and a field that the base leaves alone takes any type.
+    // Zeros are alike in every type where they cover whole fields, and a field that the base leaves alone
+    // takes any type.
     Files files = kTypedBase;
     files[kVariant] = "writes: [{at: 0x10, f32: 0.0}, {in: rows, at: 0x6, u8: [0, 0]}, {at: 0x18, f32: 1}]";
     EXPECT_THAT(content_of(files), ElementsAre(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3f, 0, 0, 0, 0));
+    files[kVariant] = "writes: [{at: 0x10, f64: 0}, {at: 0x1c, i32: 0}]";
+    EXPECT_THAT(content_of(files), ElementsAre(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
 }
 
 TEST_F(Pqgen, OffsetsAreHexadecimalOrZero) {
@@ -161,6 +174,73 @@ TEST_F(Pqgen, OffsetsAreHexadecimalOrZero) {
     };
     expect_refused(cases);
     EXPECT_EQ(content_of({{kVariant, "writes: [{in: rows, at: 0, u8: {1: 5}}]"}}).at(8), 5);
+}
+
+TEST_F(Pqgen, SpellingsOfOtherNotationsAreRefusedWithTheOneThatTheDataTakes) {
+    const std::string arrays = "envelope: 0x10..0x20\narrays: {rows: ";
+    const Slip cases[] = {
+        // Octal, with "0o" or a leading 0 as some languages write it.
+        {kVariant, "writes: [{at: 0o20, u8: 1}]",
+         "'0o20' is octal, which the data does not take: write a number in decimal, or in hexadecimal after "
+         "0x; for octal 20, write 16, or 0x10"},
+        {kVariant, "writes: [{at: 0x10, u8: [1, -0O17]}]", "for octal -17, write -15, or -0xf"},
+        {kVariant, "writes: [{at: 0x10, u8: [1, 0017]}]",
+         "'0017' begins with a 0: if a decimal comma split a number, write a point; else leave the 0 out; "
+         "octal is not taken, and a number is read in decimal; for octal 17, write 15, or 0xf"},
+        {kBase, arrays + "{at: 0x10, stride: 8, count: 02}}", "'02' begins with a 0"},
+        // A repeat with a capital 'X', which a hint about words after a number would leave a comment.
+        {kVariant, "writes: [{at: 0x10, u8: 100 X 4}]",
+         "'100 X 4' is not a number: a repeat is written with a lower-case 'x', as in '100 x 4'"},
+        {kVariant, "writes: [{at: 0x10, u8: [1, _X3]}]", "as in '_ x 3'"},
+        // No hole stands for an offset, a stride or a count.
+        {kVariant, "writes: [{at: ~, u8: 1}]",
+         "'~' reads as nothing in YAML, but an offset must be given here, a whole number from 0x0 to "
+         "0x3923f8"},
+        {kBase, arrays + "{at: 0x10, stride: null, count: 2}}",
+         "'null' reads as nothing in YAML, but a stride"},
+        {kBase, arrays + "{at: 0x10, stride: 8, count: ~}}", "but an array's count must be given here"},
+        // Nor for a name.
+        {kVariant, "writes: [{in: ~, at: 0x0, u8: 1}]",
+         "'~' and 'null' read as nothing in YAML, but 'in' names an array here: write its name, or leave "
+         "'in' "
+         "out for no array"},
+        {kBase, arrays + "{at: 0x10, stride: 8, count: 2, in: null}}",
+         "'in' names the array that this one lies in here"},
+        {kVariant, "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [1], formula: {name: ~}}}",
+         "but 'name' names the formula here: write bowl, lut or polyline"},
+        // A dash that is not '-' in a range of offsets, and in one of indices.
+        {kBase, "envelope: 0x10\u20130x20",
+         "U+2013 (an en dash) at column 15, in a range, '..' belongs between its ends, as in 0x10..0x20"},
+        {kOutside, "copies: [{at: 0x24, from: 0x0 \u2212 0x4}]", "as in 0x0..0x4"},
+        {kVariant, "writes: [{in: rows, at: 0, u8: {0\u20131: 5}}]", "where '-' belongs"},
+        // A number as a programming language, or a page of units, writes it.
+        {kVariant, "writes: [{at: 0x10, f32: 0.5f}]",
+         "'0.5f' is not a number: a number is written without a suffix such as 'f': write 0.5"},
+        {kVariant, "writes: [{at: 0x10, f32: 0x1p-3}]", "a float is written in decimal, as in 0.125"},
+        {kVariant, "writes: [{at: 0x10, f32: [1, 6e]}]", "an exponent needs its digits, as in 6e-3"},
+        {kVariant, "writes: [{at: 0x10, f32: [1, 0.6%]}]",
+         "a number is written without a unit, such as '%': write the number that the field holds, as in 0.6"},
+        {kVariant, "writes: [{at: 0x10, u16: 100ms}]", "without a unit, such as 'ms': write the number"},
+        {kBase, arrays + "{at: 0x10, stride: 8, count: 2px}}",
+         "'2px' is not a whole number: a number is written without a unit"},
+        {kVariant, "writes: [{at: 0x10, f32: [1, .inf]}]", "not-a-number and infinity are not taken"},
+        {kVariant, "writes: [{at: 0x10, f32: nan}]", "unknown table 'nan': not-a-number and infinity"},
+        // A type as a programming language names it.
+        {kVariant, "writes: [{at: 0x10, float: 1.5}]",
+         "unknown field 'float': a write names its type as the record holds it, and a 32-bit float is f32"},
+        {kVariant, "writes: [{at: 0x10, uint8_t: 1}]", "an 8-bit unsigned integer is u8"},
+    };
+    expect_refused(cases);
+
+    // A ',' that ends an entry of a map that chooses elements is no decimal comma where the type holds
+    // integers, and may be one where it holds floats.
+    for (const std::string type : {"i32", "f32"}) {
+        const std::string error =
+            error_of({{kVariant, "writes: [{in: rows, at: 0, " + type + ": {0: 1,500, 1: 2}}]"}});
+        EXPECT_THAT(error,
+                    HasSubstr("for 1500, leave out the thousands separator; for two items, write [1, 500]"));
+        EXPECT_EQ(error.find("decimal") != std::string::npos, type == "f32") << error;
+    }
 }
 
 TEST_F(Pqgen, AStrideTooSmallForSeveralWritesIsBlamedOnTheArrayWhereALargerOneWouldFit) {
@@ -396,6 +476,25 @@ TEST_F(Pqgen, AFileOfAnotherBlocksVariantOrAWriteThatLostItsInIsToldWhereItBelon
          nullptr,
          {outside}},
         {kBase, rows + "writes: [{at: 0x4, u32: 5}]", stray_in_other.c_str(), 3, nullptr, {blk00}},
+        // Where the file's writes fit its own block with one of its arrays instead, that array is meant,
+        // though another block has the name: a slip of one line, or an array renamed in base.yaml alone.
+        {kOther,
+         "writes: [{in: rows, at: 0x6, u16: 1}, {in: cells, at: 0x0, i32: {0: 2}}]",
+         "unknown array 'cells': with 'rows' (blocks/blk01/base.yaml:2) in its place, the writes of this "
+         "file "
+         "fit the fields of blk01, in whose folder it lies: is 'rows' meant?",
+         1,
+         nullptr,
+         {blk02, *kTypedBase.begin()}},
+        {kOther,
+         "writes: [{in: cells, at: 0x6, u16: 1}]",
+         "unknown array 'cells': blk01, in whose folder this file lies, has no array of this name, but with "
+         "'rows' (blocks/blk01/base.yaml:2) in its place the writes of this file fit its fields: was the "
+         "array "
+         "renamed in base.yaml alone?",
+         1,
+         nullptr,
+         {blk02, *kTypedBase.begin()}},
         {kBase,
          "envelope: 0x100..0x110\narrays: {rows: {at: 0x100, stride: 8, count: 2}}\nwrites: [{at: 0x0, u8: "
          "5}]",

@@ -177,6 +177,10 @@ TEST_F(Pqgen, EveryKeyPathIsCheckedThoughTheyAreManyMoreThanTheNodes) {
         error_of({{kGraph, deep}}),
         testing::AllOf(testing::StartsWith(std::string(kGraph) + ":12: _pq_m030_top_" + key + "_" + key),
                        testing::EndsWith("kkki is too long for the caller's buffer")));
+
+    // A key path that leads back to a node on its way never ends.
+    EXPECT_EQ(error_of({{kGraph, "top:\ntop/leaf:\ntop/far:\ntop/far/near: top/far"}}),
+              std::string(kGraph) + ":4: cycle: top/far/near leads back to top/far");
 }
 
 }  // namespace

@@ -216,6 +216,28 @@ TEST_F(Pqgen, SlipsInValuesTablesAndFormulasAreRefusedWithTheirCause) {
          "a lut has the shape [4913, 2]: 17 x 17 x 17 entries of two words", 4},
         {kVariant, table + "{shape: [2, 2], formula: {name: bowl, centre: 1, corners: [1, 2, 3 4]}}",
          "'3 4' is not a number"},
+        // A table of another folder is named with its folder; where several folders have one of the name,
+        // each is named with its shape, as any one of them would build.
+        {kVariant,
+         "writes: [{at: 0x10, u8: far}]",
+         "unknown table 'far': a table of another folder is named with its folder, and 2 folders have a "
+         "table of this name, which may differ: 'blk02/far' (shape [1], blocks/blk02/base.yaml:2) and "
+         "'blk03/far' (shape [2, 1], blocks/blk03/base.yaml:2); write the one meant",
+         1,
+         nullptr,
+         {{"blocks/blk02/base.yaml", "envelope: 0x20..0x30\ntables: {far: {shape: [1], values: 1}}"},
+          {"blocks/blk03/base.yaml", "envelope: 0x30..0x40\ntables: {far: {shape: [2, 1], values: 1}}"}}},
+        {kVariant,
+         "writes: [{at: 0x10, u8: far}]",
+         "as in 'blk02/far' (shape [1], blocks/blk02/base.yaml:2)",
+         1,
+         nullptr,
+         {{"blocks/blk02/base.yaml", "envelope: 0x20..0x30\ntables: {far: {shape: [1], values: 1}}"}}},
+        {kVariant, "writes: [{at: 0x10, u8: blk02\\far}]",
+         "unknown table 'blk02\\far': a table of another folder is named with a '/' after the folder, as in "
+         "'blk02/far'"},
+        // A repeat with a capital 'X', in a table's values too.
+        {kVariant, table + "{shape: [4], values: [2 X 4]}", "a repeat is written with a lower-case 'x'"},
     };
     expect_refused(cases);
 }

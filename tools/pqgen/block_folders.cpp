@@ -7,6 +7,7 @@
 
 #include "core/lumetra_params.h"
 #include "tools/pqgen/data_files.h"
+#include "tools/pqgen/data_names.h"
 #include "tools/pqgen/fields.h"
 #include "tools/pqgen/names.h"
 
@@ -15,16 +16,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// The folder of the base values that belong to no block.
-constexpr std::string_view kOutside = "outside";
+/// What is wrong with a link that leads to nothing, where a data file or else a folder belongs.
+std::string link_to_nothing(bool is_file) {
+    return std::string("a link to nothing: link it to a ") + (is_file ? "data file" : "folder") +
+           ", or remove it";
+}
 
 /// Fails at `path`, a folder of the data or a file in it, which the build cannot look at for `error`.
 [[noreturn]] void refuse_unreadable(const fs::path& path, const std::error_code& error) {
-    const bool is_file = path.extension() == ".yaml";
-    if (error == std::errc::no_such_file_or_directory) {
-        throw Error(top_of(path), std::string("a link to nothing: link it to a ") +
-                                      (is_file ? "data file" : "folder") + ", or remove it");
-    }
+    const bool is_file = path.extension() == kDataFileEnd;
+    if (error == std::errc::no_such_file_or_directory) throw Error(top_of(path), link_to_nothing(is_file));
     if (error == std::errc::too_many_symbolic_link_levels) {
         throw Error(top_of(path),
                     std::string("a link that leads round in a loop, back to itself or to a link ") +
@@ -36,20 +37,20 @@ constexpr std::string_view kOutside = "outside";
 }
 
 std::set<std::string> folder_names(const fs::path& root) {
-    for (const fs::path& file : yaml_files(root, "blocks", Subfolders::kAllowed)) {
+    for (const fs::path& file : yaml_files(root, kBlocksData, Subfolders::kAllowed)) {
         throw Error(top_of(file), "this file belongs in the folder of a block");
     }
     std::set<std::string> entries;
     std::error_code error;
-    fs::directory_iterator entry(root / "blocks", error);
+    fs::directory_iterator entry(root / kBlocksData, error);
     for (; !error && entry != fs::directory_iterator(); entry.increment(error))
         entries.insert(entry->path().filename().string());
-    if (error) refuse_unreadable("blocks", error);
+    if (error) refuse_unreadable(kBlocksData, error);
     // In the order of their names, so that the same one is blamed each time.
     std::set<std::string> names;
     for (const std::string& name : entries) {
-        const bool is_folder = fs::is_directory(root / "blocks" / name, error);
-        if (error) refuse_unreadable(fs::path("blocks") / name, error);
+        const bool is_folder = fs::is_directory(root / kBlocksData / name, error);
+        if (error) refuse_unreadable(fs::path(kBlocksData) / name, error);
         if (is_folder) names.insert(name);
     }
     return names;
@@ -57,7 +58,7 @@ std::set<std::string> folder_names(const fs::path& root) {
 
 /// Fails unless `root`/`folder` holds a base.yaml that the build can read.
 void check_base_present(const fs::path& root, const fs::path& folder) {
-    const fs::path base = folder / "base.yaml";
+    const fs::path base = folder / kBaseFile;
     std::error_code error;
     const fs::file_status status = fs::status(root / base, error);
     if (error && error != std::errc::no_such_file_or_directory) {
@@ -69,7 +70,7 @@ void check_base_present(const fs::path& root, const fs::path& folder) {
     const bool is_link = fs::is_symlink(fs::symlink_status(root / base, error));
     throw Error(top_of(base),
                 is_link
-                    ? "a link to nothing: link it to a data file, or remove it"
+                    ? link_to_nothing(true)
                     : "missing: each folder of blocks/ has a base.yaml" +
                           std::string(folder.filename() == fs::path(kOutside) ? "" : " with its envelope"));
 }
@@ -84,9 +85,9 @@ void check_writes_hold_some(const Yaml& file, const char* mend) {
 }
 
 Folder read_folder(const fs::path& root, const std::string& name, Tables& tables) {
-    const fs::path path = fs::path("blocks") / name;
+    const fs::path path = fs::path(kBlocksData) / name;
     check_base_present(root, path);
-    Folder folder = {name, Yaml::load(root, path / "base.yaml"), {}, {}, {}};
+    Folder folder = {name, Yaml::load(root, path / kBaseFile), {}, {}, {}};
     const Yaml& base = folder.base;
     if (name == kOutside) {
         base.allow_fields(Entry::kOutsideBase);
@@ -100,7 +101,7 @@ Folder read_folder(const fs::path& root, const std::string& name, Tables& tables
     if (const auto own = base.find("tables")) tables.define(name, *own);
 
     for (const fs::path& file : yaml_files(root, path)) {
-        if (file.stem() == "base") continue;
+        if (file.stem() == kBaseName) continue;
         const Yaml yaml = Yaml::load(root, file);
         yaml.allow_fields(Entry::kVariant);
         const auto own = yaml.find("tables");

@@ -7,6 +7,7 @@
 #include "core/lumetra_params.h"
 #include "tools/pqgen/block_folders.h"
 #include "tools/pqgen/depth_first.h"
+#include "tools/pqgen/names.h"
 
 namespace pqgen {
 namespace {
@@ -172,20 +173,33 @@ struct BaseWrites {
 };
 
 /// Fails if `store`, of a variant, writes a field in another type or width than the base values give it: an
-/// i32 written as i16 would put its number in the wrong bytes. Zeros may pass, as they are zero in any type.
+/// i32 written as i16 would put its number in the wrong bytes. Zeros may pass where they cover whole fields,
+/// as those are zero in any type; over part of a wider field they would clear only some of its bytes.
 void check_base_type(const Store& store, const BaseWrites& base) {
     if (store.type == nullptr) return;
     for (std::size_t field = 0; field < store.bytes.size(); field += store.width) {
         const auto first = store.bytes.begin() + static_cast<std::ptrdiff_t>(field);
-        if (std::all_of(first, first + static_cast<std::ptrdiff_t>(store.width),
-                        [](std::uint8_t byte) { return byte == 0; }))
-            continue;
-        for (std::size_t at = store.at + field; at < store.at + field + store.width; ++at) {
+        const bool is_zero = std::all_of(first, first + static_cast<std::ptrdiff_t>(store.width),
+                                         [](std::uint8_t byte) { return byte == 0; });
+        const std::size_t begin = store.at + field;
+        const std::size_t end = begin + store.width;
+        for (std::size_t at = begin; at < end; ++at) {
             const std::uint32_t author = base.authors[at];
             if (author == 0) continue;
             const Store& given = base.stores[author - 1];
             if (given.type == nullptr || given.type == store.type) continue;
             const std::size_t start = given.at + (at - given.at) / given.width * given.width;
+            // The store's other fields over it are zeros too, or are refused in turn.
+            if (is_zero && start >= store.at && start + given.width <= store.range().end) continue;
+            if (is_zero) {
+                throw Error(store.where, "this " + std::string(store.type->name) + " 0 at " + hex(begin) +
+                                             " covers only part of the " + std::string(given.type->name) +
+                                             " at " + hex(start) + " of the base values (" +
+                                             given.where.text() +
+                                             "), and would clear only some of its bytes: zeros in another "
+                                             "type than the field's must cover whole fields, so write 0 as " +
+                                             std::string(given.type->name));
+            }
             throw Error(store.where, "this " + std::string(store.type->name) + " at " +
                                          hex(store.at + field) + " lies over the " +
                                          std::string(given.type->name) + " at " + hex(start) +
@@ -195,19 +209,6 @@ void check_base_type(const Store& store, const BaseWrites& base) {
                                          std::string(given.type->name));
         }
     }
-}
-
-/// "a and b" for `names`, or "a, b, c and 2 more" for more than four.
-std::string listed(const std::vector<std::string>& names) {
-    constexpr std::size_t kMostNamed = 3;
-    const std::size_t named = names.size() > kMostNamed + 1 ? kMostNamed : names.size();
-    std::string text;
-    for (std::size_t i = 0; i < named; ++i) {
-        const bool is_last = i + 1 == named && named == names.size();
-        text += (i == 0 ? "" : is_last ? " and " : ", ") + names[i];
-    }
-    if (named < names.size()) text += " and " + std::to_string(names.size() - named) + " more";
-    return text;
 }
 
 /// Whether `store` writes only fields that the base values give, each in its type.
@@ -286,11 +287,44 @@ std::vector<std::string> quoted(const std::vector<std::string>& names) {
     return quoted;
 }
 
+/// For `file`, of `folder`, which names `array` that the folder lacks: where the file's writes fit the
+/// folder's fields with one of its arrays in place of `array`, that the folder's array is meant. A file that
+/// names none of the folder's arrays is most likely the variant of an array renamed in base.yaml alone.
+std::optional<std::string> own_array_meant(const std::string& array, const Yaml& file, const Folder& folder,
+                                           Tables& tables, const BaseWrites* base) {
+    if (base == nullptr || !folder.envelope) return std::nullopt;
+    std::vector<std::string> fitting;
+    for (const auto& [name, dimensions] : folder.arrays) {
+        Folder aliased{folder.name, folder.base, folder.arrays, folder.envelope, {}};
+        aliased.arrays[array] = dimensions;
+        if (fit_of(file, aliased, tables, base) == Fit::kBest) fitting.push_back(name);
+    }
+    if (fitting.empty()) return std::nullopt;
+    bool names_own = false;
+    for (const Yaml& write : file["writes"].items()) {
+        const auto in = write.is_map() ? write.find("in") : std::nullopt;
+        if (in && in->is_text() && folder.arrays.count(in->text()) != 0) names_own = true;
+    }
+    const std::string own = listed(quoted(fitting));
+    const std::string place =
+        fitting.size() == 1 ? " (" + folder.arrays.at(fitting[0]).back().where.text() + ")" : "";
+    if (names_own) {
+        return ": with " + own + place + " in its place, the writes of this file fit the fields of " +
+               folder.name + ", in whose folder it lies: " +
+               (fitting.size() == 1 ? "is '" + fitting[0] + "' meant?" : "is one of them meant?");
+    }
+    return ": " + folder.name + ", in whose folder this file lies, has no array of this name, but with " +
+           own + place +
+           " in its place the writes of this file fit its fields: was the array renamed in base.yaml "
+           "alone? give it one name in base.yaml and in its variants";
+}
+
 /// For `file`, of `folder`, which names `array` that the folder lacks: the blocks that have the array and
 /// every variant that the file extends, as the file may have been saved in the folder of another block.
 std::string owners_elsewhere(const std::string& array, const Yaml& file, const Folder& folder,
                              const std::vector<Folder>& folders, Tables& tables, const BaseWrites* base,
                              const ClaimsNaming& claims) {
+    if (auto meant = own_array_meant(array, file, folder, tables, base)) return *std::move(meant);
     const std::string variant = fs::path(*file.where().file).stem().string();
     const auto claimed = claims ? claims(variant) : std::vector<std::pair<std::string, Location>>{};
     const std::vector<std::string> parents = parents_named(file);
@@ -385,7 +419,7 @@ BaseWrites build_base_image(const std::vector<Folder>& folders, Tables& tables, 
         for (const Yaml& copy : copies->items()) {
             copy.allow_fields(Entry::kCopy);
             const Range from = Range::parse(copy["from"]);
-            const std::size_t to = read_offset(copy["at"]);
+            const std::size_t to = read_whole_field(copy, Entry::kCopy, "at");
             fields.check_copy(from, to, copy, stores);
             add({to, slice(image, from), copy.where(), 1}, folder);
             fields.copy(from, to);

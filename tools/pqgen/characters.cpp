@@ -4,6 +4,8 @@
 #include <iterator>
 #include <utility>
 
+#include "tools/pqgen/spellings.h"
+
 namespace pqgen {
 namespace {
 
@@ -68,13 +70,6 @@ constexpr const char* kControlNames[] = {
     "a form feed",         "a carriage return",
 };
 
-std::string code_point(char32_t code) {
-    constexpr const char* kCapitals = "0123456789ABCDEF";
-    std::string digits;
-    for (char32_t rest = code; rest != 0; rest >>= 4) digits.insert(digits.begin(), kCapitals[rest & 0xf]);
-    return "U+" + std::string(digits.size() < 4 ? 4 - digits.size() : 0, '0') + digits;
-}
-
 /// Whether a comment may hold `code`: any character that shows as itself.
 bool is_fit_for_comment(char32_t code) {
     if (code < 0xa0 || code == 0xad || code == 0xfeff || (code >= 0xfff0 && code <= 0xffff)) return false;
@@ -84,13 +79,6 @@ bool is_fit_for_comment(char32_t code) {
 }
 
 }  // namespace
-
-std::string byte_in_hex(char byte) {
-    constexpr const char* kDigits = "0123456789abcdef";
-    const auto value = static_cast<unsigned char>(byte);
-    return std::string("0x") + (value >= 0x10 ? std::string(1, kDigits[value >> 4]) : "") +
-           kDigits[value & 0xf];
-}
 
 Description described(char32_t code) {
     const auto as = [&](const std::string& what, const std::string& advice) {
@@ -188,6 +176,7 @@ std::optional<CharacterSlip> encoding_slip(const Scan& scan, const Location& top
 }
 
 std::optional<CharacterSlip> character_slip(const Scan& scan, const Location& top) {
+    const std::string& text = scan.text();
     return first_slip(scan, top,
                       [&](std::size_t at, char32_t code, std::size_t length,
                           const auto& column) -> std::optional<std::string> {
@@ -195,7 +184,8 @@ std::optional<CharacterSlip> character_slip(const Scan& scan, const Location& to
                           if (scan.part(at) == Scan::Part::kComment && is_fit_for_comment(code))
                               return std::nullopt;
                           const Description description = described(code);
-                          return description.what + column() + ", " + description.advice;
+                          const auto range = dash_in_range(code, text, at, length);
+                          return description.what + column() + ", " + range.value_or(description.advice);
                       });
 }
 

@@ -20,9 +20,6 @@ struct Description {
 /// What `code`, which is no printable ASCII, is, and what to write in its place.
 Description described(char32_t code);
 
-/// Such as "0xff" for a byte.
-std::string byte_in_hex(char byte);
-
 /// A character that the data may not hold, where it stands.
 struct CharacterSlip {
     std::size_t offset;

@@ -42,30 +42,43 @@ inline std::pair<char32_t, std::size_t> decoded(std::string_view text, std::size
     return {code, length};
 }
 
+/// Such as "0x0b" or "0xe9": a byte by its value, in two hexadecimal digits.
+inline std::string byte_in_hex(unsigned char byte) {
+    constexpr const char* kDigits = "0123456789abcdef";
+    return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 0xf];
+}
+
+inline std::string byte_in_hex(char byte) {
+    return byte_in_hex(static_cast<unsigned char>(byte));
+}
+
+/// Such as "U+00B0" or "U+1F600": a character by its code point, in at least four hexadecimal digits.
+inline std::string code_point(char32_t code) {
+    constexpr const char* kCapitals = "0123456789ABCDEF";
+    std::string digits;
+    for (char32_t rest = code; rest != 0 || digits.size() < 4; rest >>= 4) {
+        digits.insert(digits.begin(), kCapitals[rest & 0xf]);
+    }
+    return "U+" + digits;
+}
+
 /// `text` with each character that a terminal would not show as itself written out: "<tab>", a control
 /// byte as "<0x0b>", any character outside ASCII by its code point, as "<U+202E>", and a byte that is no
 /// UTF-8 as "<0xff>". A control or a mark that reorders the text, such as U+009B or U+202E, would act on the
 /// terminal, and other characters may look like what they are not. The data's characters are checked before a
 /// message quotes them, so this guards against what slips by.
 inline std::string shown_plainly(const std::string& text) {
-    constexpr const char* kDigits = "0123456789abcdef";
-    constexpr const char* kCapitals = "0123456789ABCDEF";
     std::string shown;
     for (std::size_t i = 0; i < text.size();) {
         const auto [code, length] = decoded(text, i);
         if (code == '\t') {
             shown += "<tab>";
         } else if (length == 0 || code < 0x20 || code == 0x7f) {
-            const auto byte = static_cast<unsigned char>(text[i]);
-            shown += std::string("<0x") + kDigits[byte >> 4] + kDigits[byte & 0xf] + ">";
+            shown += "<" + byte_in_hex(static_cast<unsigned char>(text[i])) + ">";
         } else if (code < 0x80) {
             shown += text[i];
         } else {
-            std::string digits;
-            for (char32_t rest = code; rest != 0 || digits.size() < 4; rest >>= 4) {
-                digits.insert(digits.begin(), kCapitals[rest & 0xf]);
-            }
-            shown += "<U+" + digits + ">";
+            shown += "<" + code_point(code) + ">";
         }
         i += std::max<std::size_t>(length, 1);
     }

@@ -1,7 +1,9 @@
-// The fields that each kind of entry may have, named once: the message for an unknown field and its hint of
-// the nearest field read them here.
+// The fields that each kind of entry may have, each once with what it holds: the message for an unknown
+// field, its hint of the nearest field, and which fields take one whole number read them here.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,7 +27,42 @@ enum class Entry {
     kValueSetSameAs,     ///< a value set that shares another's claims
 };
 
-/// The fields that an entry of `kind` may have.
+/// What the value of a field is.
+enum class Holds {
+    kOffset,   ///< one whole number, in hexadecimal or 0: an offset
+    kWhole,    ///< one whole number, such as a stride or a count
+    kRange,    ///< a range of offsets, as 0x10..0x20
+    kNumbers,  ///< numbers, holes or the names of tables, in the type of the entry
+    kNames,    ///< a name, or a list of names
+    kMap,      ///< a map of entries of another kind
+};
+
+/// A field of an entry.
+struct Field {
+    std::string_view name;
+    Holds holds;
+    bool is_needed;  ///< whether every entry of its kind has it
+    /// For one whole number: what a message calls it, such as "a stride", and the least that it may be.
+    std::string_view what = {};
+    std::size_t lowest = 0;
+};
+
+/// The fields that an entry of `kind` may have, in the order in which a message names them.
+const std::vector<Field>& fields_of_entry(Entry kind);
+
+/// The field `name` of an entry of `kind`, which must have it.
+const Field& field_of(Entry kind, std::string_view name);
+
+/// The names of the fields that an entry of `kind` may have.
 const std::vector<std::string_view>& fields_of(Entry kind);
+
+/// What to say after "unknown field 'NAME'", for `name`, which no entry of `kind` has: a ':' or a space in
+/// it, the nearest of the kind's fields, or the type that a name of another language means; nothing where
+/// none applies.
+std::string unknown_field_hint(Entry kind, const std::string& name);
+
+/// Whether `field`, a field of any kind of entry, holds one whole number alone, such as an offset or a
+/// count; a type of whole numbers, as i32, holds several.
+bool takes_one_whole_number(std::string_view field);
 
 }  // namespace pqgen

@@ -13,9 +13,10 @@ namespace {
 /// No field holds a larger integer.
 constexpr std::int64_t kLargest = std::int64_t{1} << 32;
 
-Number read_number(const Yaml& yaml, std::int64_t lowest = -kLargest, std::int64_t highest = kLargest) {
-    yaml.check_no_thousands_split(true);
-    Number number = Number::parse(yaml.text(), yaml.where());
+Number read_number(const Yaml& yaml, bool whole, std::int64_t lowest = -kLargest,
+                   std::int64_t highest = kLargest) {
+    yaml.check_no_thousands_split(!whole);
+    Number number = Number::parse(yaml.text(), yaml.where(), whole);
     if (number.kind == Number::Kind::kKeep || number.value < static_cast<double>(lowest) ||
         number.value > static_cast<double>(highest)) {
         yaml.fail("expected a number from " + std::to_string(lowest) + " to " + std::to_string(highest));
@@ -28,7 +29,7 @@ bool is_whole(const Number& number) {
 }
 
 int read_whole(const Yaml& yaml, int lowest, int highest) {
-    const Number number = read_number(yaml, lowest, highest);
+    const Number number = read_number(yaml, true, lowest, highest);
     if (!is_whole(number)) yaml.fail("expected a whole number");
     return static_cast<int>(number.value);
 }
@@ -62,7 +63,7 @@ double ratio(std::size_t part, std::size_t whole) {
 }
 
 /// Straight lines through `points`, a map from an entry's index to its value.
-Numbers polyline(const Yaml& formula, const Shape& shape) {
+Numbers polyline(const Yaml& formula, const Shape& shape, bool whole) {
     formula.allow_fields(Entry::kPolyline);
     std::vector<Level> levels;
     std::vector<double> values;
@@ -70,7 +71,7 @@ Numbers polyline(const Yaml& formula, const Shape& shape) {
         const std::size_t index = key.whole_number("an index of the polyline");
         if (index < values.size() || (values.empty() && index != 0)) key.fail("the indices must rise from 0");
         levels.push_back(
-            {"the polyline's level " + level.text() + " at index " + key.text(), read_number(level)});
+            {"the polyline's level " + level.text() + " at index " + key.text(), read_number(level, whole)});
         const double to = levels.back().number.value;
         if (values.empty()) values.push_back(to);
 
@@ -86,23 +87,23 @@ Numbers polyline(const Yaml& formula, const Shape& shape) {
 }
 
 /// A grid that goes from `centre` to its four `corners` with the square of the distance, bent by `bend`.
-Numbers bowl(const Yaml& formula, const Shape& shape) {
+Numbers bowl(const Yaml& formula, const Shape& shape, bool whole) {
     formula.allow_fields(Entry::kBowl);
     if (shape.rows < 2 || shape.columns < 2) formula.fail("a bowl has at least two rows and two columns");
     constexpr const char* kCorners[] = {"top-left", "top-right", "bottom-left", "bottom-right"};
     std::vector<Level> levels;
     const auto corners = formula["corners"].items();
     // A corner that is not a number, such as "6440 6240", is the likelier slip than their count.
-    for (const Yaml& corner : corners) read_number(corner);
+    for (const Yaml& corner : corners) read_number(corner, whole);
     if (corners.size() != 4) formula["corners"].fail("expected four corners");
     for (std::size_t i = 0; i < corners.size(); ++i) {
         levels.push_back({"the bowl's " + std::string(kCorners[i]) + " corner " + corners[i].text(),
-                          read_number(corners[i])});
+                          read_number(corners[i], whole)});
     }
     const Yaml centre = formula["centre"];
-    levels.push_back({"the bowl's centre " + centre.text(), read_number(centre)});
+    levels.push_back({"the bowl's centre " + centre.text(), read_number(centre, whole)});
     const auto level = [&](std::size_t i) { return levels[i].number.value; };
-    const double bend = formula.find("bend") ? read_number(formula["bend"], -1, 1).value : 0;
+    const double bend = formula.find("bend") ? read_number(formula["bend"], false, -1, 1).value : 0;
 
     const auto squared_distance = [&](double down, double across) {
         const double y = (down - 0.5) * static_cast<double>(shape.rows - 1);
@@ -186,7 +187,7 @@ void move_entry(const Yaml& point, std::vector<LutEntry>& lut) {
 
 /// A 17 x 17 x 17 lookup table, two words an entry and ten bits a component: the identity, with `points`
 /// moved.
-Numbers lut(const Yaml& formula, const Shape& shape) {
+Numbers lut(const Yaml& formula, const Shape& shape, bool /*whole*/) {
     formula.allow_fields(Entry::kLut);
     std::vector<LutEntry> entries(kLutEntries);
     for (std::size_t n = 0; n < entries.size(); ++n) {
@@ -219,8 +220,8 @@ Numbers lut(const Yaml& formula, const Shape& shape) {
 
 }  // namespace
 
-Numbers evaluate_formula(const Yaml& formula, const Shape& shape) {
-    static const std::map<std::string, Numbers (*)(const Yaml&, const Shape&)> formulas = {
+Numbers evaluate_formula(const Yaml& formula, const Shape& shape, bool whole) {
+    static const std::map<std::string, Numbers (*)(const Yaml&, const Shape&, bool)> formulas = {
         {"bowl", bowl},
         {"lut", lut},
         {"polyline", polyline},
@@ -228,8 +229,10 @@ Numbers evaluate_formula(const Yaml& formula, const Shape& shape) {
     // Each formula takes its own fields; a name misspelt is told here, before the formula is chosen by it.
     formula.allow_fields(Entry::kFormula);
     const Yaml name = formula["name"];
+    if (name.is_null_word())
+        refuse_null_name("name", "the formula", "write bowl, lut or polyline", name.where());
     const auto found = formulas.find(name.text());
-    if (found != formulas.end()) return found->second(formula, shape);
+    if (found != formulas.end()) return found->second(formula, shape, whole);
     std::vector<std::string_view> known;
     known.reserve(formulas.size());
     for (const auto& [known_name, make] : formulas) known.push_back(known_name);

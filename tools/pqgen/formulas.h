@@ -22,7 +22,8 @@ struct Shape {
     }
 };
 
-/// `formula` is a map of the formula's `name` and its parameters. Returns the table, row after row.
-Numbers evaluate_formula(const Yaml& formula, const Shape& shape);
+/// `formula` is a map of the formula's `name` and its parameters. Returns the table, row after row. `whole`
+/// says that its levels are for a type of whole numbers, as the write that takes the table gives.
+Numbers evaluate_formula(const Yaml& formula, const Shape& shape, bool whole);
 
 }  // namespace pqgen

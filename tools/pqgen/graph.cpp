@@ -5,6 +5,8 @@
 #include <set>
 
 #include "pq_setting.h"
+#include "tools/pqgen/data_names.h"
+#include "tools/pqgen/depth_first.h"
 #include "tools/pqgen/names.h"
 #include "tools/pqgen/yaml.h"
 
@@ -461,30 +463,59 @@ void share_children(Graph& graph, const ChildrenFiledUnder& filed_under, const s
 
 /// Follows every key path: each must end, and its pqsetting string must fit the caller's buffer. Key paths
 /// can be many more than nodes, so the nodes below a node are followed once, and the length of the longest
-/// rest of a pqsetting string below it is kept: a later path to it is too long if that rest makes it so.
+/// rest of a pqsetting string below it is kept: a later path to it is too long if that rest makes it so. The
+/// walk keeps its own stack, as a chain of nodes may be as long as the data.
 class Walks {
 public:
     explicit Walks(const Graph& graph) : graph_(graph) {}
 
-    /// Follows the key paths from `path`, whose pqsetting string is `pqsetting`, and returns that length.
-    std::size_t follow(const std::string& path, const std::string& pqsetting) {
-        const Node& node = graph_.nodes.at(path);
-        if (pqsetting.size() >= PQ_SETTING_STRING_SIZE) fail_too_long(node, pqsetting);
-        if (const auto found = longest_.find(path); found != longest_.end()) {
-            if (pqsetting.size() + found->second >= PQ_SETTING_STRING_SIZE) fail_longest(path, pqsetting);
-            return found->second;
-        }
-        entered_.insert(path);
-        std::size_t rest = 0;
-        for (const auto& [key, child] : node.children) {
-            if (entered_.count(child) != 0)
-                throw Error(node.where,
-                            "cycle: " + without_module(path) + " leads back to " + without_module(child));
-            rest = std::max(rest, 1 + key.size() + follow(child, pqsetting + "_" + key));
-        }
-        entered_.erase(path);
-        longest_.emplace(path, rest);
-        return rest;
+    /// Follows the key paths from `root`, whose pqsetting string is `pqsetting`.
+    void follow(const std::string& root, const std::string& pqsetting) {
+        if (pqsetting.size() >= PQ_SETTING_STRING_SIZE) fail_too_long(graph_.nodes.at(root), pqsetting);
+        if (longest_.count(root) != 0) return;
+        // A child by its key and its home path.
+        using Link = std::pair<const std::string*, const std::string*>;
+        const auto links_of = [&](const std::string* path) {
+            std::vector<Link> links;
+            for (const auto& [key, child] : graph_.nodes.at(*path).children) links.emplace_back(&key, &child);
+            return links;
+        };
+        // For each node on the way: its pqsetting string, the key that leads to it, and the longest rest
+        // below it found so far.
+        struct OnTheWay {
+            std::string pqsetting;
+            std::size_t key_size;
+            std::size_t rest;
+        };
+        std::vector<OnTheWay> way = {{pqsetting, 0, 0}};
+        const auto follow_link = [&](const std::string* path, const Link& link,
+                                     const auto& /*steps*/) -> std::optional<const std::string*> {
+            const std::string& key = *link.first;
+            const std::string& child = *link.second;
+            if (entered_.count(child) != 0) {
+                throw Error(graph_.nodes.at(*path).where,
+                            "cycle: " + without_module(*path) + " leads back to " + without_module(child));
+            }
+            std::string next = way.back().pqsetting + "_" + key;
+            if (next.size() >= PQ_SETTING_STRING_SIZE) fail_too_long(graph_.nodes.at(child), next);
+            if (const auto found = longest_.find(child); found != longest_.end()) {
+                if (next.size() + found->second >= PQ_SETTING_STRING_SIZE) fail_longest(child, next);
+                way.back().rest = std::max(way.back().rest, 1 + key.size() + found->second);
+                return std::nullopt;
+            }
+            entered_.insert(child);
+            way.push_back({std::move(next), key.size(), 0});
+            return &child;
+        };
+        const auto leave = [&](const std::string* path) {
+            const OnTheWay left = std::move(way.back());
+            way.pop_back();
+            entered_.erase(*path);
+            longest_.emplace(*path, left.rest);
+            if (!way.empty()) way.back().rest = std::max(way.back().rest, 1 + left.key_size + left.rest);
+        };
+        entered_.insert(root);
+        walk_depth_first(&root, links_of, follow_link, leave);
     }
 
 private:
@@ -495,13 +526,21 @@ private:
     /// Fails at the first key path below `path`, a node followed before, that is too long: the one that
     /// following every key path in order would meet first.
     [[noreturn]] void fail_longest(const std::string& path, const std::string& pqsetting) const {
-        const Node& node = graph_.nodes.at(path);
-        if (pqsetting.size() >= PQ_SETTING_STRING_SIZE) fail_too_long(node, pqsetting);
-        for (const auto& [key, child] : node.children) {
-            const std::string next = pqsetting + "_" + key;
-            if (next.size() + longest_.at(child) >= PQ_SETTING_STRING_SIZE) fail_longest(child, next);
+        const std::string* at = &path;
+        std::string string = pqsetting;
+        for (;;) {
+            const Node& node = graph_.nodes.at(*at);
+            if (string.size() >= PQ_SETTING_STRING_SIZE) fail_too_long(node, string);
+            const auto too_long =
+                std::find_if(node.children.begin(), node.children.end(), [&](const auto& child) {
+                    return string.size() + 1 + child.first.size() + longest_.at(child.second) >=
+                           PQ_SETTING_STRING_SIZE;
+                });
+            // Not reached: the rest kept for a node is that of one of its children.
+            if (too_long == node.children.end()) fail_too_long(node, string);
+            string += "_" + too_long->first;
+            at = &too_long->second;
         }
-        fail_too_long(node, pqsetting);  // not reached: the rest kept for `path` is that of a child
     }
 
     const Graph& graph_;
@@ -523,9 +562,9 @@ std::vector<std::string_view> home_paths(const Graph& graph, const std::string& 
 }
 
 Graph read_graph(const fs::path& root) {
-    const fs::path modules_file = "graph/modules.yaml";
+    const fs::path modules_file = fs::path(kGraphData) / kModulesFile;
     std::vector<std::pair<Yaml, Yaml>> lines;
-    for (const fs::path& file : yaml_files(root, "graph")) {
+    for (const fs::path& file : yaml_files(root, kGraphData)) {
         if (file == modules_file) continue;
         for (const auto& line : read_lines(root, file)) lines.push_back(line);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 
 namespace pqgen {
 namespace {
@@ -72,12 +73,23 @@ std::string did_you_mean(std::string_view unknown, const std::vector<std::string
     }
     // More names as near as these would make the hint a guess.
     if (count == 0 || count > kMostOffered) return "";
-    std::string hint = ", did you mean ";
-    for (std::size_t i = 0; i < nearest.size(); ++i) {
-        const bool is_last = i + 1 == nearest.size();
-        hint += std::string(i == 0 ? "" : is_last ? " or " : ", ") + "'" + std::string(nearest[i]) + "'";
-    }
+    std::vector<std::string> quoted;
+    quoted.reserve(nearest.size());
+    for (const std::string_view name : nearest) quoted.push_back("'" + std::string(name) + "'");
+    std::string hint = ", did you mean " + listed_in_full(quoted, " or ");
     return hint + "?";
+}
+
+std::string listed(const std::vector<std::string>& items, std::size_t named, std::size_t whole,
+                   std::string_view last) {
+    const std::size_t shown = items.size() > whole ? named : items.size();
+    std::string text;
+    for (std::size_t i = 0; i < shown; ++i) {
+        const bool is_last = i + 1 == shown && shown == items.size();
+        text += (i == 0 ? "" : is_last ? std::string(last) : ", ") + items[i];
+    }
+    if (shown < items.size()) text += " and " + std::to_string(items.size() - shown) + " more";
+    return text;
 }
 
 }  // namespace pqgen

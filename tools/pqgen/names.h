@@ -14,4 +14,14 @@ namespace pqgen {
 /// number and the length of the known names, not with their square, as there may be thousands of them.
 std::string did_you_mean(std::string_view unknown, const std::vector<std::string_view>& known);
 
+/// "a", "a and b" or "a, b and c": `items` in full where there are at most `whole` of them, or else the first
+/// `named` of them and "and 2 more". `last` joins the last two, as " and " or " or ".
+std::string listed(const std::vector<std::string>& items, std::size_t named = 3, std::size_t whole = 4,
+                   std::string_view last = " and ");
+
+/// `items` in full, as listed() writes them.
+inline std::string listed_in_full(const std::vector<std::string>& items, std::string_view last = " and ") {
+    return listed(items, items.size(), items.size(), last);
+}
+
 }  // namespace pqgen

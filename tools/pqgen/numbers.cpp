@@ -163,44 +163,12 @@ Number number_of(Number::Kind kind, double value, float single, const Location& 
     return number;
 }
 
-/// A likely cause of a text that is not a number, or nothing.
-std::string why_not_a_number(std::string_view text) {
-    if (text == "-") return ": a hole, which leaves the field as it is, is written _";
-    if (const auto words = words_after_number(text)) return ": " + *words;
-    if (has_thousands_separators(text)) {
-        const bool is_decimal = std::count(text.begin(), text.end(), ',') == 1 && !NumbersAtHand::are_whole();
-        return ": " + thousands_readings(text, Items::kInBrackets) +
-               (is_decimal ? "; a decimal is written with a point, as in " + replaced(text, ',', ".") : "");
-    }
-    if (text.find(']') != std::string_view::npos) return ": is a '[' missing?";
-    if (text.find(';') != std::string_view::npos) return ": a ';' where a ',' belongs?";
-    if (text.find('#') != std::string_view::npos) return ": a comment begins with ' #', after a space";
-    const bool is_digits_but_o = consists_of(text, "0123456789.-xXabcdefABCDEFoO") &&
-                                 text.find_first_of("oO") != std::string_view::npos &&
-                                 text.find_first_of("0123456789") != std::string_view::npos;
-    if (is_digits_but_o) return ": the letter O where a 0 belongs?";
-    if (consists_of(text, "0123456789.-_ ") && text.find(' ') != std::string_view::npos) {
-        return ": is a ',' missing?";
-    }
-    const std::size_t comma = text.find(',');
-    const auto is_digit = [&](std::size_t at) {
-        return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0;
-    };
-    if (comma != std::string_view::npos && comma > 0 && is_digit(comma - 1) && is_digit(comma + 1))
-        return ": a decimal comma? write 0.1, or [0, 1] for two numbers";
-    if (comma != std::string_view::npos) return ": a number has no ',', and its decimals follow a point";
-    if (text.find('x') != std::string_view::npos && consists_of(text, "0123456789.-x") &&
-        !is_hexadecimal(text)) {
-        return ": write a repeat as in '64 x 10'";
-    }
-    return "";
-}
-
 }  // namespace
 
-Number Number::parse(const std::string& text, const Location& where) {
+Number Number::parse(const std::string& text, const Location& where, bool whole) {
     if (text == "_") return number_of(Kind::kKeep, 0, 0, where, text);
     check_no_plus_sign(text, where);
+    check_not_octal(text, where);
 
     const std::string_view magnitude = magnitude_of(text);
     const bool is_integer = is_hexadecimal(text) ? consists_of(magnitude.substr(2), "0123456789abcdefABCDEF")
@@ -210,7 +178,7 @@ Number Number::parse(const std::string& text, const Location& where) {
     // no guide, as it is set for subnormals too, which the types hold.
     const double value = std::strtod(text.c_str(), &end);
     if (*end != '\0' || !(is_integer || consists_of(text, "0123456789+-.eE"))) {
-        throw Error(where, "'" + text + "' is not a number" + why_not_a_number(text));
+        throw Error(where, "'" + text + "' is not a number" + not_a_number(text, whole));
     }
     check_no_leading_zero(text, where);
     if (text.size() > kLongest) {

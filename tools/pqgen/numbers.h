@@ -59,8 +59,9 @@ struct Number {
         return written ? *written : kNone;
     }
 
-    /// Fails at `where` unless `text` is a number, of at most kLongest characters.
-    static Number parse(const std::string& text, const Location& where);
+    /// Fails at `where` unless `text` is a number, of at most kLongest characters. `whole` says that only a
+    /// whole number may stand there, as in a write of an integer type: a message offers no decimal then.
+    static Number parse(const std::string& text, const Location& where, bool whole = false);
     static Number integer(std::int64_t value, const Location& where);
     static Number real(double value, const Location& where);
 };

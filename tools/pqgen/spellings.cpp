@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <sstream>
+#include <string>
 #include <system_error>
 
+#include "tools/pqgen/fields.h"
 #include "tools/pqgen/types.h"
 
 namespace pqgen {
@@ -31,11 +35,6 @@ bool is_leading_group(std::string_view group) {
 std::string count_of_items(std::size_t count) {
     constexpr const char* kWords[] = {"", "one", "two", "three", "four", "five", "six"};
     return (count < std::size(kWords) ? kWords[count] : std::to_string(count)) + " items";
-}
-
-/// Whether `field` is one whole number: an offset, a stride or a count.
-bool is_single_number(const std::string& field) {
-    return field == "at" || field == "stride" || field == "count";
 }
 
 /// The repeat that `text` is, spaced as it should be, or nothing.
@@ -91,6 +90,7 @@ bool ends_in_count(std::string_view text) {
 std::size_t parse_size(std::string_view text, const Location& where, std::string_view what,
                        std::size_t lowest, std::size_t highest) {
     check_no_plus_sign(text, where);
+    check_not_octal(text, where);
     if (has_thousands_separators(text)) {
         throw Error(where, "'" + std::string(text) + "' has a thousands separator, which " +
                                std::string(what) +
@@ -116,7 +116,24 @@ std::size_t parse_size(std::string_view text, const Location& where, std::string
     if (text.empty()) throw Error(where, "expected " + std::string(what) + ", " + range);
     if (const auto words = words_after_number(text))
         throw Error(where, "'" + std::string(text) + "' " + fault + ": " + *words);
+    if (const auto unit = unit_after_number(text))
+        throw Error(where, "'" + std::string(text) + "' " + fault + ": " + *unit);
     throw Error(where, "'" + std::string(text) + "' " + fault + ": " + std::string(what) + " is " + range);
+}
+
+void refuse_null_size(std::string_view first, const Location& where, std::string_view what,
+                      std::size_t lowest, std::size_t highest) {
+    const bool is_hex = what == "an offset" || what == "a stride";
+    const auto written = [&](std::size_t bound) { return is_hex ? hex(bound) : std::to_string(bound); };
+    throw Error(where, std::string(first == "~" ? "'~'" : "'null'") + " reads as nothing in YAML, but " +
+                           std::string(what) + " must be given here, a whole number from " + written(lowest) +
+                           " to " + written(highest));
+}
+
+void refuse_null_name(std::string_view field, std::string_view what, std::string_view mend,
+                      const Location& where) {
+    throw Error(where, "'~' and 'null' read as nothing in YAML, but '" + std::string(field) + "' names " +
+                           std::string(what) + " here: " + std::string(mend));
 }
 
 std::vector<std::size_t> parse_indices(const std::string& text, const Location& where, std::size_t count,
@@ -152,15 +169,46 @@ std::vector<std::size_t> parse_indices(const std::string& text, const Location& 
     return indices;
 }
 
+namespace {
+
+/// "; for octal 17, write 15, or 0xf", for `digits` that are all octal; nothing for others, or too many.
+std::string octal_reading(std::string_view sign, std::string_view digits) {
+    if (!consists_of(digits, "01234567") || digits.size() > 20) return "";
+    std::uint64_t value = 0;
+    for (const char digit : digits) value = value * 8 + static_cast<std::uint64_t>(digit - '0');
+    return "; for octal " + std::string(sign) + std::string(digits) + ", write " + std::string(sign) +
+           std::to_string(value) + ", or " + std::string(sign) + hex(value);
+}
+
+}  // namespace
+
+void check_not_octal(std::string_view text, const Location& where) {
+    const std::string_view magnitude = magnitude_of(text);
+    if (magnitude.size() < 3 || magnitude[0] != '0' || (magnitude[1] != 'o' && magnitude[1] != 'O')) return;
+    const std::string_view sign = text.substr(0, text.size() - magnitude.size());
+    throw Error(where, "'" + std::string(text) +
+                           "' is octal, which the data does not take: write a number in decimal, or in "
+                           "hexadecimal after 0x" +
+                           octal_reading(sign, magnitude.substr(2)));
+}
+
 void check_no_leading_zero(std::string_view text, const Location& where) {
     const std::string_view magnitude = magnitude_of(text);
     if (magnitude.size() < 2 || magnitude[0] != '0' ||
         std::isdigit(static_cast<unsigned char>(magnitude[1])) == 0) {
         return;
     }
+    // "0017" may be octal as some languages write it; "05" is most often the tail of "0,05".
+    const std::size_t zeros = magnitude.find_first_not_of('0');
+    const bool is_octal_like =
+        magnitude.size() >= 3 && zeros != std::string_view::npos && consists_of(magnitude, "01234567");
+    const std::string_view sign = text.substr(0, text.size() - magnitude.size());
     throw Error(where, "'" + std::string(text) +
                            "' begins with a 0: if a decimal comma split a number, write a point; "
-                           "else leave the 0 out");
+                           "else leave the 0 out" +
+                           (is_octal_like ? "; octal is not taken, and a number is read in decimal" +
+                                                octal_reading(sign, magnitude.substr(zeros))
+                                          : std::string()));
 }
 
 void check_no_plus_sign(std::string_view text, const Location& where) {
@@ -213,7 +261,7 @@ std::string split_by_separators(std::string_view written, bool decimal) {
     // A repeat count is no decimal.
     const auto repeat = spaced_repeat(written);
     const bool is_count = repeat && repeat->count.find(',') != std::string_view::npos;
-    const bool is_decimal = decimal && commas == 1 && !is_count && !NumbersAtHand::are_whole();
+    const bool is_decimal = decimal && commas == 1 && !is_count;
     return "'" + std::string(written) + "' reads as " + count_of_items(commas + 1) + ", " +
            apart.substr(0, last) + " and " + apart.substr(last + 2) +
            ", as a ',' separates items: " + thousands_readings(written, Items::kInList) +
@@ -226,7 +274,7 @@ std::optional<std::string> thousands_split_entry(const std::string& field, const
                                                  const std::string& tail) {
     if (!is_thousands_split(head, tail)) return std::nullopt;
     // An offset, a stride or a count is one whole number; a repeat count, or an integer field, is no decimal.
-    const bool is_single = is_single_number(field);
+    const bool is_single = takes_one_whole_number(field);
     const bool is_whole =
         is_single || spaced_repeat(head) || is_integer_type(field) || NumbersAtHand::are_whole();
     const std::string written = head + "," + tail;
@@ -239,7 +287,7 @@ std::optional<std::string> thousands_split_entry(const std::string& field, const
 std::optional<std::string> whole_number_cut(const std::string& field, const std::string& head,
                                             const std::string& rest) {
     const bool is_count = ends_in_count(head);
-    const bool is_single = is_single_number(field);
+    const bool is_single = takes_one_whole_number(field);
     if (!is_count && !is_single && !is_integer_type(field)) return std::nullopt;
     const std::string taker = is_count ? "a repeat count" : "'" + field + "'";
     return "'" + head + "," + rest + "': between '{' and '}' a ',' ends an entry, so this one ends before '" +
@@ -247,7 +295,42 @@ std::optional<std::string> whole_number_cut(const std::string& field, const std:
            (is_single ? "" : ", or [" + head + ", " + rest + "] for two items");
 }
 
+std::optional<std::string> dash_in_range(char32_t code, std::string_view text, std::size_t at,
+                                         std::size_t length) {
+    const bool is_dash = (code >= 0x2010 && code <= 0x2015) || code == 0x2212 || code == 0xfe58 ||
+                         code == 0xfe63 || code == 0xff0d;
+    if (!is_dash) return std::nullopt;
+    // The hexadecimal number before it, as in "0x17457c\u2013": an index's range is decimal, and takes '-'.
+    std::size_t stop = at;
+    while (stop > 0 && text[stop - 1] == ' ') --stop;
+    std::size_t begin = stop;
+    while (begin > 0 && std::isxdigit(static_cast<unsigned char>(text[begin - 1])) != 0) --begin;
+    const bool after_hex = begin >= 2 && begin < stop && (text[begin - 1] == 'x' || text[begin - 1] == 'X') &&
+                           text[begin - 2] == '0' &&
+                           (begin == 2 || std::isalnum(static_cast<unsigned char>(text[begin - 3])) == 0);
+    if (!after_hex) return std::nullopt;
+    std::size_t end = at + length;
+    while (end < text.size() && text[end] == ' ') ++end;
+    const std::string_view first = text.substr(begin - 2, stop - begin + 2);
+    std::string_view last = text.substr(end);
+    last = last.substr(0, std::min(last.size(), last.find_first_not_of("0123456789abcdefABCDEFxX")));
+    return "in a range, '..' belongs between its ends, as in " + std::string(first) + ".." +
+           std::string(last.empty() ? "0x100" : last);
+}
+
+std::optional<std::string> capital_times(std::string_view text) {
+    if (is_hexadecimal(text)) return std::nullopt;
+    const std::size_t at = text.find('X');
+    if (at == std::string_view::npos) return std::nullopt;
+    const std::string lowered = replaced(text, 'X', "x");
+    const auto repeat = read_repeat(lowered);
+    if (!repeat || repeat->term.empty() || !consists_of(repeat->count, "0123456789")) return std::nullopt;
+    return "a repeat is written with a lower-case 'x', as in '" + std::string(repeat->term) + " x " +
+           std::string(repeat->count) + "'";
+}
+
 std::optional<std::string> words_after_number(std::string_view text) {
+    if (auto times = capital_times(text)) return times;
     const std::size_t space = text.find_first_of(" \t");
     if (space == std::string_view::npos) return std::nullopt;
     const std::string_view number = text.substr(0, space);
@@ -270,6 +353,219 @@ std::string cut_count(const std::string& written) {
     return "'" + written + "' reads as two items, " + head + " and " + tail +
            ", as a ',' separates items: a repeat count holds no ',', so for " + head + tail +
            " leave it out; for two items, write " + head + ", " + tail + " with a space after the comma";
+}
+
+namespace {
+
+/// A slip of spelling that keeps a text from being a number, and what to write instead.
+struct Fault {
+    /// Whether the slip is in `text`.
+    bool (*is_in)(std::string_view text);
+    /// What to write instead, for a number of a type of whole numbers if `whole`.
+    std::string (*advice)(std::string_view text, bool whole);
+};
+
+bool is_digit_at(std::string_view text, std::size_t at) {
+    return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0;
+}
+
+/// The decimal number that `text` begins with, without its sign, such as "0.006" of "0.006f"; may be empty.
+std::string_view leading_number(std::string_view text) {
+    const std::string_view digits = magnitude_of(text);
+    const std::size_t end = digits.find_first_not_of("0123456789.");
+    return digits.substr(0, end);
+}
+
+/// The suffixes of numbers in programming languages, as "0.5f" or "10u".
+constexpr std::string_view kSuffixes[] = {"f", "F", "d", "D", "u", "U", "ul", "UL", "ll", "LL"};
+
+/// The units that a tuner may write after a number, as "100ms" or "0.6%".
+constexpr std::string_view kUnits[] = {"%",    "ms", "us",  "ns",   "s", "Hz", "hz",  "kHz", "px",
+                                       "dB",   "db", "EV",  "ev",   "K", "k",  "deg", "lux", "nit",
+                                       "nits", "mm", "bit", "bits", "B", "kB", "KB",  "MB",  "ppm"};
+
+/// What follows a number as a unit or a suffix of a language, such as "ms" of "100ms"; empty for others.
+std::string_view unit_of(std::string_view text) {
+    const std::string_view number = leading_number(text);
+    if (number.empty() || !is_digit_at(number, 0) || is_hexadecimal(text)) return {};
+    const std::string_view rest = magnitude_of(text).substr(number.size());
+    const auto is_rest = [&](std::string_view unit) { return unit == rest; };
+    const bool is_unit = std::any_of(std::begin(kUnits), std::end(kUnits), is_rest) ||
+                         std::any_of(std::begin(kSuffixes), std::end(kSuffixes), is_rest);
+    return is_unit ? rest : std::string_view();
+}
+
+std::string lower_case(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+}  // namespace
+
+std::optional<std::string> unit_after_number(std::string_view text) {
+    const std::string_view unit = unit_of(text);
+    if (unit.empty()) return std::nullopt;
+    const std::string number(text.substr(0, text.size() - unit.size()));
+    if (std::find(std::begin(kSuffixes), std::end(kSuffixes), unit) != std::end(kSuffixes))
+        return "a number is written without a suffix such as '" + std::string(unit) + "': write " + number;
+    return "a number is written without a unit, such as '" + std::string(unit) +
+           "': write the number that the field holds, as in " + number +
+           (unit == "%" ? ", or its fraction if the field holds one" : "");
+}
+
+namespace {
+
+/// The faults in the order in which they are told: the first that is in a text is its cause.
+const Fault kFaults[] = {
+    // "-": a hole as some tables write it.
+    {[](std::string_view text) { return text == "-"; },
+     [](std::string_view, bool) { return std::string(kHoleIsWritten); }},
+    // "100 X 4": a repeat with a capital.
+    {[](std::string_view text) { return capital_times(text).has_value(); },
+     [](std::string_view text, bool) { return *capital_times(text); }},
+    // "nan", "inf", ".inf": what a float may hold, but no field of the record is meant to.
+    {[](std::string_view text) {
+         const std::string word = lower_case(magnitude_of(text));
+         return word == "nan" || word == ".nan" || word == "inf" || word == ".inf" || word == "infinity";
+     },
+     [](std::string_view, bool) {
+         return std::string(
+             "not-a-number and infinity are not taken: write the number that the field is "
+             "to hold, such as 1e30 for a large one");
+     }},
+    // "0x1p-7": a float written in hexadecimal, as C may write it.
+    {[](std::string_view text) {
+         return is_hexadecimal(text) && text.find_first_of("pP") != std::string_view::npos &&
+                std::strtod(std::string(text).c_str(), nullptr) != 0;
+     },
+     [](std::string_view text, bool) {
+         std::ostringstream decimal;
+         decimal.precision(17);
+         decimal << std::strtod(std::string(text).c_str(), nullptr);
+         return "a float is written in decimal, as in " + decimal.str();
+     }},
+    // "0.006f", "10u", "0.6%", "100ms": a suffix of a language's numbers, or a unit.
+    {[](std::string_view text) { return unit_after_number(text).has_value(); },
+     [](std::string_view text, bool) { return *unit_after_number(text); }},
+    // "6e", "1e+": an exponent with no digits.
+    {[](std::string_view text) {
+         const std::size_t e = text.find_first_of("eE");
+         return !is_hexadecimal(text) && e != std::string_view::npos && e > 0 && is_digit_at(text, e - 1) &&
+                text.find_first_of("0123456789", e) == std::string_view::npos &&
+                consists_of(text, "0123456789.-+eE");
+     },
+     [](std::string_view text, bool) {
+         const std::string mantissa(text.substr(0, text.find_first_of("eE")));
+         return "an exponent needs its digits, as in " + mantissa + "e-3; or write " + mantissa;
+     }},
+    {[](std::string_view text) { return words_after_number(text).has_value(); },
+     [](std::string_view text, bool) { return *words_after_number(text); }},
+    {[](std::string_view text) { return has_thousands_separators(text); },
+     [](std::string_view text, bool whole) {
+         const bool is_decimal = std::count(text.begin(), text.end(), ',') == 1 && !whole;
+         return thousands_readings(text, Items::kInBrackets) +
+                (is_decimal ? "; a decimal is written with a point, as in " + replaced(text, ',', ".") : "");
+     }},
+    {[](std::string_view text) { return text.find(']') != std::string_view::npos; },
+     [](std::string_view, bool) { return std::string("is a '[' missing?"); }},
+    {[](std::string_view text) { return text.find(';') != std::string_view::npos; },
+     [](std::string_view, bool) { return std::string("a ';' where a ',' belongs?"); }},
+    {[](std::string_view text) { return text.find('#') != std::string_view::npos; },
+     [](std::string_view, bool) { return std::string("a comment begins with ' #', after a space"); }},
+    // "1O0": the letter O where a 0 belongs.
+    {[](std::string_view text) {
+         return consists_of(text, "0123456789.-xXabcdefABCDEFoO") &&
+                text.find_first_of("oO") != std::string_view::npos &&
+                text.find_first_of("0123456789") != std::string_view::npos;
+     },
+     [](std::string_view, bool) { return std::string("the letter O where a 0 belongs?"); }},
+    {[](std::string_view text) {
+         return consists_of(text, "0123456789.-_ ") && text.find(' ') != std::string_view::npos;
+     },
+     [](std::string_view, bool) { return std::string("is a ',' missing?"); }},
+    {[](std::string_view text) {
+         const std::size_t comma = text.find(',');
+         return comma != std::string_view::npos && comma > 0 && is_digit_at(text, comma - 1) &&
+                is_digit_at(text, comma + 1);
+     },
+     [](std::string_view, bool) {
+         return std::string("a decimal comma? write 0.1, or [0, 1] for two numbers");
+     }},
+    {[](std::string_view text) { return text.find(',') != std::string_view::npos; },
+     [](std::string_view, bool) {
+         return std::string("a number has no ',', and its decimals follow a point");
+     }},
+    {[](std::string_view text) {
+         return text.find('x') != std::string_view::npos && consists_of(text, "0123456789.-x") &&
+                !is_hexadecimal(text);
+     },
+     [](std::string_view, bool) { return std::string("write a repeat as in '64 x 10'"); }},
+};
+
+}  // namespace
+
+std::string not_a_number(std::string_view text, bool whole) {
+    for (const Fault& fault : kFaults) {
+        if (fault.is_in(text)) return ": " + fault.advice(text, whole);
+    }
+    return "";
+}
+
+std::vector<ListSplit> thousands_splits(const std::vector<ListItem>& items) {
+    std::vector<ListSplit> splits;
+    const bool is_spaced_list = std::any_of(
+        items.begin(), items.end(), [](const ListItem& item) { return item.has_spaced_comma_before; });
+    const auto is_group = [](const ListItem& item) {
+        return item.is_text && item.text.size() == 3 && consists_of(item.text, "0123456789");
+    };
+    // A part after the first, as the 567 of "1,234,567", follows one of three digits.
+    const auto continues = [&](std::size_t i) {
+        return i < items.size() && items[i].follows_digit_comma && items[i].is_text &&
+               is_group(items[i - 1]) && is_thousands_split("1", items[i].text);
+    };
+    // A repeat has spaces around its 'x', so a list that holds one is not written without spaces.
+    const auto is_repeat = [](const ListItem& item) {
+        const auto repeat = read_repeat(item.text);
+        return repeat && repeat->is_spaced;
+    };
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        const bool is_cut = items[i].follows_digit_comma && items[i - 1].is_text && items[i].is_text;
+        const bool is_split = is_cut && is_thousands_split(items[i - 1].text, items[i].text);
+        const bool has_repeat = is_split && (is_repeat(items[i - 1]) || is_repeat(items[i]));
+        // As no number begins with 0, [1,024] cannot be two numbers either.
+        const bool has_zero = is_split && items[i].text[0] == '0';
+        // "[20 x 1,0]": a list that holds a repeat is not written without spaces, so "20 x 10" was meant.
+        if (!is_split && is_cut && ends_in_count(items[i - 1].text) &&
+            consists_of(items[i].text, "0123456789")) {
+            splits.push_back({i, i, std::string(items[i - 1].text) + "," + std::string(items[i].text), true});
+        }
+        if (!is_split || !(is_spaced_list || has_repeat || has_zero)) continue;
+        std::string written = std::string(items[i - 1].text) + "," + std::string(items[i].text);
+        std::size_t last = i;
+        while (continues(last + 1)) written += "," + std::string(items[++last].text);
+        splits.push_back({i, last, std::move(written), false});
+        i = last;
+    }
+    return splits;
+}
+
+std::string decimal_comma_cut(std::string_view before, const std::string& key) {
+    const std::string_view number = before.substr(before.find_last_not_of("0123456789.") + 1);
+    return "'" + std::string(number) + "," + key +
+           "' reads as a decimal comma, which ends the entry before '" + key +
+           "' and leaves it no value: write " + std::string(number) + "." + key;
+}
+
+std::optional<std::string> thousands_key_split(const std::string& key, std::string_view after) {
+    if (after.size() <= 4 || after[0] != ',' || !is_thousands_split(key, after.substr(1, 3)) ||
+        std::string_view(":, }").find(after[4]) == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string written = key + std::string(after.substr(0, 4));
+    return "'" + written + "': between '{' and '}' a ',' ends an entry, so '" + key +
+           "' is left no value and '" + std::string(after.substr(1, 3)) +
+           "' is a key of its own: " + thousands_readings(written, Items::kNone);
 }
 
 }  // namespace pqgen

@@ -13,6 +13,9 @@
 
 namespace pqgen {
 
+/// How a hole is written, for a message about what may have been meant as one, such as "-" or "~".
+inline constexpr std::string_view kHoleIsWritten = "a hole, which leaves the field as it is, is written _";
+
 /// `text` without the spaces around it.
 std::string_view trimmed(std::string_view text);
 
@@ -51,6 +54,16 @@ bool ends_in_count(std::string_view text);
 std::size_t parse_size(std::string_view text, const Location& where, std::string_view what = "an offset",
                        std::size_t lowest = 0, std::size_t highest = pq::kRecordSize);
 
+/// Fails at `where`, where `what`, a whole number from `lowest` to `highest`, is written as "~" or "null",
+/// which YAML reads as nothing: `first` is the first character written. It is no hole, as "_" is elsewhere.
+[[noreturn]] void refuse_null_size(std::string_view first, const Location& where, std::string_view what,
+                                   std::size_t lowest, std::size_t highest);
+
+/// Fails at `where`, where `field`, which names `what` such as "an array", is written as "~" or "null", which
+/// YAML reads as nothing. It is no hole, as "_" is for a number; `mend` ends the message.
+[[noreturn]] void refuse_null_name(std::string_view field, std::string_view what, std::string_view mend,
+                                   const Location& where);
+
 /// The indices that a key such as "1-3, 6", written at `where`, names. Each must be below `count`. `what`
 /// names one in a message.
 std::vector<std::size_t> parse_indices(const std::string& text, const Location& where, std::size_t count,
@@ -60,13 +73,18 @@ std::vector<std::size_t> parse_indices(const std::string& text, const Location& 
 /// comma, which splits "0,05" into 0 and 05 and shifts every later number.
 void check_no_leading_zero(std::string_view text, const Location& where);
 
+/// Fails at `where` if `text` is written in octal after "0o", as "0o17": the data takes decimal and
+/// hexadecimal numbers alone.
+void check_not_octal(std::string_view text, const Location& where);
+
 /// Fails at `where` if `text` begins with "+": a number is written without one, so that "+05" cannot pass
 /// for 5 where "05" is refused.
 void check_no_plus_sign(std::string_view text, const Location& where);
 
-/// While one lives, the numbers that are read are for a type of whole numbers, as those of an i32 write and
-/// of the tables that it takes, or else for a type that may be a float: a message offers a decimal for a ','
-/// only where a float can stand.
+/// While one lives, the maps that the reader reads are for a type of whole numbers, as those of an i32 write
+/// and of the tables that it takes, or else for a type that may be a float: a message about a ',' that ends
+/// an entry offers a decimal only where a float can stand. The reader checks a map's entries as it reads
+/// them, before any caller could say; every other reading of a number is told by its `whole` parameter.
 class NumbersAtHand {
 public:
     explicit NumbersAtHand(bool are_whole) : before_(are_whole_now()) { are_whole_now() = are_whole; }
@@ -89,6 +107,29 @@ private:
 /// Whether `head`, a ',' and `tail` read as one whole number with a thousands separator, as "1,536",
 /// "-1,317", "20,480 x 3" and "128 x 3,264" do: one to three digits not led by a 0, then three digits.
 bool is_thousands_split(std::string_view head, std::string_view tail);
+
+/// An item of a list in flow style, as the reader gives it to thousands_splits().
+struct ListItem {
+    std::string_view text;         ///< empty for an item that is not a single value
+    bool is_text;                  ///< whether it is a single value
+    bool follows_digit_comma;      ///< whether a ',' stands right before it, after a digit
+    bool has_spaced_comma_before;  ///< whether a ',' and a space stand before it
+};
+
+/// Items of a list that a ',' cut out of what was meant as one: those from `first` to `last`, written
+/// together as `written`, such as "1,536" or, for a repeat count, "20 x 1,0".
+struct ListSplit {
+    std::size_t first;
+    std::size_t last;
+    std::string written;
+    bool is_cut_count;  ///< a repeat count cut, as "20 x 1,0", rather than thousands separators
+};
+
+/// The splits of `items`, a list in flow style: a ',' between digits with no space, where the list's other
+/// commas have one, where a repeat stands beside it, as in [128 x 3,264], or where it begins with 0, as in
+/// [1,024]; and a repeat count that a ',' cut, as in [20 x 1,0]. A list written without spaces, as [1,2,3] or
+/// [1,536], reads as it is written.
+std::vector<ListSplit> thousands_splits(const std::vector<ListItem>& items);
 
 /// Whether `text` is a whole number written with thousands separators, such as "1,536" or "-12,345,678".
 bool has_thousands_separators(std::string_view text);
@@ -121,13 +162,42 @@ std::optional<std::string> thousands_split_entry(const std::string& field, const
 std::optional<std::string> whole_number_cut(const std::string& field, const std::string& head,
                                             const std::string& rest);
 
+/// What is wrong with the key `key` in braces, with no value, that `before`, the text up to the ',' before
+/// it, ends in digits: "{0: 7,5}" reads as "0: 7" and a key "5", where 7.5 was meant.
+std::string decimal_comma_cut(std::string_view before, const std::string& key);
+
+/// What is wrong with the key `key` in braces, with no value, that `after`, the text right after it,
+/// continues as a thousands separator and three digits: "{0: 5, 1,024: 6}" reads as the keys "1" and "024".
+/// Nothing where it does not.
+std::optional<std::string> thousands_key_split(const std::string& key, std::string_view after);
+
 /// Such as "'20 x 1,0' reads as two items, ...": what is wrong with `written`, a repeat whose count a ','
 /// with no space after it cuts in a list.
 std::string cut_count(const std::string& written);
 
-/// Where `text` is a number and words after it, as "500  nominal": what to say, that a comment begins with
-/// '#'. Nothing for any other text, such as "64 x 10".
+/// Where `code`, a dash other than '-' written in `length` bytes at `at` in `text`, follows a hexadecimal
+/// number, as in the range "0x17457c\u20130x175980": what to write, '..'. Nothing where it stands elsewhere,
+/// as in an index's range, or for any other character.
+std::optional<std::string> dash_in_range(char32_t code, std::string_view text, std::size_t at,
+                                         std::size_t length);
+
+/// Where `text` is a repeat written with a capital 'X', as "100 X 4": what to say, that its 'x' is
+/// lower-case. Nothing for any other text, such as "0X1F".
+std::optional<std::string> capital_times(std::string_view text);
+
+/// Where `text` is a repeat with a capital 'X', what capital_times() says; where it is a number and words
+/// after it, as "500  nominal", that a comment begins with '#'. Nothing for any other text, such as "64 x
+/// 10".
 std::optional<std::string> words_after_number(std::string_view text);
+
+/// Where `text` is a number with a unit or a suffix after it, as "100ms", "0.6%" or "0.5f": what to say,
+/// that a number is written without it. Nothing for any other text.
+std::optional<std::string> unit_after_number(std::string_view text);
+
+/// Why `text`, which is not a number, is none, after a ':', from the slips of spelling that the data is
+/// known for: a thousands separator, a decimal comma, a capital 'X', a unit, a suffix. Nothing where none is
+/// in it. `whole` says that only a whole number may stand there, so that no decimal is offered.
+std::string not_a_number(std::string_view text, bool whole);
 
 /// Replaces each `from` in `text` with `to`.
 std::string replaced(std::string_view text, char from, std::string_view to);

@@ -42,16 +42,26 @@ std::string as_the_shape_gives(const Yaml& shape, std::size_t columns) {
 
 /// Fails at `item`, a repeat of `term`, `count` times, if either is written with a thousands separator, as in
 /// "20,480 x 3" or "128 x 3,264" where they stand alone: a list would read them as two items.
-void check_repeat_separators(const Yaml& item, const std::string& term, std::string_view count) {
+void check_repeat_separators(const Yaml& item, const std::string& term, std::string_view count, bool whole) {
     if (!has_thousands_separators(term) && !has_thousands_separators(count)) return;
     std::string decimal = term;
     std::replace(decimal.begin(), decimal.end(), ',', '.');
-    const bool may_be_decimal = std::count(term.begin(), term.end(), ',') == 1 && !NumbersAtHand::are_whole();
+    const bool may_be_decimal = std::count(term.begin(), term.end(), ',') == 1 && !whole;
     item.fail("'" + item.text() +
               "' is not a repeat as written: " + thousands_readings(item.text(), Items::kInBrackets) +
               (may_be_decimal
                    ? "; a decimal is written with a point, as in " + decimal + " x " + std::string(count)
                    : ""));
+}
+
+/// For `name`, which names no table: where it is spelt as no table is, what was meant. "nan" and "inf" are
+/// names by their letters, but meant as numbers; a '\\' may stand where a '/' ends the folder.
+std::optional<std::string> misspelt_table(const std::string& name, bool whole) {
+    const std::string lower = replaced(name, 'N', "n");
+    if (lower == "nan" || name == "inf" || name == "infinity") return not_a_number(name, whole);
+    if (name.find('\\') == std::string::npos) return std::nullopt;
+    return ": a table of another folder is named with a '/' after the folder, as in '" +
+           replaced(name, '\\', "/") + "'";
 }
 
 /// What an item repeats: the number or the table's name of "64 x 10" or "sky x 2", or the item itself.
@@ -85,18 +95,17 @@ bool is_same_number(const Number& a, const Number& b) {
                              const std::vector<Location>& places, std::string_view item) {
     const auto numbers = [&](std::size_t k) { return std::to_string(lengths[firsts[k]]); };
     const std::string plural = std::string(item) + "s";
-    std::string others;
-    std::string each = "the " + std::string(item) + " at " + places[firsts[0]].text() + " has " + numbers(0);
-    for (std::size_t k = 1; k < firsts.size(); ++k) {
-        const bool is_last = k + 1 == firsts.size();
-        others += (k == 1 ? "" : is_last ? " or " : ", ") + numbers(k);
-        each += std::string(is_last ? " and " : ", ") + "the " + std::string(item) + " at " +
-                places[firsts[k]].text() + " has " + numbers(k);
+    std::vector<std::string> others;
+    std::vector<std::string> each;
+    for (std::size_t k = 0; k < firsts.size(); ++k) {
+        if (k != 0) others.push_back(numbers(k));
+        each.push_back("the " + std::string(item) + " at " + places[firsts[k]].text() + " has " + numbers(k));
     }
     throw Error(places[firsts[0]], "as many " + plural + " have " + numbers(0) + " numbers as have " +
-                                       others + (firsts.size() == 2 ? ", so neither" : ", so none") +
-                                       " can be told the slip: " + each + "; give all the " + plural +
-                                       " the same length");
+                                       listed_in_full(others, " or ") +
+                                       (firsts.size() == 2 ? ", so neither" : ", so none") +
+                                       " can be told the slip: " + listed_in_full(each) + "; give all the " +
+                                       plural + " the same length");
 }
 
 }  // namespace
@@ -140,8 +149,22 @@ void Tables::check_all_used() const {
     }
 }
 
-Numbers Tables::evaluate(const std::string& folder, const Yaml& value, std::size_t columns,
+Numbers Tables::evaluate(const std::string& folder, const Yaml& value, bool whole, std::size_t columns,
                          std::string_view why) {
+    const bool before = whole_;
+    whole_ = whole;
+    try {
+        Numbers numbers = evaluate_value(folder, value, columns, why);
+        whole_ = before;
+        return numbers;
+    } catch (...) {
+        whole_ = before;
+        throw;
+    }
+}
+
+Numbers Tables::evaluate_value(const std::string& folder, const Yaml& value, std::size_t columns,
+                               std::string_view why) {
     const auto items = value.items();
     if (std::none_of(items.begin(), items.end(), [](const Yaml& item) { return item.is_list(); })) {
         return evaluate_row(folder, value);
@@ -173,7 +196,7 @@ Numbers Tables::evaluate_row(const std::string& folder, const Yaml& row) {
 
 void Tables::append_item(const std::string& folder, const Yaml& item, Numbers& numbers) {
     // Before the count of numbers is checked: the separator is the slip, not the count that it makes.
-    item.check_no_thousands_split(true);
+    item.check_no_thousands_split(!whole_);
     const std::string& text = item.text();
     const auto repeat = read_repeat(text);
     const bool is_repeat = repeat && repeat->is_spaced;
@@ -186,7 +209,7 @@ void Tables::append_item(const std::string& folder, const Yaml& item, Numbers& n
         item.fail("'" + text + "': a repeat has a space on each side of its 'x', as in '" +
                   std::string(repeat->term) + " x " + std::string(repeat->count) + "'");
     }
-    if (is_repeat) check_repeat_separators(item, term, repeat->count);
+    if (is_repeat) check_repeat_separators(item, term, repeat->count, whole_);
     const std::size_t count = is_repeat ? parse_size(repeat->count, item.where(), "a repeat count", 1) : 1;
 
     const Table* table = is_name(term.substr(0, 1)) ? &lookup(folder, term, item) : nullptr;
@@ -200,7 +223,7 @@ void Tables::append_item(const std::string& folder, const Yaml& item, Numbers& n
                 once[i].entry = i;
             }
         } else {
-            once.push_back(Number::parse(term, item.where()));
+            once.push_back(Number::parse(term, item.where(), whole_));
         }
         if (numbers.size() + count * once.size() > pq::kRecordSize)
             item.fail("more numbers than the record holds");
@@ -239,19 +262,36 @@ std::vector<std::string_view> Tables::known_names(const std::string& folder, con
 
 std::string Tables::in_other_folders(const std::string& name) const {
     if (name.find('/') != std::string::npos) return "";
+    // As the table is written, not as it is made, which might fail: "[9]" or "[18, 32]".
+    const auto shape_of = [](const Table& table) {
+        const auto shape = table.definition.find("shape");
+        if (!shape || !shape->is_list()) return std::string();
+        std::string sizes;
+        for (const Yaml& size : shape->items()) {
+            if (!size.is_text()) return std::string();
+            sizes += (sizes.empty() ? "" : ", ") + size.text();
+        }
+        return "shape [" + sizes + "], ";
+    };
     std::vector<std::string> keys;
+    std::vector<std::string> owners;
     for (const auto& [key, table] : tables_) {
         if (key.size() > name.size() && key.compare(key.size() - name.size(), name.size(), name) == 0 &&
             key[key.size() - name.size() - 1] == '/') {
             keys.push_back(key);
+            owners.push_back("'" + key + "' (" + shape_of(table) + table.where.text() + ")");
         }
     }
     if (keys.empty()) return "";
     const std::string first = keys.front().substr(0, keys.front().find('/'));
-    return ": " + first +
-           (keys.size() == 1 ? " has" : " and " + std::to_string(keys.size() - 1) + " more have") +
-           " a table of this name, and a table of another folder is named with its folder, as in '" +
-           keys.front() + "'";
+    if (keys.size() == 1) {
+        return ": " + first +
+               " has a table of this name, and a table of another folder is named with its folder, as in '" +
+               owners.front().substr(1);
+    }
+    return ": a table of another folder is named with its folder, and " + std::to_string(keys.size()) +
+           " folders have a table of this name, which may differ: " + listed(owners, 5, 6) +
+           "; write the one meant";
 }
 
 const Tables::Table& Tables::lookup(const std::string& folder, const std::string& name,
@@ -273,6 +313,7 @@ const Tables::Table& Tables::lookup(const std::string& folder, const std::string
                                      name.find_first_of("0123456789") != std::string::npos;
         std::string hint = did_you_mean(name, known_names(folder, name));
         if (hint.empty() && !is_digits_but_l) hint = in_other_folders(name);
+        if (auto spelt = misspelt_table(name, whole_)) hint = *std::move(spelt);
         reference.fail("unknown table '" + name + "'" +
                        (is_repeat ? ": a repeat has a space on each side of its 'x', as in '" +
                                         std::string(repeat->term) + " x " + std::string(repeat->count) + "'"
@@ -387,7 +428,7 @@ Numbers Tables::build(Table& table) {
         if (!yaml.find("values")) parent->fail(the_same_as(parent->text()));
         numbers = *base.numbers;
     }
-    if (formula) numbers = evaluate_formula(*formula, shape);
+    if (formula) numbers = evaluate_formula(*formula, shape, whole_);
     check_count(numbers, shape.size(), table.where);
     if (formula && !yaml.find("values")) return numbers;
 
@@ -415,8 +456,8 @@ Numbers Tables::build(Table& table) {
 void Tables::lay_values(const Table& table, const Yaml& values, const Shape& shape, Numbers& numbers) {
     const Yaml& yaml = table.definition;
     if (!values.is_map()) {
-        const Numbers all =
-            evaluate(table.folder, values, shape.columns, as_the_shape_gives(yaml["shape"], shape.columns));
+        const Numbers all = evaluate_value(table.folder, values, shape.columns,
+                                           as_the_shape_gives(yaml["shape"], shape.columns));
         check_count(all, shape.size(), values.where());
         overlay(numbers, 0, all);
         return;
@@ -432,7 +473,7 @@ void Tables::lay_values(const Table& table, const Yaml& values, const Shape& sha
                        "table's name or a list of them");
         }
         const std::string why = as_the_shape_gives(yaml["shape"], shape.columns);
-        const Numbers row = evaluate(table.folder, value, shape.columns, why);
+        const Numbers row = evaluate_value(table.folder, value, shape.columns, why);
         check_count(row, shape.columns, key.where(), why);
         for (const std::size_t index : indices) {
             const auto [first, is_new] = given.emplace(index, key.where());

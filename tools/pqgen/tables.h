@@ -28,8 +28,9 @@ public:
     /// The numbers of a value in `folder`: one item, a list of items, or a list of rows. The rows of a
     /// table's value have its `columns`, and those of a write's one length: a row of another is refused, and
     /// `why` ends the message. An item is a number, "_" or the name of a table, and may end in " x COUNT".
-    /// A number that comes from a table is marked with it.
-    Numbers evaluate(const std::string& folder, const Yaml& value, std::size_t columns = 0,
+    /// A number that comes from a table is marked with it. `whole` says that the value is for a type of whole
+    /// numbers, and so are the tables that it makes: a message offers no decimal for a ',' then.
+    Numbers evaluate(const std::string& folder, const Yaml& value, bool whole, std::size_t columns = 0,
                      std::string_view why = "");
 
     /// The shape that `value`, evaluated in `folder` to `numbers`, gives them, if it gives one: a list of
@@ -70,7 +71,12 @@ private:
     Numbers evaluate_row(const std::string& folder, const Yaml& row);
     void append_item(const std::string& folder, const Yaml& item, Numbers& numbers);
 
+    /// The numbers of a value, as evaluate() gives them, for the type at hand.
+    Numbers evaluate_value(const std::string& folder, const Yaml& value, std::size_t columns,
+                           std::string_view why);
+
     std::map<std::string, Table> tables_;
+    bool whole_ = false;  ///< for the value of evaluate() at hand, and the tables that it makes
     std::vector<std::string> building_;  ///< the tables waiting for their numbers, the first wanted first
 };
 

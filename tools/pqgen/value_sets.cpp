@@ -5,6 +5,7 @@
 #include <set>
 
 #include "tools/pqgen/block_folders.h"
+#include "tools/pqgen/data_names.h"
 #include "tools/pqgen/names.h"
 #include "tools/pqgen/yaml.h"
 
@@ -37,7 +38,7 @@ std::string hint_for_variant(const std::string& name, const std::string& block, 
     std::string hint = did_you_mean(name, known);
     if (!hint.empty()) return hint;
     // "preview.yaml": the name of the variant's file.
-    const std::string_view extension = ".yaml";
+    const std::string_view extension = kDataFileEnd;
     if (name.size() > extension.size() &&
         name.compare(name.size() - extension.size(), extension.size(), extension) == 0 &&
         found->second.variants.count(name.substr(0, name.size() - extension.size())) != 0) {
@@ -154,7 +155,7 @@ std::vector<std::pair<std::string, Location>> claims_naming(const fs::path& root
     };
     // What cannot be read is told where the claims are read in earnest.
     try {
-        for (const fs::path& file : yaml_files(root, "values")) {
+        for (const fs::path& file : yaml_files(root, kValuesData)) {
             try {
                 read(file);
             } catch (const Error&) {
@@ -170,7 +171,7 @@ std::vector<std::pair<std::string, Location>> claims_naming(const fs::path& root
 ValueSets read_value_sets(const fs::path& root, const Graph& graph, const Blocks& blocks) {
     ValueSets sets;
     std::vector<std::pair<Yaml, std::string>> borrowers;
-    for (const fs::path& file : yaml_files(root, "values")) {
+    for (const fs::path& file : yaml_files(root, kValuesData)) {
         for (const Yaml& entry : Yaml::load(root, file).items()) {
             // Every field that a set may have, for a misspelt one to be told which it is near.
             entry.allow_fields(Entry::kValueSet);

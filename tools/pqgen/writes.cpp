@@ -31,6 +31,8 @@ const std::vector<Dimension>& dimensions_of(const Yaml& write, const Arrays& arr
     static const std::vector<Dimension> kNone;
     const auto name = write.find("in");
     if (!name) return kNone;
+    if (name->is_null_word())
+        refuse_null_name("in", "an array", "write its name, or leave 'in' out for no array", name->where());
     if (name->is_list() || name->is_map()) {
         const auto items = name->is_list() ? name->items() : std::vector<Yaml>{};
         name->fail("'in' names one array, written alone" + (items.size() == 1 && items[0].is_text()
@@ -71,11 +73,14 @@ public:
           tables_(tables),
           type_(type_of(yaml)),
           dimensions_(dimensions_of(yaml, arrays, hint)),
-          at_(read_offset(yaml["at"])) {}
+          at_(read_whole_field(yaml, Entry::kWrite, "at")) {}
 
     /// Adds the write's stores, or, if its fields run past the end of an element, the write to `overruns`:
     /// which of the write and the array is at fault can be told only once the other writes are read.
     void append_to(std::vector<Store>& stores, std::vector<Overrun>& overruns) {
+        // The reader of a map's entries asks it, for a ',' that ends an entry: in the maps that choose
+        // elements, and in those of the tables that the values name.
+        const NumbersAtHand at_hand(type_.kind != Type::Kind::kFloat);
         select(yaml_[type_.name], 0, {0}, nullptr);
         // Before the counts: a table of the wrong size is blamed at its shape, and one that is the others'
         // shape transposed has the same count.
@@ -178,8 +183,7 @@ private:
                            "' hold no array to choose in, so give their values as a list");
             }
             if (type_.kind != Type::Kind::kFloat) check_whole_numbers(value);
-            const NumbersAtHand at_hand(type_.kind != Type::Kind::kFloat);
-            Numbers numbers = tables_.evaluate(folder_, value);
+            Numbers numbers = tables_.evaluate(folder_, value, type_.kind != Type::Kind::kFloat);
             auto shape = tables_.shape_of(folder_, value, numbers);
             placements_.push_back({value, origins, std::move(numbers), std::move(shape)});
             return;
@@ -329,15 +333,10 @@ std::optional<std::string> room_for_stride(const std::vector<Dimension>& dimensi
 
 /// "the write at A", "the writes at A and B", or "the writes at A, B, C and 2 more".
 std::string writes_at(const std::vector<const Overrun*>& overruns) {
-    constexpr std::size_t kMostNamed = 3;
-    const std::size_t named = std::min(overruns.size(), kMostNamed);
-    std::string text = overruns.size() == 1 ? "the write at " : "the writes at ";
-    for (std::size_t i = 0; i < named; ++i) {
-        const bool is_last = i + 1 == named && overruns.size() == named;
-        text += std::string(i == 0 ? "" : is_last ? " and " : ", ") + overruns[i]->where.text();
-    }
-    if (overruns.size() > named) text += " and " + std::to_string(overruns.size() - named) + " more";
-    return text;
+    std::vector<std::string> places;
+    places.reserve(overruns.size());
+    for (const Overrun* overrun : overruns) places.push_back(overrun->where.text());
+    return (overruns.size() == 1 ? "the write at " : "the writes at ") + listed(places, 3, 3);
 }
 
 /// Fails at the first of `overruns`, the writes of one file that run past the end of an element. A write
@@ -410,6 +409,13 @@ std::size_t read_offset(const Yaml& at) {
     return offset;
 }
 
+std::size_t read_whole_field(const Yaml& entry, Entry kind, std::string_view name) {
+    const Field& field = field_of(kind, name);
+    const Yaml value = entry[field.name];
+    if (field.holds == Holds::kOffset) return read_offset(value);
+    return value.whole_number(field.what, field.lowest);
+}
+
 Range Range::parse(const Yaml& yaml) {
     const std::string form = "a range is one value, its first offset, '..' and the offset past its end";
     if (yaml.is_map()) yaml.fail(form + ", such as 0x10..0x20, not a map");
@@ -463,6 +469,11 @@ Arrays read_arrays(const Yaml& arrays) {
         yaml.allow_fields(Entry::kArray);
         std::vector<Dimension> dimensions;
         if (const auto outer = yaml.find("in")) {
+            if (outer->is_null_word()) {
+                refuse_null_name("in", "the array that this one lies in",
+                                 "write its name, or leave 'in' out for an array that lies in no other",
+                                 outer->where());
+            }
             if (outer->text() == name.text())
                 outer->fail("the array '" + name.text() + "' cannot lie in itself");
             const auto below = lines.find(outer->text());
@@ -479,9 +490,9 @@ Arrays read_arrays(const Yaml& arrays) {
                             " deep, one in an element of another");
             }
         }
-        const Dimension array = {name.text(), name.where(), read_offset(yaml["at"]),
-                                 yaml["stride"].whole_number("a stride", 1),
-                                 yaml["count"].whole_number("an array's count", 1)};
+        const Dimension array = {name.text(), name.where(), read_whole_field(yaml, Entry::kArray, "at"),
+                                 read_whole_field(yaml, Entry::kArray, "stride"),
+                                 read_whole_field(yaml, Entry::kArray, "count")};
         const bool is_inner = !dimensions.empty();
         const std::size_t room = is_inner ? dimensions.back().stride : pq::kRecordSize;
         const std::size_t end = array.at + array.count * array.stride;

@@ -68,6 +68,10 @@ using UnknownArrayHint = std::function<std::string(const std::string& array)>;
 /// refused, as "20" is most often 0x20 with its "0x" forgotten.
 std::size_t read_offset(const Yaml& at);
 
+/// The whole number of the field `name` of `entry`, an entry of `kind`, read as the field's table says: an
+/// offset in hexadecimal, or a whole number from the least that the field takes. Fails without the field.
+std::size_t read_whole_field(const Yaml& entry, Entry kind, std::string_view name);
+
 Arrays read_arrays(const Yaml& arrays);
 
 /// The stores of the `writes` of a file in `folder`. `room` is where the elements of its outermost arrays

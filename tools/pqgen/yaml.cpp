@@ -91,8 +91,7 @@ Yaml Yaml::child(const YamlNode& node) const {
 }
 
 /// For a "~" or "null", which YAML reads as nothing, where the data may have meant "_".
-constexpr const char* kWrittenNull =
-    " reads as nothing in YAML: a hole, which leaves the field as it is, is written _";
+const std::string kWrittenNull = " reads as nothing in YAML: " + std::string(kHoleIsWritten);
 
 const std::string& Yaml::text() const {
     if (is_written_null(*node_))
@@ -121,6 +120,8 @@ const std::string& Yaml::text() const {
 }
 
 std::size_t Yaml::whole_number(std::string_view what, std::size_t lowest, std::size_t highest) const {
+    if (is_written_null(*node_))
+        refuse_null_size(node_->text, where_, what, lowest, highest);
     return parse_size(text(), where_, what, lowest, highest);
 }
 
@@ -152,7 +153,7 @@ std::vector<Yaml> Yaml::items() const {
 }
 
 void Yaml::refuse_empty_item(const YamlNode& item) const {
-    constexpr const char* kHole = "a hole, which leaves the field as it is, is written _";
+    constexpr std::string_view kHole = kHoleIsWritten;
     // An item that is nothing stands where its '-' does.
     if (!node_->is_flow && item.offset < source_->text().size() && source_->text()[item.offset] == '-') {
         throw Error(
@@ -183,43 +184,16 @@ bool Yaml::has_spaced_comma_before(const Yaml& item) const {
 }
 
 void Yaml::mark_thousands_splits(std::vector<Yaml>& items) const {
-    const auto is_spaced = [&](const Yaml& item) { return has_spaced_comma_before(item); };
-    const bool is_spaced_list = std::any_of(items.begin(), items.end(), is_spaced);
-    const auto is_group = [](const Yaml& item) {
-        return item.is_text() && item.text().size() == 3 &&
-               item.text().find_first_not_of("0123456789") == std::string::npos;
-    };
-    // A part after the first, as the 567 of "1,234,567", follows one of three digits.
-    const auto continues = [&](std::size_t i) {
-        return i < items.size() && items[i].where_.follows_digit_comma && items[i].is_text() &&
-               is_group(items[i - 1]) && is_thousands_split("1", items[i].text());
-    };
-    for (std::size_t i = 1; i < items.size(); ++i) {
-        const bool is_split = items[i].where_.follows_digit_comma && items[i - 1].is_text() &&
-                              items[i].is_text() && is_thousands_split(items[i - 1].text(), items[i].text());
-        // A repeat has spaces around its 'x', so a list that holds one is not written without spaces.
-        const auto is_repeat = [](const Yaml& item) {
-            const auto repeat = read_repeat(item.text());
-            return repeat && repeat->is_spaced;
-        };
-        const bool has_repeat = is_split && (is_repeat(items[i - 1]) || is_repeat(items[i]));
-        // As no number begins with 0, [1,024] cannot be two numbers either.
-        const bool has_zero = is_split && items[i].text()[0] == '0';
-        // "[20 x 1,0]": a list that holds a repeat is not written without spaces, so "20 x 10" was meant.
-        if (!is_split && items[i].where_.follows_digit_comma && items[i - 1].is_text() &&
-            items[i].is_text() && ends_in_count(items[i - 1].text()) &&
-            items[i].text().find_first_not_of("0123456789") == std::string::npos &&
-            !items[i].text().empty()) {
-            items[i].cut_count_ =
-                std::make_shared<const std::string>(items[i - 1].text() + "," + items[i].text());
-        }
-        if (!is_split || !(is_spaced_list || has_repeat || has_zero)) continue;
-        std::string written = items[i - 1].text() + "," + items[i].text();
-        std::size_t last = i;
-        while (continues(last + 1)) written += "," + items[++last].text();
-        const auto shared = std::make_shared<const std::string>(written);
-        for (std::size_t k = i; k <= last; ++k) items[k].thousands_split_ = shared;
-        i = last;
+    std::vector<ListItem> read;
+    read.reserve(items.size());
+    for (const Yaml& item : items) {
+        read.push_back({item.is_text() ? std::string_view(item.text()) : std::string_view(), item.is_text(),
+                        item.where_.follows_digit_comma, has_spaced_comma_before(item)});
+    }
+    for (const ListSplit& split : thousands_splits(read)) {
+        const auto shared = std::make_shared<const std::string>(split.written);
+        for (std::size_t k = split.first; k <= split.last; ++k)
+            (split.is_cut_count ? items[k].cut_count_ : items[k].thousands_split_) = shared;
     }
 }
 
@@ -262,10 +236,7 @@ void Yaml::refuse_cut_entry(const std::vector<std::pair<Yaml, Yaml>>& entries, c
     }
     const std::string_view before =
         std::string_view(source_->text()).substr(0, source_->text().size() - source_at(written).size() - 1);
-    const std::size_t start = before.find_last_not_of("0123456789.") + 1;
-    const std::string number = std::string(before.substr(start)) + "," + key.text();
-    key.fail("'" + number + "' reads as a decimal comma, which ends the entry before '" + key.text() +
-             "' and leaves it no value: write " + std::string(before.substr(start)) + "." + key.text());
+    key.fail(decimal_comma_cut(before, key.text()));
 }
 
 void Yaml::refuse_index_without_value(const std::vector<std::pair<Yaml, Yaml>>& entries, const Yaml& key,
@@ -280,14 +251,9 @@ void Yaml::refuse_index_without_value(const std::vector<std::pair<Yaml, Yaml>>& 
     }
     // "{0: 5, 1,024: 6}" reads as the keys "1", which has no value, and "024".
     const std::string_view at_key = source_at(written);
-    const std::string_view after = at_key.substr(std::min(key.text().size(), at_key.size()));
-    if (after.size() > 4 && after[0] == ',' && is_thousands_split(key.text(), after.substr(1, 3)) &&
-        std::string_view(":, }").find(after[4]) != std::string_view::npos) {
-        const std::string written_key = key.text() + std::string(after.substr(0, 4));
-        key.fail("'" + written_key + "': between '{' and '}' a ',' ends an entry, so '" + key.text() +
-                 "' is left no value and '" + std::string(after.substr(1, 3)) +
-                 "' is a key of its own: " + thousands_readings(written_key, Items::kNone));
-    }
+    if (const auto split =
+            thousands_key_split(key.text(), at_key.substr(std::min(key.text().size(), at_key.size()))))
+        key.fail(*split);
     // "{values: 1 x 9, 2}" reads as the entry "values: 1 x 9" and a last key "2", where no key follows
     // as it would after a key such as "0-3, 8".
     const bool ends_list =
@@ -314,10 +280,7 @@ void Yaml::allow_fields(Entry kind) const {
     for (const auto& [key, value] : entries()) {
         const std::string& name = key.text();
         if (std::find(names.begin(), names.end(), name) != names.end()) continue;
-        const std::string hint = name.find(':') != std::string::npos   ? ": write a space after the ':'"
-                                 : name.find(' ') != std::string::npos ? ": is a ':' missing?"
-                                                                       : did_you_mean(name, names);
-        key.fail("unknown field '" + name + "'" + hint);
+        key.fail("unknown field '" + name + "'" + unknown_field_hint(kind, name));
     }
 }
 

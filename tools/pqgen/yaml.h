@@ -41,6 +41,8 @@ public:
     bool is_map() const { return node_->kind == YamlNode::Kind::kMap; }
     bool is_list() const { return node_->kind == YamlNode::Kind::kList; }
     bool is_text() const { return node_->kind == YamlNode::Kind::kText && !is_null(*node_); }
+    /// Whether this is written as "~" or "null", which YAML reads as nothing.
+    bool is_null_word() const { return is_written_null(*node_); }
 
     const std::string& text() const;
     /// A whole number from `lowest` to `highest`, such as an offset, a size or a count. `what` names it in a
