@@ -120,8 +120,7 @@ const std::string& Yaml::text() const {
 }
 
 std::size_t Yaml::whole_number(std::string_view what, std::size_t lowest, std::size_t highest) const {
-    if (is_written_null(*node_))
-        refuse_null_size(node_->text, where_, what, lowest, highest);
+    if (is_written_null(*node_)) refuse_null_size(node_->text, where_, what, lowest, highest);
     return parse_size(text(), where_, what, lowest, highest);
 }
 
