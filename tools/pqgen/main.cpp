@@ -25,7 +25,6 @@ namespace {
 /// would take more, such as a repeat count far too large, fails to allocate, and pqgen stops with a message
 /// rather than take the machine's memory.
 constexpr rlim_t kMostMemory = rlim_t{900} << 20;
-#endif
 
 /// Below this, a limit that was set before pqgen ran is the one that memory runs out under, rather than
 /// pqgen's own: its code, its stack and the rest take some of the address space beside the data.
@@ -41,6 +40,7 @@ void note_outer_limit(int resource, const char* set_by, rlim_t bound) {
     if (outer.bytes != 0 && outer.bytes <= limit.rlim_cur) return;
     outer = {static_cast<std::size_t>(limit.rlim_cur), set_by};
 }
+#endif
 
 void limit_memory() {
 #ifndef PQGEN_SANITIZED  // a sanitizer reserves far more address space than this for its own use
