@@ -62,7 +62,8 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kVariant, "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [1], values: t}}", "cycle"},
         {kVariant,
          "writes: [{at: 0x10, u8: t}]\ntables:\n  t: {shape: [1], extends: u}\n  u: {shape: [1], values: t}",
-         "cycle: blk01/t is made from blk01/u is made from blk01/t"},
+         "cycle: blk01/t is made from blk01/u at blocks/blk01/tuned.yaml:3, blk01/u is made from blk01/t at "
+         "blocks/blk01/tuned.yaml:4"},
         {kVariant, "writes: [{at: 0x1c, i32: [1, 2]}]", "0x20 is outside blk01 (0x10..0x20)"},
         {kVariant, "writes:\n- {at: 0x10, i32: 1}\n- {at: 0x13, u8: 1}",
          "0x13 is written twice, here and at blocks/blk01/tuned.yaml:2"},
