@@ -108,17 +108,16 @@ std::optional<Identity> identity_of(const fs::path& path) {
     return Identity{status.st_dev, status.st_ino};
 }
 
-DataFolders data_folders(const fs::path& data) {
+/// The folders of the data folder `data`, whose blocks/ `blocks` lists.
+DataFolders data_folders(const fs::path& data, const Listing& blocks) {
     DataFolders folders;
     const auto add = [&](const fs::path& path, const std::string& name) {
         if (const std::optional<Identity> identity = identity_of(path)) folders.emplace(*identity, name);
     };
     add(data, "");
-    for (const char* folder : kDataFolders) add(data / folder, std::string(folder) + "/");
-    std::error_code error;
-    for (fs::directory_iterator entry(data / "blocks", error), end; !error && entry != end;
-         entry.increment(error)) {
-        add(entry->path(), "blocks/" + entry->path().filename().string() + "/");
+    for (const std::string_view folder : kDataFolders) add(data / folder, std::string(folder) + "/");
+    for (const std::string& name : blocks.names) {
+        add(data / blocks.folder / name, (blocks.folder / name).generic_string() + "/");
     }
     return folders;
 }
@@ -844,13 +843,17 @@ Folder make_output_folder(const OutputFolder::Held& held) {
 }  // namespace
 
 OutputFolder open_output_folder(const fs::path& data, const fs::path& output) {
+    return open_output_folder(data, list_folder(data, kBlocksData), output);
+}
+
+OutputFolder open_output_folder(const fs::path& data, const Listing& blocks, const fs::path& output) {
     if (data.empty()) {
         throw std::invalid_argument(
             "the data folder is given as an empty name: name the folder that holds graph/, values/ and "
             "blocks/");
     }
     if (output.empty()) throw std::invalid_argument(kEmptyOutput);
-    std::unique_ptr<OutputFolder::Held> held = walk_to(output, resolved(output), data_folders(data));
+    std::unique_ptr<OutputFolder::Held> held = walk_to(output, resolved(output), data_folders(data, blocks));
     check_what_holds(*held, resolved(data));
     check_way_closed_to_others(*held);
     // And a folder below it that pqgen writes in, such as a mount of graph/ at its graph/, fails as it opens.

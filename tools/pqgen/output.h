@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "tools/pqgen/data_files.h"
+
 namespace pqgen {
 
 /// Contents by path.
@@ -40,6 +42,10 @@ private:
 /// the nearest folder that holds it is held, and the rest is made in it only once there is something to
 /// write.
 OutputFolder open_output_folder(const std::filesystem::path& data, const std::filesystem::path& output);
+
+/// The same, with the data's blocks/ as `blocks` lists it.
+OutputFolder open_output_folder(const std::filesystem::path& data, const Listing& blocks,
+                                const std::filesystem::path& output);
 
 /// Writes `files` into `output`, one run at a time: a run waits, and says so, while another writes there. A
 /// file that already has its content keeps its time; one that is missing is written where it belongs, and the
