@@ -53,7 +53,7 @@ OutputFolder open_output_folder(const std::filesystem::path& data, const Listing
 /// nothing is written, renamed or removed through a link: a link, or a file, where a folder of the output
 /// belongs is refused, and so is a folder where a file belongs. Fails, and writes nothing, if the output
 /// folder's path no longer leads to the folder that was checked. Where it fails before it replaces a file,
-/// it removes what it wrote.
+/// it removes what it wrote, and the folders below the output folder that it made.
 ///
 /// SIGINT, SIGTERM and SIGHUP, unless ignored, wait while it writes: before it replaces a file, it removes
 /// what it wrote, and once it replaces them, it finishes. Then the signal takes its course.
