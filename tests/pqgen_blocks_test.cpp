@@ -698,6 +698,9 @@ TEST_F(Pqgen, FoldersAndFilesThatTheBuildCannotReadAreRefusedByName) {
          "it to a folder, or remove it"},
         {"a link to no folder", [&] { fs::create_symlink("blk07", data / "blocks/blk08"); },
          "blocks/blk08:1: a link to nothing: link it to a folder, or remove it"},
+        // A hidden folder of blocks/ is no file to pass over, as a hidden file is: its values would be lost.
+        {"a hidden folder in blocks/", [&] { fs::create_directory(data / "blocks/.blk02"); },
+         "blocks/.blk02/base.yaml:1: missing: each folder of blocks/ has a base.yaml with its envelope"},
         {"a block folder that the build cannot read",
          [&] { fs::permissions(data / "blocks/blk02", fs::perms::none); },
          "blocks/blk02:1: cannot read this folder: Permission denied; the build reads every folder and file "

@@ -178,9 +178,19 @@ TEST_F(Pqgen, EveryKeyPathIsCheckedThoughTheyAreManyMoreThanTheNodes) {
         testing::AllOf(testing::StartsWith(std::string(kGraph) + ":12: _pq_m030_top_" + key + "_" + key),
                        testing::EndsWith("kkki is too long for the caller's buffer")));
 
-    // A key path that leads back to a node on its way never ends.
+    // A key path that leads back to a node on its way never ends: each link is told at the line that makes
+    // it, a child filed under its parent at its own line and a shared one at the line that shares it.
     EXPECT_EQ(error_of({{kGraph, "top:\ntop/leaf:\ntop/far:\ntop/far/near: top/far"}}),
-              std::string(kGraph) + ":4: cycle: top/far/near leads back to top/far");
+              std::string(kGraph) +
+                  ":4: cycle: top/far has the child top/far/near at graph/nodes.yaml:4, top/far/near shares "
+                  "top/far at graph/nodes.yaml:4");
+    EXPECT_EQ(
+        error_of(
+            {{kGraph, "top:\ntop/far:\ntop/far/near:\ntop/far/near/deep: [top/leaf, top/far]\ntop/leaf:"}}),
+        std::string(kGraph) +
+            ":4: cycle: top/far has the child top/far/near at graph/nodes.yaml:3, top/far/near has the child "
+            "top/far/near/deep at graph/nodes.yaml:4, top/far/near/deep shares top/far at "
+            "graph/nodes.yaml:4");
 }
 
 }  // namespace

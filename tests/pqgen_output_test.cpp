@@ -597,21 +597,24 @@ TEST_F(Pqgen, ARerunComparesALargeSourceWithoutASecondCopy) {
     EXPECT_EQ(in.get(), 'b');
 }
 
-/// Whether the files under `out`, but for pqgen's lock, are `files` and nothing else.
+/// Whether what lies under `out`, but for pqgen's lock, is `files` and the folders that hold them, and
+/// nothing else.
 bool holds_just(const fs::path& out, const Files& files) {
     std::map<fs::path, std::string> expected;
-    for (const auto& [path, content] : files) expected[out / path] = content;
-    std::map<fs::path, std::string> found;
-    for (const auto& [path, content] : contents_under(out, {})) {
-        if (content != "a folder" && path.filename() != ".pqgen.lock") found[path] = content;
+    for (const auto& [path, content] : files) {
+        expected[out / path] = content;
+        for (fs::path folder = path.parent_path(); !folder.empty(); folder = folder.parent_path())
+            expected[out / folder] = "a folder";
     }
+    std::map<fs::path, std::string> found = contents_under(out, {});
+    found.erase(out / ".pqgen.lock");
     return found == expected;
 }
 
 // A signal while pqgen writes leaves the output as it was, or whole, with no drafts, and pqgen ends with it:
-// a child writes a graph of many nodes over a small one, and is signalled once a given source of the new
-// graph stands in the output folder. Were the child done before, the output would be the new one, as it may
-// be.
+// a child writes a graph of many nodes over a small one, or into an output folder that is new, and is
+// signalled once a given source of the new graph stands in the output folder. Were the child done before, the
+// output would be the new one, as it may be. A first run that stops leaves none of the folders it made.
 TEST_F(Pqgen, ASignalWhilePqgenWritesLeavesTheOutputAsItWasOrWhole) {
     std::string graph;
     for (int node = 0; node < 6000; ++node) graph += "top/n" + std::to_string(100000 + node) + ":\n";
@@ -624,18 +627,23 @@ TEST_F(Pqgen, ASignalWhilePqgenWritesLeavesTheOutputAsItWasOrWhole) {
         int signal;
         /// The file whose coming sends the signal, or "" to send it at once.
         std::string once_there;
+        /// Whether the output folder is new, with nothing written there before.
+        bool is_first_run = false;
     } cases[] = {
         {SIGINT, source_of(100)},
         {SIGTERM, source_of(100)},
         {SIGHUP, source_of(3000)},
         {SIGTERM, source_of(5999)},
         {SIGINT, ""},
+        {SIGINT, source_of(100), true},
+        {SIGTERM, source_of(3000), true},
     };
     const fs::path out = folder_ / "out";
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.signal) + " at " + c.once_there);
+        SCOPED_TRACE(std::to_string(c.signal) + " at " + c.once_there +
+                     (c.is_first_run ? ", first run" : ""));
         fs::remove_all(out);
-        pqgen::write_files(out, earlier);
+        if (!c.is_first_run) pqgen::write_files(out, earlier);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -655,7 +663,7 @@ TEST_F(Pqgen, ASignalWhilePqgenWritesLeavesTheOutputAsItWasOrWhole) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
 
         EXPECT_THAT(drafts_under(out), ElementsAre());
-        const bool is_earlier = holds_just(out, earlier);
+        const bool is_earlier = holds_just(out, c.is_first_run ? Files() : earlier);
         const bool is_later = holds_just(out, later);
         EXPECT_TRUE(is_earlier || is_later);
         // Done before the signal came, the child ends as a run does.

@@ -284,7 +284,8 @@ TEST_F(Pqgen, InputsFarBeyondSoundDataAreBuiltOrRefusedAtTheirLine) {
         {"a chain of 3000 tables closed into a cycle",
          "writes: [{at: 0x10, u8: t0}]\ntables:\n  t0: {shape: [1], values: t3000}\n" +
              chain_of_tables(3000, named),
-         "blocks/blk01/tuned.yaml:4: cycle: blk01/t0 is made from blk01/t3000 is made from blk01/t2999"},
+         "blocks/blk01/tuned.yaml:4: cycle: blk01/t0 is made from blk01/t3000 at blocks/blk01/tuned.yaml:3, "
+         "blk01/t3000 is made from blk01/t2999 at blocks/blk01/tuned.yaml:3003, blk01/t2999 is made from"},
         {"a number of 100,000 digits, repeated", "writes: [{at: 0x10, u8: 1" + digits + " x 20000}]",
          "blocks/blk01/tuned.yaml:1: a number of 100001 characters ('100000000000...'): no type needs more "
          "than 400"},

@@ -23,6 +23,11 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kVariant, "writes: [{at: 0x10, i16: -050}]", "'-050' begins with a 0"},
         {kVariant, "writes: [{in: rows, at: 0, u8: {01: 1}}]", "'01' begins with a 0"},
         {kVariant, "writes: [{at: 0x11, i16: 1}]", "the i16 at 0x11 is not aligned"},
+        // What a write's table of fields needs of it: an offset, and one type.
+        {kVariant, "writes: [{u8: 1}]", "missing field 'at'"},
+        {kVariant, "writes: [{at: 0x10}]", "a write has exactly one type, such as i32"},
+        {kVariant, "writes: [{at: 0x10, u8: 1, f64: 1}]", "a write has exactly one type, such as i32"},
+        {kVariant, "writes: [{in: ghost, u8: 1}]", "unknown array 'ghost'"},
         {kVariant, "writes: [{at: 0x14, f64: 1}]", "a field of 8 bytes lies at a multiple of 8"},
         {kVariant, "writes: [{in: halves, at: 0, u16: 1}]", "the u16 at 0x15 is not aligned"},
         {kVariant, "writes: [{at: 0x10, f32: 1e39}]", "does not fit f32"},
@@ -62,7 +67,8 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kVariant, "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [1], values: t}}", "cycle"},
         {kVariant,
          "writes: [{at: 0x10, u8: t}]\ntables:\n  t: {shape: [1], extends: u}\n  u: {shape: [1], values: t}",
-         "cycle: blk01/t is made from blk01/u is made from blk01/t"},
+         "cycle: blk01/t is made from blk01/u at blocks/blk01/tuned.yaml:3, blk01/u is made from blk01/t at "
+         "blocks/blk01/tuned.yaml:4"},
         {kVariant, "writes: [{at: 0x1c, i32: [1, 2]}]", "0x20 is outside blk01 (0x10..0x20)"},
         {kVariant, "writes:\n- {at: 0x10, i32: 1}\n- {at: 0x13, u8: 1}",
          "0x13 is written twice, here and at blocks/blk01/tuned.yaml:2"},

@@ -36,19 +36,15 @@ std::string link_to_nothing(bool is_file) {
                                   error.message() + "; the build reads every folder and file of the data");
 }
 
-std::set<std::string> folder_names(const fs::path& root) {
-    for (const fs::path& file : yaml_files(root, kBlocksData, Subfolders::kAllowed)) {
+/// The folders of blocks/, which `blocks` lists, hidden ones too.
+std::set<std::string> folder_names(const fs::path& root, const Listing& blocks) {
+    for (const fs::path& file : yaml_files(root, blocks, Subfolders::kAllowed)) {
         throw Error(top_of(file), "this file belongs in the folder of a block");
     }
-    std::set<std::string> entries;
-    std::error_code error;
-    fs::directory_iterator entry(root / kBlocksData, error);
-    for (; !error && entry != fs::directory_iterator(); entry.increment(error))
-        entries.insert(entry->path().filename().string());
-    if (error) refuse_unreadable(kBlocksData, error);
     // In the order of their names, so that the same one is blamed each time.
+    std::error_code error;
     std::set<std::string> names;
-    for (const std::string& name : entries) {
+    for (const std::string& name : blocks.names) {
         const bool is_folder = fs::is_directory(root / kBlocksData / name, error);
         if (error) refuse_unreadable(fs::path(kBlocksData) / name, error);
         if (is_folder) names.insert(name);
@@ -156,9 +152,10 @@ Folder read_folder(const fs::path& root, const std::string& name, Tables& tables
 
 }  // namespace
 
-std::vector<Folder> read_folders(const fs::path& root, Tables& tables) {
+std::vector<Folder> read_folders(const fs::path& root, const Listing& blocks, Tables& tables) {
     std::vector<Folder> folders;
-    for (const std::string& name : folder_names(root)) folders.push_back(read_folder(root, name, tables));
+    for (const std::string& name : folder_names(root, blocks))
+        folders.push_back(read_folder(root, name, tables));
     return folders;
 }
 

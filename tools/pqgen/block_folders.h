@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/pqgen/data_files.h"
 #include "tools/pqgen/tables.h"
 #include "tools/pqgen/writes.h"
 #include "tools/pqgen/yaml.h"
@@ -23,9 +24,9 @@ struct Folder {
     std::map<std::string, Yaml> variants;
 };
 
-/// The folders of `root`/blocks, in the order of their names. The tables that their files define go into
-/// `tables`.
-std::vector<Folder> read_folders(const std::filesystem::path& root, Tables& tables);
+/// The folders of `root`/blocks, which `blocks` lists, in the order of their names. The tables that their
+/// files define go into `tables`.
+std::vector<Folder> read_folders(const std::filesystem::path& root, const Listing& blocks, Tables& tables);
 
 /// "blk07" for 7.
 std::string block_name(int number);

@@ -447,9 +447,9 @@ Block build_block(const Folder& folder, const std::vector<Folder>& folders, Tabl
 
 }  // namespace
 
-Blocks read_blocks(const fs::path& root, const ClaimsNaming& claims) {
+Blocks read_blocks(const fs::path& root, const Listing& listing, const ClaimsNaming& claims) {
     Tables tables;
-    const std::vector<Folder> folders = read_folders(root, tables);
+    const std::vector<Folder> folders = read_folders(root, listing, tables);
     for (const Folder& folder : folders) {
         if (!folder.envelope) continue;
         if (const Folder* other = other_envelope(*folder.envelope, folder, folders))

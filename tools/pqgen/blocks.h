@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/pqgen/data_files.h"
 #include "tools/pqgen/variants.h"
 #include "tools/pqgen/writes.h"
 
@@ -33,8 +34,14 @@ struct Blocks {
 /// The claims that name a variant, each as its block and where it names the variant.
 using ClaimsNaming = std::function<std::vector<std::pair<std::string, Location>>(const std::string& variant)>;
 
-/// `claims`, if given, tells a message about a variant's file that lies in the folder of another block which
-/// block claims it.
-Blocks read_blocks(const std::filesystem::path& root, const ClaimsNaming& claims = nullptr);
+/// Reads the folders of `root`/blocks, which `blocks` lists. `claims`, if given, tells a message about a
+/// variant's file that lies in the folder of another block which block claims it.
+Blocks read_blocks(const std::filesystem::path& root, const Listing& blocks,
+                   const ClaimsNaming& claims = nullptr);
+
+/// The same, listing blocks/ here.
+inline Blocks read_blocks(const std::filesystem::path& root, const ClaimsNaming& claims = nullptr) {
+    return read_blocks(root, list_folder(root, kBlocksData), claims);
+}
 
 }  // namespace pqgen

@@ -165,35 +165,45 @@ void check_name_characters(const fs::path& file) {
 
 }  // namespace
 
-std::vector<fs::path> yaml_files(const fs::path& root, const fs::path& folder, Subfolders subfolders) {
+Listing list_folder(const fs::path& root, const fs::path& folder) {
+    Listing listing = {folder, {}, {}};
+    std::error_code& error = listing.error;
+    fs::directory_iterator entries(root / folder, error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error))
+        listing.names.push_back(entries->path().filename().string());
+    if (error) listing.names.clear();
+    std::sort(listing.names.begin(), listing.names.end());
+    return listing;
+}
+
+std::vector<fs::path> yaml_files(const fs::path& root, const Listing& listing, Subfolders subfolders) {
+    const fs::path& folder = listing.folder;
     std::error_code error;
     if (fs::exists(root / folder, error) && !fs::is_directory(root / folder, error)) {
         throw Error(top_of(folder), "this is a file, where a folder belongs");
     }
     if (!fs::is_directory(root / folder, error))
         throw Error(top_of(folder), "missing: there is no such folder");
+    if (listing.error) throw Error(top_of(folder), "cannot read this folder: " + listing.error.message());
     std::vector<fs::path> files;
     std::vector<fs::path> folders;
-    fs::directory_iterator entries(root / folder, error);
-    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-        const std::string name = entries->path().filename().string();
+    for (const std::string& name : listing.names) {
         if (is_passed_over(name)) continue;
         const fs::path file = folder / name;
         const std::string extension = lower_case(file.extension().string());
-        if (entries->is_directory(error)) {
+        if (fs::is_directory(root / file, error)) {
             folders.push_back(file);
-        } else if (extension == ".yaml" || extension == ".yml") {
+        } else if (extension == kDataFileEnd || extension == ".yml") {
             files.push_back(file);
         }
     }
-    if (error) throw Error(top_of(folder), "cannot read this folder: " + error.message());
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
     for (const fs::path& file : folders) {
         if (subfolders == Subfolders::kAllowed) continue;
         check_name_characters(file);
         const std::string extension = lower_case(file.extension().string());
-        if (extension == ".yaml" || extension == ".yml") {
+        if (extension == kDataFileEnd || extension == ".yml") {
             throw Error(top_of(file),
                         "a folder named like a data file: a data file is a plain "
                         "file, so rename the folder or move its files out of it");
@@ -204,11 +214,11 @@ std::vector<fs::path> yaml_files(const fs::path& root, const fs::path& folder, S
     }
     for (const fs::path& file : files) {
         check_name_characters(file);
-        if (file.extension() != ".yaml" && lower_case(file.extension().string()) == ".yaml") {
+        if (file.extension() != kDataFileEnd && lower_case(file.extension().string()) == kDataFileEnd) {
             throw Error(top_of(file),
                         "a data file ends in .yaml, in lower case: rename it, or the build passes it over");
         }
-        if (file.extension() != ".yaml" || !is_name(file.stem().string())) {
+        if (file.extension() != kDataFileEnd || !is_name(file.stem().string())) {
             throw Error(top_of(file), "a data file is named in lower case, digits and '_' and ends in .yaml");
         }
     }

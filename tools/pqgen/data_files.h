@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "tools/pqgen/data_names.h"
 #include "tools/pqgen/error.h"
 
 namespace pqgen {
@@ -15,15 +17,32 @@ namespace pqgen {
 /// Whether a folder may hold folders: blocks/ holds one for each block, and the others hold files alone.
 enum class Subfolders { kRefused, kAllowed };
 
-/// The *.yaml files in `root`/`folder`, as paths from `root`, sorted. Hidden files and editors' backups are
-/// passed over; a file that ends in .yaml in other letters' case, or in .yml, is refused, and so is a folder
-/// unless `subfolders` allows it, as its files would be passed over without a word.
-std::vector<std::filesystem::path> yaml_files(const std::filesystem::path& root,
-                                              const std::filesystem::path& folder,
+/// What a folder of the data holds, listed once and handed to each that looks at it.
+struct Listing {
+    std::filesystem::path folder;    ///< from the data folder
+    std::vector<std::string> names;  ///< of all that it holds, hidden ones too, sorted
+    std::error_code error;           ///< why it could not be listed, if it could not
+};
+
+/// Lists `root`/`folder`. A folder that is missing or cannot be read is listed with no names and the error,
+/// which the reader of the folder tells.
+Listing list_folder(const std::filesystem::path& root, const std::filesystem::path& folder);
+
+/// The *.yaml files in `root`/`listing.folder`, as paths from `root`, sorted. Hidden files and editors'
+/// backups are passed over; a file that ends in .yaml in other letters' case, or in .yml, is refused, and so
+/// is a folder unless `subfolders` allows it, as its files would be passed over without a word.
+std::vector<std::filesystem::path> yaml_files(const std::filesystem::path& root, const Listing& listing,
                                               Subfolders subfolders = Subfolders::kRefused);
 
+/// The same for `root`/`folder`, which only this looks at.
+inline std::vector<std::filesystem::path> yaml_files(const std::filesystem::path& root,
+                                                     const std::filesystem::path& folder,
+                                                     Subfolders subfolders = Subfolders::kRefused) {
+    return yaml_files(root, list_folder(root, folder), subfolders);
+}
+
 /// The folders of the data, below the folder that pqgen is given.
-inline constexpr std::array<const char*, 3> kDataFolders = {"graph", "values", "blocks"};
+inline constexpr std::array<std::string_view, 3> kDataFolders = {kGraphData, kValuesData, kBlocksData};
 
 /// The most bytes that a data file may hold. The largest holds some 72 KB; a file far beyond is a slip, and
 /// reading it could take more memory than a build should.

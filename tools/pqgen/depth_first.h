@@ -4,7 +4,10 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include "tools/pqgen/error.h"
 
 namespace pqgen {
 
@@ -40,6 +43,40 @@ void walk_depth_first(Node root, LinksOf links_of, Follow follow, Leave leave) {
         const std::optional<Node> below = follow(step.node, link, way);
         if (below) way.push_back({*below, links_of(*below)});
     }
+}
+
+/// A link of a cycle: what it leads from, how it leads to the next, as in "extends", and the line where it
+/// names the next.
+struct CycleLink {
+    std::string from;
+    std::string how;
+    Location where;
+};
+
+/// "cycle: a extends b at FILE:LINE, b extends a at FILE:LINE": each link of `chain` and where it stands, the
+/// last leading back to the first.
+inline std::string cycle_text(const std::vector<CycleLink>& chain) {
+    std::string text = "cycle:";
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const CycleLink& link = chain[i];
+        text += " " + link.from + " " + link.how + " " + chain[(i + 1) % chain.size()].from + " at " +
+                link.where.text() + (i + 1 < chain.size() ? "," : "");
+    }
+    return text;
+}
+
+/// The cycle that the link followed last on `way` closes, as it leads back to the node of the step that
+/// `is_start` picks: a link of each step from there on, as `link_of(step)` makes it.
+template <typename Node, typename Link, typename IsStart, typename LinkOf>
+std::vector<CycleLink> closed_cycle(const std::vector<Step<Node, Link>>& way, IsStart is_start,
+                                    LinkOf link_of) {
+    std::vector<CycleLink> chain;
+    bool on_cycle = false;
+    for (const Step<Node, Link>& step : way) {
+        on_cycle = on_cycle || is_start(step.node);
+        if (on_cycle) chain.push_back(link_of(step));
+    }
+    return chain;
 }
 
 }  // namespace pqgen

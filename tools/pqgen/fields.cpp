@@ -12,10 +12,10 @@ namespace pqgen {
 namespace {
 
 /// A write's fields: where it writes, and its one type. Each type is a field that a write may have, and a
-/// write has one of them.
+/// write chooses one of them.
 std::vector<Field> write_fields() {
     std::vector<Field> fields = {{"in", Holds::kNames, false}, {"at", Holds::kOffset, true, "an offset"}};
-    for (const Type& type : kTypes) fields.push_back({type.name, Holds::kNumbers, false});
+    for (const Type& type : kTypes) fields.push_back({type.name, Holds::kNumbers, false, {}, 0, true});
     return fields;
 }
 
@@ -92,6 +92,13 @@ const Field& field_of(Entry kind, std::string_view name) {
     const std::vector<Field>& fields = fields_of_entry(kind);
     return *std::find_if(fields.begin(), fields.end(),
                          [&](const Field& field) { return field.name == name; });
+}
+
+std::string_view choice_rule(Entry kind) {
+    static const std::map<Entry, std::string_view> kRules = {
+        {Entry::kWrite, "a write has exactly one type, such as i32"},
+    };
+    return kRules.at(kind);
 }
 
 const std::vector<std::string_view>& fields_of(Entry kind) {

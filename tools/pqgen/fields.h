@@ -45,6 +45,8 @@ struct Field {
     /// For one whole number: what a message calls it, such as "a stride", and the least that it may be.
     std::string_view what = {};
     std::size_t lowest = 0;
+    /// Whether it is one of the choices of its entry, of which the entry has exactly one: a write's types.
+    bool is_choice = false;
 };
 
 /// The fields that an entry of `kind` may have, in the order in which a message names them.
@@ -52,6 +54,9 @@ const std::vector<Field>& fields_of_entry(Entry kind);
 
 /// The field `name` of an entry of `kind`, which must have it.
 const Field& field_of(Entry kind, std::string_view name);
+
+/// What an entry of `kind`, whose table has choices, is told where it has none of them or more than one.
+std::string_view choice_rule(Entry kind);
 
 /// The names of the fields that an entry of `kind` may have.
 const std::vector<std::string_view>& fields_of(Entry kind);

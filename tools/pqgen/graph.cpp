@@ -489,12 +489,21 @@ public:
         };
         std::vector<OnTheWay> way = {{pqsetting, 0, 0}};
         const auto follow_link = [&](const std::string* path, const Link& link,
-                                     const auto& /*steps*/) -> std::optional<const std::string*> {
+                                     const auto& steps) -> std::optional<const std::string*> {
             const std::string& key = *link.first;
             const std::string& child = *link.second;
             if (entered_.count(child) != 0) {
-                throw Error(graph_.nodes.at(*path).where,
-                            "cycle: " + without_module(*path) + " leads back to " + without_module(child));
+                // A child filed under its parent stands at its own line, and one that a node shares at the
+                // line of the node.
+                const auto link_of = [&](const auto& step) {
+                    const std::string& from = *step.node;
+                    const std::string& to = *step.followed().second;
+                    const bool is_filed = to == from + "/" + *step.followed().first;
+                    return CycleLink{without_module(from), is_filed ? "has the child" : "shares",
+                                     graph_.nodes.at(is_filed ? to : from).where};
+                };
+                const auto is_start = [&](const std::string* node) { return *node == child; };
+                throw Error(graph_.nodes.at(*path).where, cycle_text(closed_cycle(steps, is_start, link_of)));
             }
             std::string next = way.back().pqsetting + "_" + key;
             if (next.size() >= PQ_SETTING_STRING_SIZE) fail_too_long(graph_.nodes.at(child), next);

@@ -65,9 +65,11 @@ int main(int argc, char** argv) {
     // stop at the signal with the draft left.
     std::signal(SIGXFSZ, SIG_IGN);
     try {
-        const pqgen::OutputFolder output = pqgen::open_output_folder(argv[1], argv[2]);
+        // blocks/ is listed once, for the check that the output lies outside the data and for the reading.
+        const pqgen::Listing blocks = pqgen::list_folder(argv[1], pqgen::kBlocksData);
+        const pqgen::OutputFolder output = pqgen::open_output_folder(argv[1], blocks, argv[2]);
         // The data read goes before the files are written, and its memory with it.
-        const pqgen::Files files = pqgen::emit(pqgen::read_tuning(argv[1]));
+        const pqgen::Files files = pqgen::emit(pqgen::read_tuning(argv[1], blocks));
         pqgen::write_files(output, files);
         return 0;
     } catch (const pqgen::Error& error) {

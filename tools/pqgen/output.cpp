@@ -108,17 +108,16 @@ std::optional<Identity> identity_of(const fs::path& path) {
     return Identity{status.st_dev, status.st_ino};
 }
 
-DataFolders data_folders(const fs::path& data) {
+/// The folders of the data folder `data`, whose blocks/ `blocks` lists.
+DataFolders data_folders(const fs::path& data, const Listing& blocks) {
     DataFolders folders;
     const auto add = [&](const fs::path& path, const std::string& name) {
         if (const std::optional<Identity> identity = identity_of(path)) folders.emplace(*identity, name);
     };
     add(data, "");
-    for (const char* folder : kDataFolders) add(data / folder, std::string(folder) + "/");
-    std::error_code error;
-    for (fs::directory_iterator entry(data / "blocks", error), end; !error && entry != end;
-         entry.increment(error)) {
-        add(entry->path(), "blocks/" + entry->path().filename().string() + "/");
+    for (const std::string_view folder : kDataFolders) add(data / folder, std::string(folder) + "/");
+    for (const std::string& name : blocks.names) {
+        add(data / blocks.folder / name, (blocks.folder / name).generic_string() + "/");
     }
     return folders;
 }
@@ -170,14 +169,16 @@ public:
     }
 
     /// The folder `name` in this one, made if `make` and it is missing. Fails, naming it, if a link, a file
-    /// or anything else stands there, unless `quietly`: then it is none, as when it is missing.
-    std::optional<Folder> folder(const std::string& name, bool make, bool quietly = false) const {
+    /// or anything else stands there, unless `quietly`: then it is none, as when it is missing. `made`, if
+    /// given, is set where this call made the folder.
+    std::optional<Folder> folder(const std::string& name, bool make, bool quietly = false,
+                                 bool* made = nullptr) const {
         const fs::path path = path_in_messages_ / name;
         int descriptor = open_folder(name);
         if (descriptor < 0 && errno == ENOENT && make) {
-            if (mkdirat(descriptor_, name.c_str(), 0755) != 0 && errno != EEXIST) {
-                fail(path, "cannot make this folder: " + cause(errno));
-            }
+            const bool is_made = mkdirat(descriptor_, name.c_str(), 0755) == 0;
+            if (!is_made && errno != EEXIST) fail(path, "cannot make this folder: " + cause(errno));
+            if (made != nullptr) *made = is_made;
             descriptor = open_folder(name);
         }
         if (descriptor >= 0) return Folder(descriptor, path);
@@ -494,13 +495,29 @@ public:
         open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(depth), open_.end());
         for (; part != path.end(); ++part) {
             const Folder& parent = open_.empty() ? top_ : open_.back().second;
-            std::optional<Folder> opened = parent.folder(part->string(), make);
+            bool is_made = false;
+            std::optional<Folder> opened = parent.folder(part->string(), make, false, &is_made);
             if (!opened) return nullptr;
-            check_is_no_data_folder(data_, *opened);
             fs::path opened_path = open_.empty() ? *part : open_.back().first / *part;
+            if (is_made) made_.push_back(opened_path);
+            check_is_no_data_folder(data_, *opened);
             open_.emplace_back(std::move(opened_path), std::move(*opened));
         }
         return open_.empty() ? &top_ : &open_.back().second;
+    }
+
+    /// Removes the folders below the output folder that this run made, where they hold nothing: those below
+    /// others first. Each is removed from the folder that holds it, reached as any other, with no link
+    /// followed.
+    void remove_made_folders() {
+        for (auto path = made_.rbegin(); path != made_.rend(); ++path) {
+            try {
+                if (const Folder* in = folder(path->parent_path(), false))
+                    unlinkat(in->descriptor(), path->filename().c_str(), AT_REMOVEDIR);
+            } catch (const std::exception&) {  // a folder that cannot be opened holds none to remove
+            }
+        }
+        made_.clear();
     }
 
     /// Calls `visit` with each folder in which pqgen may have left a file, and that is there, one at a time:
@@ -529,6 +546,8 @@ private:
     const DataFolders& data_;
     /// The folders open below the top, from the top down, each by its path below it.
     std::vector<std::pair<fs::path, Folder>> open_;
+    /// The folders below the top that this run made, each after the one that holds it.
+    std::vector<fs::path> made_;
 };
 
 /// The files of a run by the folder that holds them, below the output folder: in each, the names of its files
@@ -627,7 +646,8 @@ void draft_folder(const Folder& in, const ByFolder::value_type& folder, Drafted&
 }
 
 /// Removes what a run that fails or stops wrote: the drafts from the `renamed`th on, and where it replaced no
-/// file yet, the files that were missing; once a file is replaced, it may include them.
+/// file yet, the files that were missing and the folders that it made for them; once a file is replaced, it
+/// may include them.
 void undo(Output& output, const Drafted& drafted, std::size_t renamed) {
     const auto remove = [&](const Written& file, const std::string& name) {
         try {
@@ -641,6 +661,7 @@ void undo(Output& output, const Drafted& drafted, std::size_t renamed) {
     }
     if (renamed != 0) return;
     for (const Written& file : drafted.made) remove(file, *file.name);
+    output.remove_made_folders();
 }
 
 /// Writes each of `folders`' files whose content changes. A file that is missing is written whole where it
@@ -844,13 +865,17 @@ Folder make_output_folder(const OutputFolder::Held& held) {
 }  // namespace
 
 OutputFolder open_output_folder(const fs::path& data, const fs::path& output) {
+    return open_output_folder(data, list_folder(data, kBlocksData), output);
+}
+
+OutputFolder open_output_folder(const fs::path& data, const Listing& blocks, const fs::path& output) {
     if (data.empty()) {
         throw std::invalid_argument(
             "the data folder is given as an empty name: name the folder that holds graph/, values/ and "
             "blocks/");
     }
     if (output.empty()) throw std::invalid_argument(kEmptyOutput);
-    std::unique_ptr<OutputFolder::Held> held = walk_to(output, resolved(output), data_folders(data));
+    std::unique_ptr<OutputFolder::Held> held = walk_to(output, resolved(output), data_folders(data, blocks));
     check_what_holds(*held, resolved(data));
     check_way_closed_to_others(*held);
     // And a folder below it that pqgen writes in, such as a mount of graph/ at its graph/, fails as it opens.

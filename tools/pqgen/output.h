@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "tools/pqgen/data_files.h"
+
 namespace pqgen {
 
 /// Contents by path.
@@ -41,13 +43,17 @@ private:
 /// write.
 OutputFolder open_output_folder(const std::filesystem::path& data, const std::filesystem::path& output);
 
+/// The same, with the data's blocks/ as `blocks` lists it.
+OutputFolder open_output_folder(const std::filesystem::path& data, const Listing& blocks,
+                                const std::filesystem::path& output);
+
 /// Writes `files` into `output`, one run at a time: a run waits, and says so, while another writes there. A
 /// file that already has its content keeps its time; one that is missing is written where it belongs, and the
 /// others are written to drafts that replace them only once all are written. Below the output folder,
 /// nothing is written, renamed or removed through a link: a link, or a file, where a folder of the output
 /// belongs is refused, and so is a folder where a file belongs. Fails, and writes nothing, if the output
 /// folder's path no longer leads to the folder that was checked. Where it fails before it replaces a file,
-/// it removes what it wrote.
+/// it removes what it wrote, and the folders below the output folder that it made.
 ///
 /// SIGINT, SIGTERM and SIGHUP, unless ignored, wait while it writes: before it replaces a file, it removes
 /// what it wrote, and once it replaces them, it finishes. Then the signal takes its course.

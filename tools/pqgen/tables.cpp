@@ -322,15 +322,20 @@ const Tables::Table& Tables::lookup(const std::string& folder, const std::string
                                                           : hint));
     }
     if (!found->second.numbers && found->second.visited) refuse_cycle(found->first, reference);
-    if (!found->second.numbers) resolve(*found);
+    if (!found->second.numbers) {
+        if (!building_.empty()) building_.back().where = reference.where();
+        resolve(*found);
+    }
     return found->second;
 }
 
 void Tables::refuse_cycle(const std::string& key, const Yaml& reference) const {
-    std::string chain;
-    const auto loop = std::find(building_.begin(), building_.end(), key);
-    for (auto link = loop; link != building_.end(); ++link) chain += *link + " is made from ";
-    reference.fail("cycle: " + chain + key);
+    const auto loop = std::find_if(building_.begin(), building_.end(),
+                                   [&](const CycleLink& link) { return link.from == key; });
+    std::vector<CycleLink> chain(loop, building_.end());
+    if (chain.empty()) chain.push_back({key, "is made from", reference.where()});
+    chain.back().where = reference.where();
+    reference.fail(cycle_text(chain));
 }
 
 void Tables::resolve(std::pair<const std::string, Table>& wanted) {
@@ -338,7 +343,7 @@ void Tables::resolve(std::pair<const std::string, Table>& wanted) {
     using NamedTable = std::pair<const std::string, Table>;
     const auto enter = [&](NamedTable& table) {
         table.second.visited = true;
-        building_.push_back(table.first);
+        building_.push_back({table.first, "is made from", table.second.where});
     };
     // An unknown table is refused where the values name it, when the table is made: before any that it names
     // later, as they are read in order.
@@ -356,6 +361,7 @@ void Tables::resolve(std::pair<const std::string, Table>& wanted) {
         const auto found = tables_.find(need.first);
         if (found == tables_.end() || found->second.numbers) return std::nullopt;
         if (found->second.visited) refuse_cycle(need.first, need.second);
+        building_.back().where = need.second.where();
         enter(*found);
         return &*found;
     };

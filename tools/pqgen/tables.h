@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/pqgen/depth_first.h"
 #include "tools/pqgen/formulas.h"
 #include "tools/pqgen/numbers.h"
 #include "tools/pqgen/yaml.h"
@@ -77,7 +78,9 @@ private:
 
     std::map<std::string, Table> tables_;
     bool whole_ = false;  ///< for the value of evaluate() at hand, and the tables that it makes
-    std::vector<std::string> building_;  ///< the tables waiting for their numbers, the first wanted first
+    /// The tables waiting for their numbers, the first wanted first, each with the line where it names the
+    /// next.
+    std::vector<CycleLink> building_;
 };
 
 /// The index of the first of `lengths`, which is not empty, that most of them share. Where all must agree,

@@ -77,17 +77,18 @@ void check_root(const std::filesystem::path& root) {
                                "): give the user who runs the build the "
                                "right to, as with chmod u+rx");
     }
-    const bool holds_data = std::any_of(kDataFolders.begin(), kDataFolders.end(),
-                                        [&](const char* folder) { return fs::exists(root / folder, error); });
+    const bool holds_data =
+        std::any_of(kDataFolders.begin(), kDataFolders.end(),
+                    [&](std::string_view folder) { return fs::exists(root / folder, error); });
     if (!holds_data) throw Error(where, "this folder holds no graph/, values/ or blocks/" + hint);
 }
 
 }  // namespace
 
-Tuning read_tuning(const std::filesystem::path& root) {
+Tuning read_tuning(const std::filesystem::path& root, const Listing& blocks) {
     check_root(root);
     const auto claims = [&](const std::string& variant) { return claims_naming(root, variant); };
-    Tuning tuning = {read_graph(root), read_blocks(root, claims), {}};
+    Tuning tuning = {read_graph(root), read_blocks(root, blocks, claims), {}};
     tuning.value_sets = read_value_sets(root, tuning.graph, tuning.blocks);
     check_variants_take_effect(tuning);
     return tuning;

@@ -12,24 +12,6 @@
 namespace pqgen {
 namespace {
 
-/// A variant that is being traced, and the line where it names the parent that is traced next.
-struct Link {
-    std::string variant;
-    Location where;
-};
-
-/// "cycle: a extends b at FILE:LINE, b extends a at FILE:LINE", for a `chain` whose last link names its
-/// first variant again.
-std::string cycle_text(const std::vector<Link>& chain) {
-    std::string text = "cycle:";
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-        const std::string& next = chain[(i + 1) % chain.size()].variant;
-        text += " " + chain[i].variant + " extends " + next + " at " + chain[i].where.text() + ",";
-    }
-    text.pop_back();
-    return text;
-}
-
 /// The variants that `variant` names in `extends`, in order; none without the field.
 std::vector<Yaml> parents_of(const Yaml& variant) {
     const auto parents = variant.find("extends");
@@ -86,13 +68,11 @@ using Way = std::vector<Step<std::size_t, Yaml>>;
 
 /// Fails at `parent`, the variant `number` of `family`, which is on the `way` down already.
 [[noreturn]] void refuse_cycle(const Yaml& parent, const Family& family, const Way& way, std::size_t number) {
-    const auto loop =
-        std::find_if(way.begin(), way.end(), [&](const auto& earlier) { return earlier.node == number; });
-    std::vector<Link> chain;
-    for (auto link = loop; link != way.end(); ++link) {
-        chain.push_back({family.names[link->node], link->followed().where()});
-    }
-    parent.fail(cycle_text(chain));
+    parent.fail(cycle_text(closed_cycle(
+        way, [&](std::size_t variant) { return variant == number; },
+        [&](const auto& step) {
+            return CycleLink{family.names[step.node], "extends", step.followed().where()};
+        })));
 }
 
 /// Reads the `extends` of each variant of `folder`. Fails at an unknown parent, or at the link that closes a

@@ -1,6 +1,7 @@
 #include "tools/pqgen/writes.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 #include <optional>
 
@@ -29,7 +30,7 @@ const std::vector<Dimension>& enclosing_array(const Yaml& name, const Arrays& ar
 const std::vector<Dimension>& dimensions_of(const Yaml& write, const Arrays& arrays,
                                             const UnknownArrayHint& hint) {
     static const std::vector<Dimension> kNone;
-    const auto name = write.find("in");
+    const auto name = field_value(write, Entry::kWrite, "in");
     if (!name) return kNone;
     if (name->is_null_word())
         refuse_null_name("in", "an array", "write its name, or leave 'in' out for no array", name->where());
@@ -42,14 +43,12 @@ const std::vector<Dimension>& dimensions_of(const Yaml& write, const Arrays& arr
     return enclosing_array(*name, arrays, hint);
 }
 
+/// The type of `write`: the one of its choices that it has.
 const Type& type_of(const Yaml& write) {
     write.allow_fields(Entry::kWrite);
-    std::vector<const Type*> given;
-    for (const Type& type : kTypes) {
-        if (write.find(type.name)) given.push_back(&type);
-    }
-    if (given.size() != 1) write.fail("a write has exactly one type, such as i32");
-    return *given[0];
+    const std::string_view chosen = chosen_field(write, Entry::kWrite).name;
+    return *std::find_if(std::begin(kTypes), std::end(kTypes),
+                         [&](const Type& type) { return type.name == chosen; });
 }
 
 /// A write whose fields run past the end of an element of its innermost array.
@@ -409,6 +408,24 @@ std::size_t read_offset(const Yaml& at) {
     return offset;
 }
 
+std::optional<Yaml> field_value(const Yaml& entry, Entry kind, std::string_view name) {
+    const Field& field = field_of(kind, name);
+    if (field.is_needed) return entry[field.name];
+    return entry.find(field.name);
+}
+
+const Field& chosen_field(const Yaml& entry, Entry kind) {
+    const Field* chosen = nullptr;
+    std::size_t count = 0;
+    for (const Field& field : fields_of_entry(kind)) {
+        if (!field.is_choice || !entry.find(field.name)) continue;
+        chosen = &field;
+        ++count;
+    }
+    if (count != 1) entry.fail(std::string(choice_rule(kind)));
+    return *chosen;
+}
+
 std::size_t read_whole_field(const Yaml& entry, Entry kind, std::string_view name) {
     const Field& field = field_of(kind, name);
     const Yaml value = entry[field.name];
@@ -468,7 +485,7 @@ Arrays read_arrays(const Yaml& arrays) {
     for (const auto& [name, yaml] : entries) {
         yaml.allow_fields(Entry::kArray);
         std::vector<Dimension> dimensions;
-        if (const auto outer = yaml.find("in")) {
+        if (const auto outer = field_value(yaml, Entry::kArray, "in")) {
             if (outer->is_null_word()) {
                 refuse_null_name("in", "the array that this one lies in",
                                  "write its name, or leave 'in' out for an array that lies in no other",

@@ -68,6 +68,14 @@ using UnknownArrayHint = std::function<std::string(const std::string& array)>;
 /// refused, as "20" is most often 0x20 with its "0x" forgotten.
 std::size_t read_offset(const Yaml& at);
 
+/// The value of the field `name` of `entry`, an entry of `kind`: fails without it where the field's table
+/// says that it is needed, and is none without it where it may be left out.
+std::optional<Yaml> field_value(const Yaml& entry, Entry kind, std::string_view name);
+
+/// The one of the choices of an entry of `kind` that `entry` has, as a write has one type: fails unless it
+/// has exactly one.
+const Field& chosen_field(const Yaml& entry, Entry kind);
+
 /// The whole number of the field `name` of `entry`, an entry of `kind`, read as the field's table says: an
 /// offset in hexadecimal, or a whole number from the least that the field takes. Fails without the field.
 std::size_t read_whole_field(const Yaml& entry, Entry kind, std::string_view name);
