@@ -137,21 +137,18 @@ std::optional<std::string> node_line_slip(const std::string& line) {
 }
 
 /// The line and the slip that the lines of a file show at or above the line of `error`, if they show one.
-/// They are read as they look; lines within brackets, which YAML joins, are passed over.
+/// They are read as they look; lines that begin within brackets, which YAML joins, are passed over.
 std::optional<std::pair<int, std::string>> slip_in_lines(const Text& text, const Error& error) {
-    int depth = 0;
     for (int number = 1; number <= error.where.line; ++number) {
+        if (text.depth_at(text.line_start(number)) != 0) continue;
         const std::string line = line_of(text, number);
         // The layout and character checks name a tab, a carriage return or a character outside ASCII, such as
         // a byte order mark after the first, themselves.
         const bool is_plain =
             std::all_of(line.begin(), line.end(), [](char c) { return c >= ' ' && c <= '~'; });
-        if (depth == 0 && is_plain) {
-            if (const auto slip = unspaced_item(line)) return std::pair(number, *slip);
-            if (const auto slip = node_line_slip(line)) return std::pair(number, *slip);
-        }
-        for (const char c : line) depth += c == '[' || c == '{' ? 1 : c == ']' || c == '}' ? -1 : 0;
-        depth = std::max(depth, 0);
+        if (!is_plain) continue;
+        if (const auto slip = unspaced_item(line)) return std::pair(number, *slip);
+        if (const auto slip = node_line_slip(line)) return std::pair(number, *slip);
     }
     if (const auto slip = indentation_slip(text, error.where.line)) return std::pair(error.where.line, *slip);
     return std::nullopt;
