@@ -563,7 +563,16 @@ Graph read_graph(const fs::path& root) {
     std::vector<std::pair<Yaml, Yaml>> lines;
     for (const fs::path& file : yaml_files(root, kGraphData)) {
         if (file == modules_file) continue;
-        for (const auto& line : read_lines(root, file)) lines.push_back(line);
+        for (const auto& line : read_lines(root, file)) {
+            lines.push_back(line);
+            // The first module alone holds its node, and a node and a link to its parent for each line.
+            if (1 + 2 * lines.size() > kLargestGraph) {
+                line.first.fail("with this line, each module holds more than " +
+                                std::to_string(kLargestGraph) +
+                                " nodes and children, far more than data can need: a line makes a node and "
+                                "links it to its parent, in each module; write fewer lines");
+            }
+        }
     }
 
     Graph graph;
