@@ -233,6 +233,10 @@ TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
          "'7,5' reads as a decimal comma, which ends the entry before '5' and leaves it no value: write 7.5"},
         {kVariant, "writes: [{in: rows, at: 0, f64: {0: -0.7,25, 1: 2.0}}]",
          "'0.7,25' reads as a decimal comma"},
+        {kVariant, "writes: [{in: rows, at: 0, u8: {0: 5, 1,024: 6}}]",
+         "'1,024': between '{' and '}' a ',' ends an entry, so '1' is left no value and '024' is a key of "
+         "its "
+         "own: for 1024, leave out the thousands separator"},
         // Nothing, as YAML reads "~" and "null", where a hole or an index was meant.
         {kVariant, "writes: [{at: 0x10, u8: [1, ~]}]",
          "'~' reads as nothing in YAML: a hole, which leaves the field as it is, is written _"},

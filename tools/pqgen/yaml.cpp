@@ -48,11 +48,6 @@ Yaml Yaml::load(const fs::path& file, std::shared_ptr<const Scan> scan) {
     return Yaml(tree, root, top, std::move(scan)).child(root);
 }
 
-std::string_view Yaml::source_at(const YamlNode& node) const {
-    if (node.offset > source_->text().size()) return {};
-    return std::string_view(source_->text()).substr(node.offset);
-}
-
 bool Yaml::is_null(const YamlNode& node) {
     return node.kind == YamlNode::Kind::kText && node.style == YamlNode::Style::kPlain &&
            (node.text.empty() || is_written_null(node));
@@ -81,12 +76,7 @@ Yaml Yaml::child(const YamlNode& node) const {
     // An omitted value is told at the line of what holds it.
     const bool is_omitted = node.is_omitted;
     Location where = is_omitted ? where_ : Location{where_.file, node.line};
-    const std::string_view text = source_at(node);
-    const std::size_t position = source_->text().size() - text.size();
-    const auto is_digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
-    where.follows_digit_comma = !is_omitted && position >= 2 && !text.empty() && is_digit(text[0]) &&
-                                (source_->text())[position - 1] == ',' &&
-                                is_digit((source_->text())[position - 2]);
+    where.follows_digit_comma = node.follows_digit_comma;
     return {tree_, node, where, source_};
 }
 
@@ -120,8 +110,7 @@ const std::string& Yaml::text() const {
 }
 
 std::size_t Yaml::whole_number(std::string_view what, std::size_t lowest, std::size_t highest) const {
-    if (is_written_null(*node_))
-        refuse_null_size(node_->text, where_, what, lowest, highest);
+    if (is_written_null(*node_)) refuse_null_size(node_->text, where_, what, lowest, highest);
     return parse_size(text(), where_, what, lowest, highest);
 }
 
@@ -176,19 +165,12 @@ void Yaml::refuse_empty_key(const YamlNode& key, const YamlNode& value) const {
     throw Error(where, "a ':' with no key before it: write the key before the ':', or delete the ':'");
 }
 
-bool Yaml::has_spaced_comma_before(const Yaml& item) const {
-    std::size_t at = source_->text().size() - source_at(*item.node_).size();
-    const std::size_t start = at;
-    while (at > 0 && ((source_->text())[at - 1] == ' ' || (source_->text())[at - 1] == '\t')) --at;
-    return at < start && at > 0 && (source_->text())[at - 1] == ',';
-}
-
 void Yaml::mark_thousands_splits(std::vector<Yaml>& items) const {
     std::vector<ListItem> read;
     read.reserve(items.size());
     for (const Yaml& item : items) {
         read.push_back({item.is_text() ? std::string_view(item.text()) : std::string_view(), item.is_text(),
-                        item.where_.follows_digit_comma, has_spaced_comma_before(item)});
+                        item.node_->follows_digit_comma, item.node_->has_spaced_comma_before});
     }
     for (const ListSplit& split : thousands_splits(read)) {
         const auto shared = std::make_shared<const std::string>(split.written);
@@ -234,9 +216,8 @@ void Yaml::refuse_cut_entry(const std::vector<std::pair<Yaml, Yaml>>& entries, c
             whole_number_cut(entries.back().first.text(), entries.back().second.text(), key.text());
         if (whole) key.fail(*whole);
     }
-    const std::string_view before =
-        std::string_view(source_->text()).substr(0, source_->text().size() - source_at(written).size() - 1);
-    key.fail(decimal_comma_cut(before, key.text()));
+    // The text up to the ',' right before the key, after a digit.
+    key.fail(decimal_comma_cut(std::string_view(source_->text()).substr(0, written.offset - 1), key.text()));
 }
 
 void Yaml::refuse_index_without_value(const std::vector<std::pair<Yaml, Yaml>>& entries, const Yaml& key,
@@ -250,10 +231,8 @@ void Yaml::refuse_index_without_value(const std::vector<std::pair<Yaml, Yaml>>& 
                  before + ": " + after + "'");
     }
     // "{0: 5, 1,024: 6}" reads as the keys "1", which has no value, and "024".
-    const std::string_view at_key = source_at(written);
-    if (const auto split =
-            thousands_key_split(key.text(), at_key.substr(std::min(key.text().size(), at_key.size()))))
-        key.fail(*split);
+    const std::string_view after = std::string_view(source_->text()).substr(written.end);
+    if (const auto split = thousands_key_split(key.text(), after)) key.fail(*split);
     // "{values: 1 x 9, 2}" reads as the entry "values: 1 x 9" and a last key "2", where no key follows
     // as it would after a key such as "0-3, 8".
     const bool ends_list =

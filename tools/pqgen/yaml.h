@@ -68,8 +68,6 @@ private:
          std::shared_ptr<const Scan> source)
         : tree_(std::move(tree)), node_(&node), where_(std::move(where)), source_(std::move(source)) {}
     Yaml child(const YamlNode& node) const;
-    /// The text of the file from where `node` begins.
-    std::string_view source_at(const YamlNode& node) const;
     /// Whether `node` is nothing: written as nothing, or as "~" or "null", which YAML reads as nothing too.
     static bool is_null(const YamlNode& node);
     /// Whether `node` is written as "~" or "null", which YAML reads as nothing.
@@ -81,8 +79,6 @@ private:
     /// Fails for an entry of this map whose `key` is nothing, at the line of its ':', naming an empty entry
     /// where its `value` is nothing too.
     [[noreturn]] void refuse_empty_key(const YamlNode& key, const YamlNode& value) const;
-    /// Whether a ',' and a space stand before `item`, a value of this file, on its line.
-    bool has_spaced_comma_before(const Yaml& item) const;
     /// Marks the `items` of this list that end a whole number with a thousands separator, as the 536 of
     /// [1,536, 2048]: after a ',' between digits with no space, where the list's other commas have one, where
     /// a repeat stands beside it, as in [128 x 3,264], or where it begins with 0, as in [1,024]. A list
