@@ -468,6 +468,16 @@ TEST_F(Pqgen, ADecimalIsOfferedOnlyWhereAFloatCanStand) {
             EXPECT_EQ(error.find("decimal") != std::string::npos, type == "f32") << error;
         }
     }
+    // So is the type of the numbers of a map that chooses elements, wherever the write's type stands.
+    for (const std::string type : {"i32", "u8", "f32"}) {
+        for (const std::string& write : {"writes: [{in: rows, at: 0, " + type + ": {0: 1,536}}]",
+                                         "writes: [{" + type + ": {1: 7, 0: 1,536}, in: rows, at: 0}]"}) {
+            const std::string error = error_of({{kVariant, write}});
+            EXPECT_THAT(error, HasSubstr("for 1536, leave out the thousands separator; for two items, write "
+                                         "[1, 536]"));
+            EXPECT_EQ(error.find("decimal") != std::string::npos, type == "f32") << error;
+        }
+    }
 }
 
 TEST_F(Pqgen, WhatLooksRightBuildsAsMeant) {

@@ -84,6 +84,8 @@ Yaml Yaml::child(const YamlNode& node) const {
 const std::string kWrittenNull = " reads as nothing in YAML: " + std::string(kHoleIsWritten);
 
 const std::string& Yaml::text() const {
+    // Read as a text, a value is no whole number but where a number reader has said so before.
+    check_no_entry_split(false);
     if (is_written_null(*node_))
         fail("'" + std::string(node_->text == "~" ? "~" : "null") + "'" + kWrittenNull);
     if (is_null(*node_))
@@ -110,6 +112,7 @@ const std::string& Yaml::text() const {
 }
 
 std::size_t Yaml::whole_number(std::string_view what, std::size_t lowest, std::size_t highest) const {
+    check_no_entry_split(true);
     if (is_written_null(*node_)) refuse_null_size(node_->text, where_, what, lowest, highest);
     return parse_size(text(), where_, what, lowest, highest);
 }
@@ -180,6 +183,7 @@ void Yaml::mark_thousands_splits(std::vector<Yaml>& items) const {
 }
 
 void Yaml::check_no_thousands_split(bool decimal) const {
+    check_no_entry_split(!decimal);
     if (thousands_split_) fail(split_by_separators(*thousands_split_, decimal));
     if (cut_count_) fail(cut_count(*cut_count_));
 }
@@ -201,6 +205,10 @@ std::vector<std::pair<Yaml, Yaml>> Yaml::entries() const {
         const bool is_index = std::isdigit(static_cast<unsigned char>(key.text().c_str()[0])) != 0;
         const bool has_no_value = is_null(written_value) && !is_written_null(written_value);
         const bool is_cut = has_no_value && node_->is_flow;
+        if (is_cut && key.where().follows_digit_comma && defer_entry_split(entries, key)) {
+            seen.erase(key.text());
+            continue;
+        }
         if (is_cut && key.where().follows_digit_comma) refuse_cut_entry(entries, key, written_key);
         if (is_cut && is_index) refuse_index_without_value(entries, key, written_key);
         entries.emplace_back(key, key.child(written_value));
@@ -246,12 +254,30 @@ void Yaml::refuse_index_without_value(const std::vector<std::pair<Yaml, Yaml>>& 
              "such as '0-3, 8' is written in quotes");
 }
 
+bool Yaml::defer_entry_split(std::vector<std::pair<Yaml, Yaml>>& entries, const Yaml& key) {
+    if (entries.empty() || !entries.back().second.is_text()) return false;
+    Yaml& value = entries.back().second;
+    if (value.entry_split_) return true;
+    const std::string& field = entries.back().first.text();
+    const std::string& head = value.node_->text;
+    if (is_whole_entry(field, head) || !is_thousands_split(head, key.text())) return false;
+    value.entry_split_ = std::make_shared<const EntrySplit>(EntrySplit{field, head, key.text(), key.where()});
+    return true;
+}
+
 void Yaml::check_no_thousands_split_entry(const std::vector<std::pair<Yaml, Yaml>>& entries,
                                           const Yaml& key) {
     if (entries.empty() || !entries.back().second.is_text()) return;
+    // Whole or not, as defer_entry_split() leaves only the entries whose field or value says.
     const auto reason =
-        thousands_split_entry(entries.back().first.text(), entries.back().second.text(), key.text());
+        thousands_split_entry(entries.back().first.text(), entries.back().second.text(), key.text(), true);
     if (reason) key.fail(*reason);
+}
+
+void Yaml::check_no_entry_split(bool whole) const {
+    if (!entry_split_) return;
+    const EntrySplit& split = *entry_split_;
+    throw Error(split.where, *thousands_split_entry(split.field, split.head, split.tail, whole));
 }
 
 void Yaml::allow_fields(Entry kind) const {
