@@ -102,6 +102,9 @@ TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
         // Lines that begin no node.
         {kGraph, "top:\ntop/leaf\nside: top/*", "no ':' after the home path", 2},
         {kGraph, "top:\ntop/leaf:top/more\nside: top/*", "write a space after the ':'", 2},
+        // A bracket in quotes opens no list, and the lines below it are read as they look.
+        {kGraph, kNodes + "side: \"top[\"\ntop/leaf/deep", "no ':' after the home path", 5},
+        {kGraph, kNodes + "side: 'top{'\ntop/leaf/deep:top/more", "write a space after the ':'", 5},
         {kGraph, "top:\n: top/leaf", "a ':' with no home path before it"},
         {kGraph, "top:\ntop//leaf:", "'top//leaf' has an empty key"},
         {kGraph, "top:\ntop/ leaf:", "'top/ leaf': a home path holds no space"},
