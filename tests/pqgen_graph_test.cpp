@@ -18,6 +18,18 @@ std::string fan_out(int width, int lines) {
     return graph;
 }
 
+/// `count` nodes of one line each at the top of a module, whose keys begin with `letter`.
+std::string many_nodes(char letter, int count) {
+    const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string graph;
+    for (int i = 0; i < count; ++i) {
+        graph += letter;
+        for (int place = 36 * 36 * 36; place != 0; place /= 36) graph += digits[i / place % 36];
+        graph += ":\n";
+    }
+    return graph;
+}
+
 TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
     const Slip cases[] = {
         // A sibling where its children were meant, which would add key paths such as top_side_leaf.
@@ -90,6 +102,9 @@ TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
         // Lines that begin no node.
         {kGraph, "top:\ntop/leaf\nside: top/*", "no ':' after the home path", 2},
         {kGraph, "top:\ntop/leaf:top/more\nside: top/*", "write a space after the ':'", 2},
+        // A bracket in quotes opens no list, and the lines below it are read as they look.
+        {kGraph, kNodes + "side: \"top[\"\ntop/leaf/deep", "no ':' after the home path", 5},
+        {kGraph, kNodes + "side: 'top{'\ntop/leaf/deep:top/more", "write a space after the ':'", 5},
         {kGraph, "top:\n: top/leaf", "a ':' with no home path before it"},
         {kGraph, "top:\ntop//leaf:", "'top//leaf' has an empty key"},
         {kGraph, "top:\ntop/ leaf:", "'top/ leaf': a home path holds no space"},
@@ -105,6 +120,15 @@ TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
          1,
          nullptr,
          {{kGraph, fan_out(548, 548)}}},
+        // So is a single module of many lines, which no second module or shared child takes past the bound:
+        // with the 140,000 lines of graph/more.yaml, read first, line 110,000 here is the 250,000th, which
+        // makes 500,001 with the module's node.
+        {kGraph,
+         kNodes + many_nodes('n', 110'010),
+         "with this line, each module holds more than 500000 nodes and children",
+         110'000,
+         nullptr,
+         {{"graph/more.yaml", many_nodes('m', 140'000)}}},
         // The list of modules.
         {kModules, "{}", "the file holds no data"},
         {kModules, "{m030, m060}", "write the list in '[' and ']'"},

@@ -233,6 +233,10 @@ TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
          "'7,5' reads as a decimal comma, which ends the entry before '5' and leaves it no value: write 7.5"},
         {kVariant, "writes: [{in: rows, at: 0, f64: {0: -0.7,25, 1: 2.0}}]",
          "'0.7,25' reads as a decimal comma"},
+        {kVariant, "writes: [{in: rows, at: 0, u8: {0: 5, 1,024: 6}}]",
+         "'1,024': between '{' and '}' a ',' ends an entry, so '1' is left no value and '024' is a key of "
+         "its "
+         "own: for 1024, leave out the thousands separator"},
         // Nothing, as YAML reads "~" and "null", where a hole or an index was meant.
         {kVariant, "writes: [{at: 0x10, u8: [1, ~]}]",
          "'~' reads as nothing in YAML: a hole, which leaves the field as it is, is written _"},
@@ -461,6 +465,16 @@ TEST_F(Pqgen, ADecimalIsOfferedOnlyWhereAFloatCanStand) {
             const std::string error =
                 error_of({{kVariant, "writes: [{at: 0x10, " + type + ": t}]\ntables:\n  t: " + table}});
             EXPECT_THAT(error, HasSubstr(end)) << type << table;
+            EXPECT_EQ(error.find("decimal") != std::string::npos, type == "f32") << error;
+        }
+    }
+    // So is the type of the numbers of a map that chooses elements, wherever the write's type stands.
+    for (const std::string type : {"i32", "u8", "f32"}) {
+        for (const std::string& write : {"writes: [{in: rows, at: 0, " + type + ": {0: 1,536}}]",
+                                         "writes: [{" + type + ": {1: 7, 0: 1,536}, in: rows, at: 0}]"}) {
+            const std::string error = error_of({{kVariant, write}});
+            EXPECT_THAT(error, HasSubstr("for 1536, leave out the thousands separator; for two items, write "
+                                         "[1, 536]"));
             EXPECT_EQ(error.find("decimal") != std::string::npos, type == "f32") << error;
         }
     }

@@ -70,8 +70,9 @@ Numbers polyline(const Yaml& formula, const Shape& shape, bool whole) {
     for (const auto& [key, level] : formula["points"].entries()) {
         const std::size_t index = key.whole_number("an index of the polyline");
         if (index < values.size() || (values.empty() && index != 0)) key.fail("the indices must rise from 0");
-        levels.push_back(
-            {"the polyline's level " + level.text() + " at index " + key.text(), read_number(level, whole)});
+        // Read as a number first: a slip in its spelling is told as that of a number.
+        const Number number = read_number(level, whole);
+        levels.push_back({"the polyline's level " + level.text() + " at index " + key.text(), number});
         const double to = levels.back().number.value;
         if (values.empty()) values.push_back(to);
 
@@ -101,9 +102,13 @@ Numbers bowl(const Yaml& formula, const Shape& shape, bool whole) {
                           read_number(corners[i], whole)});
     }
     const Yaml centre = formula["centre"];
-    levels.push_back({"the bowl's centre " + centre.text(), read_number(centre, whole)});
+    const Number middle = read_number(centre, whole);
+    levels.push_back({"the bowl's centre " + centre.text(), middle});
     const auto level = [&](std::size_t i) { return levels[i].number.value; };
-    const double bend = formula.find("bend") ? read_number(formula["bend"], false, -1, 1).value : 0;
+    const auto bent = formula.find("bend");
+    // The bend is a float, but a ',' that cuts it is told as one in the numbers that the bowl makes.
+    if (bent) bent->check_no_thousands_split(!whole);
+    const double bend = bent ? read_number(*bent, false, -1, 1).value : 0;
 
     const auto squared_distance = [&](double down, double across) {
         const double y = (down - 0.5) * static_cast<double>(shape.rows - 1);

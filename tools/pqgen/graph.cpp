@@ -137,21 +137,18 @@ std::optional<std::string> node_line_slip(const std::string& line) {
 }
 
 /// The line and the slip that the lines of a file show at or above the line of `error`, if they show one.
-/// They are read as they look; lines within brackets, which YAML joins, are passed over.
+/// They are read as they look; lines that begin within brackets, which YAML joins, are passed over.
 std::optional<std::pair<int, std::string>> slip_in_lines(const Text& text, const Error& error) {
-    int depth = 0;
     for (int number = 1; number <= error.where.line; ++number) {
+        if (text.depth_at(text.line_start(number)) != 0) continue;
         const std::string line = line_of(text, number);
         // The layout and character checks name a tab, a carriage return or a character outside ASCII, such as
         // a byte order mark after the first, themselves.
         const bool is_plain =
             std::all_of(line.begin(), line.end(), [](char c) { return c >= ' ' && c <= '~'; });
-        if (depth == 0 && is_plain) {
-            if (const auto slip = unspaced_item(line)) return std::pair(number, *slip);
-            if (const auto slip = node_line_slip(line)) return std::pair(number, *slip);
-        }
-        for (const char c : line) depth += c == '[' || c == '{' ? 1 : c == ']' || c == '}' ? -1 : 0;
-        depth = std::max(depth, 0);
+        if (!is_plain) continue;
+        if (const auto slip = unspaced_item(line)) return std::pair(number, *slip);
+        if (const auto slip = node_line_slip(line)) return std::pair(number, *slip);
     }
     if (const auto slip = indentation_slip(text, error.where.line)) return std::pair(error.where.line, *slip);
     return std::nullopt;
@@ -575,7 +572,16 @@ Graph read_graph(const fs::path& root) {
     std::vector<std::pair<Yaml, Yaml>> lines;
     for (const fs::path& file : yaml_files(root, kGraphData)) {
         if (file == modules_file) continue;
-        for (const auto& line : read_lines(root, file)) lines.push_back(line);
+        for (const auto& line : read_lines(root, file)) {
+            lines.push_back(line);
+            // The first module alone holds its node, and a node and a link to its parent for each line.
+            if (1 + 2 * lines.size() > kLargestGraph) {
+                line.first.fail("with this line, each module holds more than " +
+                                std::to_string(kLargestGraph) +
+                                " nodes and children, far more than data can need: a line makes a node and "
+                                "links it to its parent, in each module; write fewer lines");
+            }
+        }
     }
 
     Graph graph;

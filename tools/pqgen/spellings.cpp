@@ -270,13 +270,16 @@ std::string split_by_separators(std::string_view written, bool decimal) {
                 : "");
 }
 
-std::optional<std::string> thousands_split_entry(const std::string& field, const std::string& head,
-                                                 const std::string& tail) {
-    if (!is_thousands_split(head, tail)) return std::nullopt;
+bool is_whole_entry(const std::string& field, const std::string& head) {
     // An offset, a stride or a count is one whole number; a repeat count, or an integer field, is no decimal.
+    return takes_one_whole_number(field) || spaced_repeat(head) || is_integer_type(field);
+}
+
+std::optional<std::string> thousands_split_entry(const std::string& field, const std::string& head,
+                                                 const std::string& tail, bool whole) {
+    if (!is_thousands_split(head, tail)) return std::nullopt;
     const bool is_single = takes_one_whole_number(field);
-    const bool is_whole =
-        is_single || spaced_repeat(head) || is_integer_type(field) || NumbersAtHand::are_whole();
+    const bool is_whole = whole || is_whole_entry(field, head);
     const std::string written = head + "," + tail;
     return "'" + written + "': between '{' and '}' a ',' ends an entry, so this one ends before '" + tail +
            "', which is left no value: " +

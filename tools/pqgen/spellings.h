@@ -81,29 +81,6 @@ void check_not_octal(std::string_view text, const Location& where);
 /// for 5 where "05" is refused.
 void check_no_plus_sign(std::string_view text, const Location& where);
 
-/// While one lives, the maps that the reader reads are for a type of whole numbers, as those of an i32 write
-/// and of the tables that it takes, or else for a type that may be a float: a message about a ',' that ends
-/// an entry offers a decimal only where a float can stand. The reader checks a map's entries as it reads
-/// them, before any caller could say; every other reading of a number is told by its `whole` parameter.
-class NumbersAtHand {
-public:
-    explicit NumbersAtHand(bool are_whole) : before_(are_whole_now()) { are_whole_now() = are_whole; }
-    NumbersAtHand(const NumbersAtHand&) = delete;
-    NumbersAtHand& operator=(const NumbersAtHand&) = delete;
-    ~NumbersAtHand() { are_whole_now() = before_; }
-
-    /// Whether the numbers read now can only be whole: false where no write has said.
-    static bool are_whole() { return are_whole_now(); }
-
-private:
-    static bool& are_whole_now() {
-        static bool are_whole = false;
-        return are_whole;
-    }
-
-    bool before_;
-};
-
 /// Whether `head`, a ',' and `tail` read as one whole number with a thousands separator, as "1,536",
 /// "-1,317", "20,480 x 3" and "128 x 3,264" do: one to three digits not led by a 0, then three digits.
 bool is_thousands_split(std::string_view head, std::string_view tail);
@@ -152,9 +129,15 @@ std::string thousands_readings(std::string_view written, Items items);
 std::string split_by_separators(std::string_view written, bool decimal);
 
 /// What is wrong with "{0: 1,536}", read as the entry `field`: `head` and a key `tail` with no value, where
-/// the two make a whole number with a thousands separator; nothing where they do not.
+/// the two make a whole number with a thousands separator; nothing where they do not. `whole` says that only
+/// a whole number may stand there, so that no decimal is offered.
 std::optional<std::string> thousands_split_entry(const std::string& field, const std::string& head,
-                                                 const std::string& tail);
+                                                 const std::string& tail, bool whole);
+
+/// Whether the entry `field` with the value `head` holds a whole number whatever the numbers around it are,
+/// so that thousands_split_entry() says the same for any `whole`: a field of one whole number or of an
+/// integer type, or a repeat, whose count is whole.
+bool is_whole_entry(const std::string& field, const std::string& head);
 
 /// What is wrong with "{count: 1,0}" or "{i32: 20 x 1,0}", read as the entry `field`: `head` and a key
 /// `rest` with no value, where a whole number belongs, so that the ',' is no decimal comma. Nothing where a

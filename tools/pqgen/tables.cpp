@@ -390,7 +390,8 @@ std::vector<std::pair<std::string, Yaml>> Tables::needs_of(const Table& table) {
     const auto scan = [&](const Yaml& value) {
         if (value.is_map()) return;
         const auto consider = [&](const Yaml& item) {
-            if (!item.is_text()) return;
+            // A number cut by a ',' names no table, and is refused where it is read as a number.
+            if (!item.is_text() || item.is_cut_number()) return;
             const std::string term = term_of(item.text());
             if (is_name(term.substr(0, 1))) need(term, item);
         };

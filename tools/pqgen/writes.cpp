@@ -77,9 +77,6 @@ public:
     /// Adds the write's stores, or, if its fields run past the end of an element, the write to `overruns`:
     /// which of the write and the array is at fault can be told only once the other writes are read.
     void append_to(std::vector<Store>& stores, std::vector<Overrun>& overruns) {
-        // The reader of a map's entries asks it, for a ',' that ends an entry: in the maps that choose
-        // elements, and in those of the tables that the values name.
-        const NumbersAtHand at_hand(type_.kind != Type::Kind::kFloat);
         select(yaml_[type_.name], 0, {0}, nullptr);
         // Before the counts: a table of the wrong size is blamed at its shape, and one that is the others'
         // shape transposed has the same count.

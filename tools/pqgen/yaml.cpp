@@ -48,11 +48,6 @@ Yaml Yaml::load(const fs::path& file, std::shared_ptr<const Scan> scan) {
     return Yaml(tree, root, top, std::move(scan)).child(root);
 }
 
-std::string_view Yaml::source_at(const YamlNode& node) const {
-    if (node.offset > source_->text().size()) return {};
-    return std::string_view(source_->text()).substr(node.offset);
-}
-
 bool Yaml::is_null(const YamlNode& node) {
     return node.kind == YamlNode::Kind::kText && node.style == YamlNode::Style::kPlain &&
            (node.text.empty() || is_written_null(node));
@@ -81,12 +76,7 @@ Yaml Yaml::child(const YamlNode& node) const {
     // An omitted value is told at the line of what holds it.
     const bool is_omitted = node.is_omitted;
     Location where = is_omitted ? where_ : Location{where_.file, node.line};
-    const std::string_view text = source_at(node);
-    const std::size_t position = source_->text().size() - text.size();
-    const auto is_digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
-    where.follows_digit_comma = !is_omitted && position >= 2 && !text.empty() && is_digit(text[0]) &&
-                                (source_->text())[position - 1] == ',' &&
-                                is_digit((source_->text())[position - 2]);
+    where.follows_digit_comma = node.follows_digit_comma;
     return {tree_, node, where, source_};
 }
 
@@ -94,6 +84,8 @@ Yaml Yaml::child(const YamlNode& node) const {
 const std::string kWrittenNull = " reads as nothing in YAML: " + std::string(kHoleIsWritten);
 
 const std::string& Yaml::text() const {
+    // Read as a text, a value is no whole number but where a number reader has said so before.
+    check_no_entry_split(false);
     if (is_written_null(*node_))
         fail("'" + std::string(node_->text == "~" ? "~" : "null") + "'" + kWrittenNull);
     if (is_null(*node_))
@@ -120,6 +112,7 @@ const std::string& Yaml::text() const {
 }
 
 std::size_t Yaml::whole_number(std::string_view what, std::size_t lowest, std::size_t highest) const {
+    check_no_entry_split(true);
     if (is_written_null(*node_)) refuse_null_size(node_->text, where_, what, lowest, highest);
     return parse_size(text(), where_, what, lowest, highest);
 }
@@ -175,19 +168,12 @@ void Yaml::refuse_empty_key(const YamlNode& key, const YamlNode& value) const {
     throw Error(where, "a ':' with no key before it: write the key before the ':', or delete the ':'");
 }
 
-bool Yaml::has_spaced_comma_before(const Yaml& item) const {
-    std::size_t at = source_->text().size() - source_at(*item.node_).size();
-    const std::size_t start = at;
-    while (at > 0 && ((source_->text())[at - 1] == ' ' || (source_->text())[at - 1] == '\t')) --at;
-    return at < start && at > 0 && (source_->text())[at - 1] == ',';
-}
-
 void Yaml::mark_thousands_splits(std::vector<Yaml>& items) const {
     std::vector<ListItem> read;
     read.reserve(items.size());
     for (const Yaml& item : items) {
         read.push_back({item.is_text() ? std::string_view(item.text()) : std::string_view(), item.is_text(),
-                        item.where_.follows_digit_comma, has_spaced_comma_before(item)});
+                        item.node_->follows_digit_comma, item.node_->has_spaced_comma_before});
     }
     for (const ListSplit& split : thousands_splits(read)) {
         const auto shared = std::make_shared<const std::string>(split.written);
@@ -197,6 +183,7 @@ void Yaml::mark_thousands_splits(std::vector<Yaml>& items) const {
 }
 
 void Yaml::check_no_thousands_split(bool decimal) const {
+    check_no_entry_split(!decimal);
     if (thousands_split_) fail(split_by_separators(*thousands_split_, decimal));
     if (cut_count_) fail(cut_count(*cut_count_));
 }
@@ -218,6 +205,10 @@ std::vector<std::pair<Yaml, Yaml>> Yaml::entries() const {
         const bool is_index = std::isdigit(static_cast<unsigned char>(key.text().c_str()[0])) != 0;
         const bool has_no_value = is_null(written_value) && !is_written_null(written_value);
         const bool is_cut = has_no_value && node_->is_flow;
+        if (is_cut && key.where().follows_digit_comma && defer_entry_split(entries, key)) {
+            seen.erase(key.text());
+            continue;
+        }
         if (is_cut && key.where().follows_digit_comma) refuse_cut_entry(entries, key, written_key);
         if (is_cut && is_index) refuse_index_without_value(entries, key, written_key);
         entries.emplace_back(key, key.child(written_value));
@@ -233,9 +224,8 @@ void Yaml::refuse_cut_entry(const std::vector<std::pair<Yaml, Yaml>>& entries, c
             whole_number_cut(entries.back().first.text(), entries.back().second.text(), key.text());
         if (whole) key.fail(*whole);
     }
-    const std::string_view before =
-        std::string_view(source_->text()).substr(0, source_->text().size() - source_at(written).size() - 1);
-    key.fail(decimal_comma_cut(before, key.text()));
+    // The text up to the ',' right before the key, after a digit.
+    key.fail(decimal_comma_cut(std::string_view(source_->text()).substr(0, written.offset - 1), key.text()));
 }
 
 void Yaml::refuse_index_without_value(const std::vector<std::pair<Yaml, Yaml>>& entries, const Yaml& key,
@@ -249,10 +239,8 @@ void Yaml::refuse_index_without_value(const std::vector<std::pair<Yaml, Yaml>>& 
                  before + ": " + after + "'");
     }
     // "{0: 5, 1,024: 6}" reads as the keys "1", which has no value, and "024".
-    const std::string_view at_key = source_at(written);
-    if (const auto split =
-            thousands_key_split(key.text(), at_key.substr(std::min(key.text().size(), at_key.size()))))
-        key.fail(*split);
+    const std::string_view after = std::string_view(source_->text()).substr(written.end);
+    if (const auto split = thousands_key_split(key.text(), after)) key.fail(*split);
     // "{values: 1 x 9, 2}" reads as the entry "values: 1 x 9" and a last key "2", where no key follows
     // as it would after a key such as "0-3, 8".
     const bool ends_list =
@@ -266,12 +254,30 @@ void Yaml::refuse_index_without_value(const std::vector<std::pair<Yaml, Yaml>>& 
              "such as '0-3, 8' is written in quotes");
 }
 
+bool Yaml::defer_entry_split(std::vector<std::pair<Yaml, Yaml>>& entries, const Yaml& key) {
+    if (entries.empty() || !entries.back().second.is_text()) return false;
+    Yaml& value = entries.back().second;
+    if (value.entry_split_) return true;
+    const std::string& field = entries.back().first.text();
+    const std::string& head = value.node_->text;
+    if (is_whole_entry(field, head) || !is_thousands_split(head, key.text())) return false;
+    value.entry_split_ = std::make_shared<const EntrySplit>(EntrySplit{field, head, key.text(), key.where()});
+    return true;
+}
+
 void Yaml::check_no_thousands_split_entry(const std::vector<std::pair<Yaml, Yaml>>& entries,
                                           const Yaml& key) {
     if (entries.empty() || !entries.back().second.is_text()) return;
+    // Whole or not, as defer_entry_split() leaves only the entries whose field or value says.
     const auto reason =
-        thousands_split_entry(entries.back().first.text(), entries.back().second.text(), key.text());
+        thousands_split_entry(entries.back().first.text(), entries.back().second.text(), key.text(), true);
     if (reason) key.fail(*reason);
+}
+
+void Yaml::check_no_entry_split(bool whole) const {
+    if (!entry_split_) return;
+    const EntrySplit& split = *entry_split_;
+    throw Error(split.where, *thousands_split_entry(split.field, split.head, split.tail, whole));
 }
 
 void Yaml::allow_fields(Entry kind) const {

@@ -55,6 +55,9 @@ public:
     /// Fails if this item of a list is the last part of a whole number with a thousands separator, as the 536
     /// of [1,536, 2048]. `decimal` adds the reading of a decimal comma, for a number whose type is not known.
     void check_no_thousands_split(bool decimal = false) const;
+    /// Whether this value is the first part of a number with a thousands separator that ended its entry, as
+    /// the 1 of {0: 1,536}: read as a number or a text, it is refused.
+    bool is_cut_number() const { return entry_split_ != nullptr; }
     /// The keys and values of a map, in the order written. No key may repeat.
     std::vector<std::pair<Yaml, Yaml>> entries() const;
 
@@ -68,8 +71,6 @@ private:
          std::shared_ptr<const Scan> source)
         : tree_(std::move(tree)), node_(&node), where_(std::move(where)), source_(std::move(source)) {}
     Yaml child(const YamlNode& node) const;
-    /// The text of the file from where `node` begins.
-    std::string_view source_at(const YamlNode& node) const;
     /// Whether `node` is nothing: written as nothing, or as "~" or "null", which YAML reads as nothing too.
     static bool is_null(const YamlNode& node);
     /// Whether `node` is written as "~" or "null", which YAML reads as nothing.
@@ -81,17 +82,23 @@ private:
     /// Fails for an entry of this map whose `key` is nothing, at the line of its ':', naming an empty entry
     /// where its `value` is nothing too.
     [[noreturn]] void refuse_empty_key(const YamlNode& key, const YamlNode& value) const;
-    /// Whether a ',' and a space stand before `item`, a value of this file, on its line.
-    bool has_spaced_comma_before(const Yaml& item) const;
     /// Marks the `items` of this list that end a whole number with a thousands separator, as the 536 of
     /// [1,536, 2048]: after a ',' between digits with no space, where the list's other commas have one, where
     /// a repeat stands beside it, as in [128 x 3,264], or where it begins with 0, as in [1,024]. A list
     /// written without spaces, as [1,2,3] or [1,536], reads as it is written.
     void mark_thousands_splits(std::vector<Yaml>& items) const;
+    /// Where `key`, which has no value, is the end of the last of `entries`' values written with a thousands
+    /// separator, as the 536 of {0: 1,536}, and what to say turns on whether the value is a whole number:
+    /// marks the value, to be refused where it is read, and says so. A value marked so takes in every such
+    /// key after it, as the 789 of {0: 1,536,789}.
+    static bool defer_entry_split(std::vector<std::pair<Yaml, Yaml>>& entries, const Yaml& key);
     /// Fails if `key`, which has no value, is the end of the last of `entries`' values written with a
-    /// thousands separator, as the 536 of {0: 1,536}.
+    /// thousands separator, as the 536 of {at: 1,536}, where the field says whether the value is whole.
     static void check_no_thousands_split_entry(const std::vector<std::pair<Yaml, Yaml>>& entries,
                                                const Yaml& key);
+    /// Fails if this value is the first part of a whole number with a thousands separator that ended its
+    /// entry, as the 1 of {0: 1,536}. `whole` says that only a whole number may stand here.
+    void check_no_entry_split(bool whole) const;
     /// Fails for `key`, which has no value and follows a digit and a ',' in braces, as the 5 of {0: 7,5}:
     /// the ',' ended the entry before it.
     [[noreturn]] void refuse_cut_entry(const std::vector<std::pair<Yaml, Yaml>>& entries, const Yaml& key,
@@ -109,6 +116,15 @@ private:
     /// For a number that follows a repeat count and a ',' with no space, as the 0 of [20 x 1,0]: the two as
     /// written, "20 x 1,0".
     std::shared_ptr<const std::string> cut_count_;
+    /// For a value whose entry a thousands separator ended, as the 1 of {0: 1,536}: its entry's field, the
+    /// value and the key after the ',', and where that key stands.
+    struct EntrySplit {
+        std::string field;
+        std::string head;
+        std::string tail;
+        Location where;
+    };
+    std::shared_ptr<const EntrySplit> entry_split_;
 };
 
 }  // namespace pqgen

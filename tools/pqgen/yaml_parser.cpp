@@ -3,6 +3,7 @@
 #include <libfyaml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -253,7 +254,7 @@ public:
                 }
                 break;
             case FYET_SCALAR:
-                add_text(event->scalar, fy_event_start_mark(event));
+                add_text(event->scalar, fy_event_start_mark(event), fy_event_end_mark(event));
                 break;
             case FYET_ALIAS:
                 add_alias(event->alias, fy_event_start_mark(event));
@@ -266,7 +267,7 @@ public:
                 break;
             case FYET_SEQUENCE_END:
             case FYET_MAPPING_END:
-                close();
+                close(fy_event_end_mark(event));
                 break;
             default:
                 break;
@@ -297,8 +298,9 @@ private:
         documents_.push_back(document);
     }
 
-    void add_text(const fy_event_scalar_data& data, const fy_mark* start) {
+    void add_text(const fy_event_scalar_data& data, const fy_mark* start, const fy_mark* end) {
         YamlNode node;
+        if (data.value != nullptr && end != nullptr && end->line >= 0) node.end = end->input_pos;
         const fy_scalar_style style = fy_token_scalar_style(data.value);
         const bool is_lines = style == FYSS_LITERAL || style == FYSS_FOLDED;
         node.style = is_lines              ? YamlNode::Style::kLines
@@ -337,8 +339,8 @@ private:
         open_.push_back({index, anchor == nullptr ? std::string() : std::string(text_of(anchor))});
     }
 
-    /// Closes the list or map open innermost, laying its items out in the tree.
-    void close() {
+    /// Closes the list or map open innermost, which ends at `end`, laying its items out in the tree.
+    void close(const fy_mark* end) {
         if (open_.empty()) return;
         const OpenCollection closed = std::move(open_.back());
         const std::vector<std::uint32_t>& items = open_items_[open_.size() - 1];
@@ -349,11 +351,14 @@ private:
         // A map that a ':' makes of an item between '[' and ']' begins where its key does.
         node.is_pair = node.is_flow && node.kind == YamlNode::Kind::kMap &&
                        node.offset < scan_.text().size() && scan_.text()[node.offset] != '{';
+        if (end != nullptr && end->line >= 0) node.end = end->input_pos;
         if (node.is_pair && node.count > 0) {
             const YamlNode& key = tree_->nodes[items[0]];
             node.offset = key.offset;
             node.line = key.line;
+            node.end = tree_->nodes[items.back()].end;
         }
+        node.end = std::max(node.end, node.offset);
         open_.pop_back();
         if (!closed.anchor.empty()) anchors_[closed.anchor] = closed.index;
     }
@@ -378,10 +383,36 @@ private:
             node.is_omitted = true;
             last_end_ = std::min(at + 1, text.size());
         }
+        node.end = std::max(node.end, node.offset);
+        mark_commas_before(node);
         const auto index = static_cast<std::uint32_t>(tree_->nodes.size());
         tree_->nodes.push_back(std::move(node));
         place(index);
         return index;
+    }
+
+    /// Notes how `node`, the next item of the list or map open, stands after the item or value before it,
+    /// where a ',' parts the two: in brackets, after an item of a list or a map's value.
+    void mark_commas_before(YamlNode& node) const {
+        if (open_.empty() || node.is_omitted) return;
+        const YamlNode& holder = tree_->nodes[open_.back().index];
+        const std::vector<std::uint32_t>& items = open_items_[open_.size() - 1];
+        if (!holder.is_flow || items.empty() ||
+            (holder.kind == YamlNode::Kind::kMap && items.size() % 2 != 0))
+            return;
+        // An omitted value takes no room: what comes before it is what the ',' follows.
+        auto before = items.rbegin();
+        while (before != items.rend() && tree_->nodes[*before].is_omitted) ++before;
+        const std::size_t from =
+            before == items.rend() ? tree_->nodes[items.front()].offset : tree_->nodes[*before].end;
+        if (from >= node.offset) return;
+        const std::string& text = scan_.text();
+        const auto is_digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+        node.follows_digit_comma = from + 1 == node.offset && from >= 1 && text[from] == ',' &&
+                                   is_digit(text[from - 1]) && is_digit(text[node.offset]);
+        std::size_t at = node.offset;
+        while (at > from && (text[at - 1] == ' ' || text[at - 1] == '\t')) --at;
+        node.has_spaced_comma_before = at < node.offset && at > from && text[at - 1] == ',';
     }
 
     /// Makes node `index` the next item of the list or map open, or the root of its document.

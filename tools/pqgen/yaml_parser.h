@@ -29,7 +29,13 @@ struct YamlNode {
     bool is_omitted = false;
     int line = 1;            ///< from 1
     std::size_t offset = 0;  ///< where it begins in the text; for an omitted value, what stands next
-    std::string text;        ///< a text's
+    std::size_t end = 0;     ///< just past where it ends; for an omitted value, its offset
+    /// An item of a list or a key of a map between brackets, after the item or value before it: a ',' stands
+    /// right before it, and a digit before the ',', as the 5 of [0,5]; it begins with a digit itself.
+    bool follows_digit_comma = false;
+    /// As above: a ',' and then spaces or tabs stand before it, as the 5 of [0, 5].
+    bool has_spaced_comma_before = false;
+    std::string text;  ///< a text's
     std::uint32_t first =
         0;  ///< a list's or map's first item in YamlTree::items; a map's keys and values alternate
     std::uint32_t count = 0;  ///< the number of those items
