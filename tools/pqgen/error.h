@@ -125,7 +125,8 @@ struct Error : std::runtime_error {
 /// Why memory ran out: pqgen's bound, past which only data that asks for far too much takes it.
 inline constexpr const char* kTooMuchMemory =
     "the data would take more than 900 MiB of memory, far more than data can need: is a repeat count, an "
-    "array's count or a table's shape far too large, or a map that chooses elements given many times?";
+    "array's count or a table's shape far too large, a map that chooses elements given many times, or tens "
+    "of thousands of nodes in values/ that each make many claims?";
 
 /// A limit on memory that was set before pqgen ran and lies below what pqgen may take, such as one of
 /// `ulimit -v`: where memory runs out under it, it is the limit that ran out and not the data that asked for
