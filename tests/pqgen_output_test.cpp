@@ -625,18 +625,18 @@ TEST_F(Pqgen, ASignalWhilePqgenWritesLeavesTheOutputAsItWasOrWhole) {
     };
     const struct {
         int signal;
+        /// Whether the output folder is new, with nothing written there before.
+        bool is_first_run;
         /// The file whose coming sends the signal, or "" to send it at once.
         std::string once_there;
-        /// Whether the output folder is new, with nothing written there before.
-        bool is_first_run = false;
     } cases[] = {
-        {SIGINT, source_of(100)},
-        {SIGTERM, source_of(100)},
-        {SIGHUP, source_of(3000)},
-        {SIGTERM, source_of(5999)},
-        {SIGINT, ""},
-        {SIGINT, source_of(100), true},
-        {SIGTERM, source_of(3000), true},
+        {SIGINT, false, source_of(100)},
+        {SIGTERM, false, source_of(100)},
+        {SIGHUP, false, source_of(3000)},
+        {SIGTERM, false, source_of(5999)},
+        {SIGINT, false, ""},
+        {SIGINT, true, source_of(100)},
+        {SIGTERM, true, source_of(3000)},
     };
     const fs::path out = folder_ / "out";
     for (const auto& c : cases) {

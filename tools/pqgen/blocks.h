@@ -34,9 +34,9 @@ struct Blocks {
 /// The claims that name a variant, each as its block and where it names the variant.
 using ClaimsNaming = std::function<std::vector<std::pair<std::string, Location>>(const std::string& variant)>;
 
-/// Reads the folders of `root`/blocks, which `blocks` lists. `claims`, if given, tells a message about a
+/// Reads the folders of `root`/blocks, which `listing` lists. `claims`, if given, tells a message about a
 /// variant's file that lies in the folder of another block which block claims it.
-Blocks read_blocks(const std::filesystem::path& root, const Listing& blocks,
+Blocks read_blocks(const std::filesystem::path& root, const Listing& listing,
                    const ClaimsNaming& claims = nullptr);
 
 /// The same, listing blocks/ here.

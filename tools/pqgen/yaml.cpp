@@ -168,7 +168,7 @@ void Yaml::refuse_empty_key(const YamlNode& key, const YamlNode& value) const {
     throw Error(where, "a ':' with no key before it: write the key before the ':', or delete the ':'");
 }
 
-void Yaml::mark_thousands_splits(std::vector<Yaml>& items) const {
+void Yaml::mark_thousands_splits(std::vector<Yaml>& items) {
     std::vector<ListItem> read;
     read.reserve(items.size());
     for (const Yaml& item : items) {

@@ -86,7 +86,7 @@ private:
     /// [1,536, 2048]: after a ',' between digits with no space, where the list's other commas have one, where
     /// a repeat stands beside it, as in [128 x 3,264], or where it begins with 0, as in [1,024]. A list
     /// written without spaces, as [1,2,3] or [1,536], reads as it is written.
-    void mark_thousands_splits(std::vector<Yaml>& items) const;
+    static void mark_thousands_splits(std::vector<Yaml>& items);
     /// Where `key`, which has no value, is the end of the last of `entries`' values written with a thousands
     /// separator, as the 536 of {0: 1,536}, and what to say turns on whether the value is a whole number:
     /// marks the value, to be refused where it is read, and says so. A value marked so takes in every such
