@@ -18,16 +18,31 @@ std::string fan_out(int width, int lines) {
     return graph;
 }
 
+/// The key of node `i` of many_nodes(), which begins with `letter`.
+std::string many_key(char letter, int i) {
+    const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string key(1, letter);
+    for (int place = 36 * 36 * 36; place != 0; place /= 36) key += digits[i / place % 36];
+    return key;
+}
+
 /// `count` nodes of one line each at the top of a module, whose keys begin with `letter`.
 std::string many_nodes(char letter, int count) {
-    const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string graph;
-    for (int i = 0; i < count; ++i) {
-        graph += letter;
-        for (int place = 36 * 36 * 36; place != 0; place /= 36) graph += digits[i / place % 36];
-        graph += ":\n";
-    }
+    for (int i = 0; i < count; ++i) graph += many_key(letter, i) + ":\n";
     return graph;
+}
+
+/// A value set of 50 claims for the first of many_nodes('n', `count`), on line 1, and a line for each of the
+/// others that shares it.
+std::string many_claims(int count) {
+    std::string sets = "- {nodes: [" + many_key('n', 0) + "], claims: {";
+    for (int block = 10; block < 60; ++block)
+        sets += (block == 10 ? "blk" : ", blk") + std::to_string(block) + ": empty";
+    sets += "}}\n";
+    for (int i = 1; i < count; ++i)
+        sets += "- {nodes: [" + many_key('n', i) + "], same_as: " + many_key('n', 0) + "}\n";
+    return sets;
 }
 
 TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
@@ -129,6 +144,14 @@ TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
          110'000,
          nullptr,
          {{"graph/more.yaml", many_nodes('m', 140'000)}}},
+        // So are value sets that hold far more claims than data can need, at the node that passes the bound:
+        // a set of 50 claims, which each node that shares it holds again, in each of two modules.
+        {"values/many.yaml",
+         many_claims(10'000),
+         "with this node, the value sets hold more than 1000000 claims",
+         10'000,
+         nullptr,
+         {{kGraph, kNodes + many_nodes('n', 10'000)}, {kModules, "[m030, m060]"}}},
         // The list of modules.
         {kModules, "{}", "the file holds no data"},
         {kModules, "{m030, m060}", "write the list in '[' and ']'"},

@@ -91,8 +91,13 @@ std::string home_path(const std::string& module, const Yaml& name, const Graph& 
     return path;
 }
 
+/// The most claims that the value sets of all nodes may hold together, counted for each node and module that
+/// holds them. The data holds some 1,100; each takes some 250 bytes of pqgen's memory and of the sources
+/// that it writes, so that this many stay far below pqgen's bound of memory.
+constexpr std::size_t kMostClaims = 1'000'000;
+
 void bind_nodes(const Yaml& entry, const std::string& module, ValueSet set, const Graph& graph,
-                ValueSets& sets) {
+                ValueSets& sets, std::size_t& claims) {
     const auto names = entry["nodes"].items();
     if (names.empty()) entry.fail("a value set needs a node");
     std::set<std::string> own;
@@ -100,6 +105,12 @@ void bind_nodes(const Yaml& entry, const std::string& module, ValueSet set, cons
         set.where = name.where();
         const auto [first, is_new] = sets.emplace(home_path(module, name, graph), set);
         if (is_new) own.insert(first->first);
+        claims += is_new ? set.claims.size() : 0;
+        if (claims > kMostClaims) {
+            name.fail("with this node, the value sets hold more than " + std::to_string(kMostClaims) +
+                      " claims, far more than data can need: a node's claims count once for each module, and "
+                      "once more for each node that shares them with same_as; give fewer nodes values");
+        }
         if (is_new) continue;
         if (own.count(first->first) != 0) {
             name.fail("'" + name.text() +
@@ -122,7 +133,7 @@ ValueSet read_own_set(const Yaml& entry, const std::string& group, const Blocks&
 
 /// Binds the nodes of a set that shares the claims of another, one of `lenders`, with same_as.
 void bind_borrower(const Yaml& entry, const std::string& group, const ValueSets& lenders, const Graph& graph,
-                   ValueSets& sets) {
+                   ValueSets& sets, std::size_t& claims) {
     entry.allow_fields(Entry::kValueSetSameAs);
     const Yaml name = entry["same_as"];
     // "_" is a hole of a write, and "~" or "null" is nothing: neither names a node.
@@ -134,7 +145,7 @@ void bind_borrower(const Yaml& entry, const std::string& group, const ValueSets&
     for (const std::string& module : modules_of(entry, graph)) {
         const auto lender = lenders.find(home_path(module, name, graph));
         if (lender == lenders.end()) name.fail(name.text() + " has no claims of its own under " + module);
-        bind_nodes(entry, module, {entry.where(), group, lender->second.claims}, graph, sets);
+        bind_nodes(entry, module, {entry.where(), group, lender->second.claims}, graph, sets, claims);
     }
 }
 
@@ -170,6 +181,7 @@ std::vector<std::pair<std::string, Location>> claims_naming(const fs::path& root
 
 ValueSets read_value_sets(const fs::path& root, const Graph& graph, const Blocks& blocks) {
     ValueSets sets;
+    std::size_t claims = 0;
     std::vector<std::pair<Yaml, std::string>> borrowers;
     for (const fs::path& file : yaml_files(root, kValuesData)) {
         for (const Yaml& entry : Yaml::load(root, file).items()) {
@@ -186,12 +198,12 @@ ValueSets read_value_sets(const fs::path& root, const Graph& graph, const Blocks
             }
             const ValueSet set = read_own_set(entry, file.stem().string(), blocks);
             for (const std::string& module : modules_of(entry, graph))
-                bind_nodes(entry, module, set, graph, sets);
+                bind_nodes(entry, module, set, graph, sets, claims);
         }
     }
 
     const ValueSets lenders = sets;
-    for (const auto& [entry, group] : borrowers) bind_borrower(entry, group, lenders, graph, sets);
+    for (const auto& [entry, group] : borrowers) bind_borrower(entry, group, lenders, graph, sets, claims);
     return sets;
 }
 
