@@ -149,6 +149,13 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
          "writes: [{at: 0x0, u16: 1}]\ncopies:\n  - {at: 0x24, from: 0x0..0x2}\n  - {at: 0x31, from: "
          "0x24..0x26}",
          "the copy moves the 2-byte field at 0x24 (blocks/outside/base.yaml:3) to 0x31"},
+        // The fields that the tables of fields say a copy and an array need.
+        {"blocks/outside/base.yaml", "writes: [{at: 0x0, u32: 1}]\ncopies:\n  - {at: 0x24}",
+         "missing field 'from'", 3},
+        {"blocks/outside/base.yaml", "writes: [{at: 0x0, u32: 1}]\ncopies:\n  - {from: 0x0..0x4}",
+         "missing field 'at'", 3},
+        {kBase, "envelope: 0x10..0x20\narrays:\n  rows: {at: 0x10, count: 2}", "missing field 'stride'", 3},
+        {kBase, "envelope: 0x10..0x20\narrays:\n  rows: {at: 0x10, stride: 8}", "missing field 'count'", 3},
         // Arrays: their order, and their elements against what holds them.
         {kBase, "envelope: 0x10..0x20\narrays: {rows: {in: rows, at: 0x10, stride: 8, count: 2}}",
          "the array 'rows' cannot lie in itself"},

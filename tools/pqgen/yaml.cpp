@@ -299,7 +299,7 @@ std::optional<Yaml> Yaml::find(std::string_view name) const {
 
 Yaml Yaml::operator[](std::string_view name) const {
     const auto value = find(name);
-    if (!value) fail("missing field '" + std::string(name) + "'");
+    if (!value) fail(missing_field(name));
     return *value;
 }
 
