@@ -122,6 +122,7 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kBase, "envelope: [0x10..0x20]", "not a list: write 0x10..0x20"},
         {kBase, "envelope: {from: 0x10, to: 0x20}", "the offset past its end, such as 0x10..0x20, not a map"},
         {kBase, "envelope:", "such as 0x10..0x20: this one holds nothing"},
+        {kBase, "arrays: {rows: {at: 0x10, stride: 6, count: 2}}", "missing field 'envelope'"},
         {kBase, "envelope: 0x10, 0x20", "the offset past its end: write 0x10..0x20"},
         {kBase, "envelope: 0x10 - 0x20", "write 0x10..0x20"},
         {kBase, "envelope: 0x10-0x20", "write 0x10..0x20"},
