@@ -86,6 +86,11 @@ TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
         {kGraph, kNodes + "side:\n  - top/leaf\n  - {top/more}", "write the list in '[' and ']'"},
         {kGraph, kNodes + "side: [[top/leaf, top/more]]", "a list within the list of children"},
         {kGraph, kNodes + "side:\n  - [top/leaf, top/more]", "a list within the list of children"},
+        // A brace elsewhere on the line makes no map of an item "a: b", nor of a map of indented lines.
+        {kGraph, kNodes + "side: [top/leaf: x, {top/more}]",
+         "a child is named by its home path alone, with no ':' after it"},
+        {kGraph, kNodes + "side:\n  top/leaf: {x}", "an indented line: the lines of graph/ are not indented",
+         5},
         // The items of a list written one a line.
         {kGraph,
          kNodes + "side:\n  - top/leaf:", "a child is named by its home path alone, with no ':' after it"},
@@ -95,6 +100,10 @@ TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
          "YAML reads this line as the rest of the name 'top/leaf' above it: is a '- ' missing in front "
          "of it, or a ',' after 'top/leaf'?"},
         {kGraph, kNodes + "side:\n  - top/leaf\n    - top/more", "as its '- ' is indented deeper"},
+        // The words of the joined name on the line of its key are no sign that the name is on one line.
+        {kGraph, kNodes + "top/leaf top/more: [top/leaf\n  top/more]",
+         "YAML reads this line as the rest of the name 'top/leaf' above it", 5},
+        {kGraph, kNodes + "side: [top/leaf\n  top/more]", "YAML reads this line as the rest of the name", 5},
         {kGraph, kNodes + "side:\n  - top/leaf]", "a name holds no bracket"},
         // A '-' with no space after it begins no item, but a name that YAML joins with the items below.
         {kGraph, kNodes + "side:\n  -top/leaf\n  - top/more",

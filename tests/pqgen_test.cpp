@@ -122,6 +122,7 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kBase, "envelope: [0x10..0x20]", "not a list: write 0x10..0x20"},
         {kBase, "envelope: {from: 0x10, to: 0x20}", "the offset past its end, such as 0x10..0x20, not a map"},
         {kBase, "envelope:", "such as 0x10..0x20: this one holds nothing"},
+        {kBase, "arrays: {rows: {at: 0x10, stride: 6, count: 2}}", "missing field 'envelope'"},
         {kBase, "envelope: 0x10, 0x20", "the offset past its end: write 0x10..0x20"},
         {kBase, "envelope: 0x10 - 0x20", "write 0x10..0x20"},
         {kBase, "envelope: 0x10-0x20", "write 0x10..0x20"},
@@ -149,6 +150,13 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
          "writes: [{at: 0x0, u16: 1}]\ncopies:\n  - {at: 0x24, from: 0x0..0x2}\n  - {at: 0x31, from: "
          "0x24..0x26}",
          "the copy moves the 2-byte field at 0x24 (blocks/outside/base.yaml:3) to 0x31"},
+        // The fields that the tables of fields say a copy and an array need.
+        {"blocks/outside/base.yaml", "writes: [{at: 0x0, u32: 1}]\ncopies:\n  - {at: 0x24}",
+         "missing field 'from'", 3},
+        {"blocks/outside/base.yaml", "writes: [{at: 0x0, u32: 1}]\ncopies:\n  - {from: 0x0..0x4}",
+         "missing field 'at'", 3},
+        {kBase, "envelope: 0x10..0x20\narrays:\n  rows: {at: 0x10, count: 2}", "missing field 'stride'", 3},
+        {kBase, "envelope: 0x10..0x20\narrays:\n  rows: {at: 0x10, stride: 8}", "missing field 'count'", 3},
         // Arrays: their order, and their elements against what holds them.
         {kBase, "envelope: 0x10..0x20\narrays: {rows: {in: rows, at: 0x10, stride: 8, count: 2}}",
          "the array 'rows' cannot lie in itself"},

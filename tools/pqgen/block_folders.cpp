@@ -90,7 +90,7 @@ Folder read_folder(const fs::path& root, const std::string& name, Tables& tables
     } else {
         block_number(name, base.where());
         base.allow_fields(Entry::kBlockBase);
-        folder.envelope = Range::parse(base["envelope"]);
+        folder.envelope = read_range_field(base, Entry::kBlockBase, "envelope");
     }
     check_writes_hold_some(base, "");
     if (const auto arrays = base.find("arrays")) folder.arrays = read_arrays(*arrays);

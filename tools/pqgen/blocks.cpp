@@ -418,7 +418,7 @@ BaseWrites build_base_image(const std::vector<Folder>& folders, Tables& tables, 
         if (!copies) continue;
         for (const Yaml& copy : copies->items()) {
             copy.allow_fields(Entry::kCopy);
-            const Range from = Range::parse(copy["from"]);
+            const Range from = read_range_field(copy, Entry::kCopy, "from");
             const std::size_t to = read_whole_field(copy, Entry::kCopy, "at");
             fields.check_copy(from, to, copy, stores);
             add({to, slice(image, from), copy.where(), 1}, folder);

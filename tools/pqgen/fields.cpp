@@ -131,6 +131,10 @@ std::string unknown_field_hint(Entry kind, const std::string& name) {
            " is " + std::string(alias->second);
 }
 
+std::string missing_field(std::string_view field) {
+    return "missing field '" + std::string(field) + "'";
+}
+
 bool takes_one_whole_number(std::string_view field) {
     return std::any_of(all_fields().begin(), all_fields().end(), [&](const auto& entry) {
         return std::any_of(entry.second.begin(), entry.second.end(), [&](const Field& known) {

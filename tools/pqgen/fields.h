@@ -1,5 +1,6 @@
-// The fields that each kind of entry may have, each once with what it holds: the message for an unknown
-// field, its hint of the nearest field, and which fields take one whole number read them here.
+// The fields that each kind of entry may have, each once with what it holds: the messages for an unknown
+// field and for a missing one, the hint of the nearest field, and which fields take one whole number read
+// them here.
 #pragma once
 
 #include <cstddef>
@@ -57,6 +58,9 @@ const Field& field_of(Entry kind, std::string_view name);
 
 /// What an entry of `kind`, whose table has choices, is told where it has none of them or more than one.
 std::string_view choice_rule(Entry kind);
+
+/// What an entry is told where it lacks `field`, one of the fields that its kind needs.
+std::string missing_field(std::string_view field);
 
 /// The names of the fields that an entry of `kind` may have.
 const std::vector<std::string_view>& fields_of(Entry kind);

@@ -154,11 +154,6 @@ std::optional<std::pair<int, std::string>> slip_in_lines(const Text& text, const
     return std::nullopt;
 }
 
-/// Whether the map `yaml` is written in braces, as "{a, b}", and not as indented lines of "key: value".
-bool is_in_braces(const Yaml& yaml, const Text& text) {
-    return line_of(text, yaml.where().line).find('{') != std::string::npos;
-}
-
 /// A name with a space in it may be two that YAML joined, the second from a line below: that line is at
 /// fault. `second` is the word after the first space.
 void fail_joined(const Yaml& name, const Text& text) {
@@ -167,24 +162,23 @@ void fail_joined(const Yaml& name, const Text& text) {
     const std::string first = joined.substr(0, space);
     std::string second = joined.substr(space + 1);
     second = second.substr(0, second.find(' '));
-    if (line_of(text, name.where().line).find(first + " " + second) != std::string::npos) {
+    // What the line on which the parser says the name begins holds of it: the first word alone where the
+    // rest comes from the lines below.
+    const std::size_t begins = name.offset() + (name.is_quoted() ? 1 : 0);
+    const int line = text.line_at(begins);
+    const std::string_view code = text.code(line);
+    const std::size_t column = std::min(begins - text.line_start(line), code.size());
+    if (trimmed(code.substr(column)) != first) {
         name.fail("unknown node '" + joined + "'" + joined_names_hint(joined));
     }
-    for (int number = name.where().line + 1; number <= name.where().line + 2; ++number) {
-        const std::string line = line_of(text, number);
-        const std::size_t start = line.find_first_not_of(' ');
-        if (start == std::string::npos || line.compare(start, second.size(), second) != 0) continue;
-        const Location where = {name.where().file, number};
-        if (second == "-") {
-            throw Error(where,
-                        "YAML reads this line as the rest of the name '" + first +
-                            "' above it, as its '- ' is indented deeper: indent the items of a list alike");
-        }
-        throw Error(where, "YAML reads this line as the rest of the name '" + first +
-                               "' above it: is a '- ' missing in front of it, or a ',' after '" + first +
-                               "'?");
+    const Location where = {name.where().file, line + 1};
+    if (second == "-") {
+        throw Error(where,
+                    "YAML reads this line as the rest of the name '" + first +
+                        "' above it, as its '- ' is indented deeper: indent the items of a list alike");
     }
-    name.fail("unknown node '" + joined + "'" + joined_names_hint(joined));
+    throw Error(where, "YAML reads this line as the rest of the name '" + first +
+                           "' above it: is a '- ' missing in front of it, or a ',' after '" + first + "'?");
 }
 
 /// Fails unless `name` can name nodes: a home path, or one with a final "*".
@@ -216,7 +210,7 @@ void check_pattern(const Yaml& name, const Text& text) {
 
 /// The children that a line shares: a home path, a list of them, or nothing.
 void check_shared(const Yaml& shared, const Text& text) {
-    if (shared.is_map() && is_in_braces(shared, text)) shared.fail(kBraces);
+    if (shared.is_in_braces()) shared.fail(kBraces);
     if (shared.is_map()) {
         const std::string line = line_of(text, shared.where().line);
         shared.fail(
@@ -224,7 +218,7 @@ void check_shared(const Yaml& shared, const Text& text) {
     }
     if (!shared.is_list() && !shared.is_text()) return;
     for (const Yaml& item : shared.items()) {
-        if (item.is_map() && is_in_braces(item, text)) item.fail(kBraces);
+        if (item.is_in_braces()) item.fail(kBraces);
         if (item.is_map()) item.fail("a child is named by its home path alone, with no ':' after it");
         if (item.is_list()) {
             item.fail("a list within the list of children: write each child's home path once, in one list");
@@ -257,11 +251,9 @@ std::vector<std::pair<Yaml, Yaml>> read_lines(const fs::path& root, const fs::pa
 
 /// The file of modules: a list of the modules' keys.
 Yaml read_modules(const fs::path& root, const fs::path& file) {
-    const auto scan = Yaml::read(root, file);
-    Yaml modules = Yaml::load(file, scan);
-    const Text& text = *scan;
+    Yaml modules = Yaml::load(root, file);
     const std::string example = ", as in [m030, m060]";
-    if (modules.is_map() && is_in_braces(modules, text)) {
+    if (modules.is_in_braces()) {
         modules.fail("modules in '{' and '}': write the list in '[' and ']'" + example);
     }
     if (modules.is_map()) modules.fail("a map: this file lists the modules" + example);

@@ -407,8 +407,9 @@ std::size_t read_offset(const Yaml& at) {
 
 std::optional<Yaml> field_value(const Yaml& entry, Entry kind, std::string_view name) {
     const Field& field = field_of(kind, name);
-    if (field.is_needed) return entry[field.name];
-    return entry.find(field.name);
+    auto value = entry.find(field.name);
+    if (!value && field.is_needed) entry.fail(missing_field(field.name));
+    return value;
 }
 
 const Field& chosen_field(const Yaml& entry, Entry kind) {
@@ -425,9 +426,16 @@ const Field& chosen_field(const Yaml& entry, Entry kind) {
 
 std::size_t read_whole_field(const Yaml& entry, Entry kind, std::string_view name) {
     const Field& field = field_of(kind, name);
-    const Yaml value = entry[field.name];
-    if (field.holds == Holds::kOffset) return read_offset(value);
-    return value.whole_number(field.what, field.lowest);
+    const auto value = field_value(entry, kind, field.name);
+    if (!value) entry.fail(missing_field(field.name));
+    if (field.holds == Holds::kOffset) return read_offset(*value);
+    return value->whole_number(field.what, field.lowest);
+}
+
+Range read_range_field(const Yaml& entry, Entry kind, std::string_view name) {
+    const auto value = field_value(entry, kind, name);
+    if (!value) entry.fail(missing_field(name));
+    return Range::parse(*value);
 }
 
 Range Range::parse(const Yaml& yaml) {

@@ -80,6 +80,9 @@ const Field& chosen_field(const Yaml& entry, Entry kind);
 /// offset in hexadecimal, or a whole number from the least that the field takes. Fails without the field.
 std::size_t read_whole_field(const Yaml& entry, Entry kind, std::string_view name);
 
+/// The range of the field `name` of `entry`, an entry of `kind`, as 0x10..0x20. Fails without the field.
+Range read_range_field(const Yaml& entry, Entry kind, std::string_view name);
+
 Arrays read_arrays(const Yaml& arrays);
 
 /// The stores of the `writes` of a file in `folder`. `room` is where the elements of its outermost arrays

@@ -60,16 +60,17 @@ bool Yaml::is_written_null(const YamlNode& node) {
 }
 
 std::size_t Yaml::lines_mark(const YamlNode& node) const {
-    // The last character before the text's lines that is neither a space nor in a comment.
-    const std::string& text = source_->text();
-    std::size_t at = std::min(node.offset, text.size());
-    while (at > 0 && (source_->part(at - 1) != Scan::Part::kCode ||
-                      std::string_view(" \t\r\n").find(text[at - 1]) != std::string_view::npos)) {
-        --at;
-    }
-    // Past the signs of its indentation and of its last line break, as in "|-" or ">2".
-    while (at > 1 && std::string_view("-+0123456789").find(text[at - 1]) != std::string_view::npos) --at;
-    return at == 0 ? 0 : at - 1;
+    // The parser marks where the text's lines begin, and not the '|' or '>' before them; so that is read off
+    // the last line at or above that mark that holds code before it, where it stands before the signs of
+    // the text's indentation and of its last line break, as in "|-" or ">2".
+    const std::size_t begins = std::min(node.offset, source_->text().size());
+    int line = source_->line_at(begins);
+    std::string_view code = source_->code(line);
+    code = code.substr(0, std::min(begins - source_->line_start(line), code.size()));
+    while (line > 1 && trimmed(code).empty()) code = source_->code(--line);
+    code = code.substr(0, code.find_last_not_of(" \t") + 1);
+    const std::size_t indicator = code.find_last_not_of("-+0123456789");
+    return indicator == std::string_view::npos ? 0 : source_->line_start(line) + indicator;
 }
 
 Yaml Yaml::child(const YamlNode& node) const {
@@ -146,8 +147,8 @@ std::vector<Yaml> Yaml::items() const {
 
 void Yaml::refuse_empty_item(const YamlNode& item) const {
     constexpr std::string_view kHole = kHoleIsWritten;
-    // An item that is nothing stands where its '-' does.
-    if (!node_->is_flow && item.offset < source_->text().size() && source_->text()[item.offset] == '-') {
+    // In a list of lines each item begins with its '-', so one that is nothing is a '-' alone, at its line.
+    if (!node_->is_flow) {
         throw Error(
             {where_.file, item.line},
             "a '-' alone, with no item after it: write the item after the '- ', or delete the line; " +
@@ -298,7 +299,7 @@ std::optional<Yaml> Yaml::find(std::string_view name) const {
 
 Yaml Yaml::operator[](std::string_view name) const {
     const auto value = find(name);
-    if (!value) fail("missing field '" + std::string(name) + "'");
+    if (!value) fail(missing_field(name));
     return *value;
 }
 

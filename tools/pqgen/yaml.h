@@ -43,6 +43,12 @@ public:
     bool is_text() const { return node_->kind == YamlNode::Kind::kText && !is_null(*node_); }
     /// Whether this is written as "~" or "null", which YAML reads as nothing.
     bool is_null_word() const { return is_written_null(*node_); }
+    /// Whether this is a map written in '{' and '}', and not as lines of "key: value" or as an item
+    /// "a: b" of a list in '[' and ']'.
+    bool is_in_braces() const { return is_map() && node_->is_flow && !node_->is_pair; }
+    /// Where this begins in the text of its file, as the parser marks it: at its quote, for a text in quotes.
+    std::size_t offset() const { return node_->offset; }
+    bool is_quoted() const { return node_->style == YamlNode::Style::kQuoted; }
 
     const std::string& text() const;
     /// A whole number from `lowest` to `highest`, such as an offset, a size or a count. `what` names it in a
