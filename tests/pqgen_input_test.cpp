@@ -400,6 +400,8 @@ TEST_F(Pqgen, SlipsOfTheTextAreRefusedAtTheirOwnLineInWordsThatLeadToTheMend) {
          3},
         {kGraph, "top:\ntop/leaf:\ntop/leaf/more:\n  - top/leaf\n-\ntop/other:\n", "a '-' alone", 5},
         {kValues, "- nodes: [top]\n  claims: {blk01: tuned}\n  -\n", "a '-' alone", 3},
+        // A '-' alone as the last item of a list below its key, where the parser gives up a line later.
+        {kValues, "- nodes:\n  -\n  claims: {blk01: tuned}\n", "a '-' alone, with no item after it", 2},
         {kVariant, "writes: [{at: 0x10, u8: [1,\n  , 2]}]", "an empty item in this list: two commas", 2},
         // A key lost before its ':', or an entry lost between two commas, at its own line.
         {kValues, "- nodes: [top]\n  claims: {\n    blk01: tuned,\n    : first}",

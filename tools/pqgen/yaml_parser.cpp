@@ -139,6 +139,20 @@ std::string plain_words(const std::string& reason) {
     }
     if (reason.rfind("plain scalar cannot start with '-'", 0) == 0)
         throw Error(where, "'-' is not a number: " + std::string(kHole));
+    // A '-' alone in a list of lines: the parser gives up at the line below it, where it looked for the item.
+    const auto is_lone_dash = [&](int line) {
+        const std::string_view code = scan.code(line);
+        const std::size_t dash = code.find_first_not_of(" \t");
+        return dash != std::string_view::npos &&
+               code.substr(dash, code.find_last_not_of(" \t") + 1 - dash) == "-";
+    };
+    if (is_empty_item && !is_comma && where.line > 1 && !is_lone_dash(where.line) &&
+        is_lone_dash(where.line - 1)) {
+        throw Error(
+            {top.file, where.line - 1},
+            "a '-' alone, with no item after it: write the item after the '- ', or delete the line; " +
+                std::string(kHole));
+    }
     if (is_empty_item && refusal.open == YamlNode::Kind::kList) {
         throw Error(where,
                     "an empty item in this list: two commas with nothing between them, or a ',' where "
@@ -153,9 +167,7 @@ std::string plain_words(const std::string& reason) {
     if (bracket) {
         throw Error({top.file, bracket->first}, "malformed YAML: " + bracket->second);
     }
-    const std::string_view code = scan.code(where.line);
-    const std::size_t dash = code.find_first_not_of(" \t");
-    if (dash != std::string_view::npos && code.substr(dash, code.find_last_not_of(" \t") + 1 - dash) == "-") {
+    if (is_lone_dash(where.line)) {
         throw Error(where,
                     "a '-' alone, with no item after it, and indented unlike the items of the list above "
                     "it: write the item after the '- ', indented as the others are, or delete the line; " +
