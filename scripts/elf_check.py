@@ -196,6 +196,16 @@ def acl_writers(path):
     return writers
 
 
+def others_write(path, mode):
+    """Why users other than the owner of PATH, of MODE, may write to it: "mode 777", with what its ACL grants; None
+    if none may."""
+    writers = acl_writers(path)
+    if not (mode & 0o022 or writers):
+        return None
+    granted = f"; its ACL lets {', '.join(writers)} write" if writers else ""
+    return f"mode {mode:o}{granted}"
+
+
 def open_folder(folders):
     """The last of FOLDERS that a user other than its owner and root may add a file to, and why, as its mode and what
     its ACL grants; None if there is none. That is any folder that its group or everyone may write to, whether or not
@@ -207,10 +217,9 @@ def open_folder(folders):
             mode = stat.S_IMODE(os.stat(folder).st_mode)
         except OSError:  # gone since the walk: judged by the folders above it
             continue
-        writers = acl_writers(folder)
-        if mode & 0o022 or writers:
-            granted = f"; its ACL lets {', '.join(writers)} write" if writers else ""
-            return folder, f"mode {mode:o}{granted}"
+        why = others_write(folder, mode)
+        if why:
+            return folder, why
     return None
 
 
@@ -374,11 +383,10 @@ class Check:
         the folders of the tree above it, and what running it grants."""
         info = os.stat(real)
         mode = stat.S_IMODE(info.st_mode)
-        writers = acl_writers(real)
-        if mode & 0o022 or writers:
-            granted = f"; its ACL lets {', '.join(writers)} write" if writers else ""
-            self.fault(f"may be written to by users other than its owner (mode {mode:o}{granted}), who could put code"
-                       " of their own in it")
+        why = others_write(real, mode)
+        if why:
+            self.fault(f"may be written to by users other than its owner ({why}), who could put code of their own in"
+                       " it")
         owned = foreign_owner([real])
         if owned:
             self.fault(f"is owned by user {owned[1]}, neither root nor the builder, who may change it at will")
@@ -558,8 +566,7 @@ class Check:
             info = os.stat(reached)
         except OSError:  # not there: judged by the folders on its way, as whoever may make it
             return reached
-        writers = acl_writers(reached)
-        if stat.S_IMODE(info.st_mode) & 0o022 or writers or info.st_uid not in (0, os.geteuid()):
+        if others_write(reached, stat.S_IMODE(info.st_mode)) or info.st_uid not in (0, os.geteuid()):
             self.fault(f"{head} that a user other than root and the builder owns or may write to: {quoted(name)}"
                        f" (mode {stat.S_IMODE(info.st_mode):o}, user {info.st_uid})")
             return None
