@@ -97,6 +97,7 @@ SCRIPT_FOLDERS = (b"/bin", b"/sbin", b"/usr/bin", b"/usr/sbin")
 ENV_OPTIONS = {b"ignore-environment": b"i", b"null": b"0", b"unset": b"u", b"chdir": b"C", b"split-string": b"S",
                b"debug": b"v", b"block-signal": b"-", b"default-signal": b"-", b"ignore-signal": b"-",
                b"list-signal-handling": b"", b"help": b"", b"version": b""}
+VALUED = (b"u", b"C", b"S")  # the short options that take a value: in the same word, or the next
 
 # The subfolders of each folder of a search path that the loader looks in before the folder itself: each folder of
 # glibc-hwcaps/, and tls/ and the older names of processors and their features, nested up to three deep
@@ -475,11 +476,11 @@ class Check:
             i += 1
             if word == b"--":
                 break
-            if word == b"-" or not word.startswith(b"-"):
-                if word != b"-":
-                    i -= 1
-                    break
+            if word == b"-":
                 continue
+            if not word.startswith(b"-"):
+                i -= 1
+                break
             if word.startswith(b"--"):
                 name, equals, value = word[2:].partition(b"=")
                 matches = [option for option in ENV_OPTIONS if option.startswith(name)]
@@ -488,7 +489,7 @@ class Check:
                     self.fault(f"hands env an option that it does not take: {quoted(word)}")
                     return
                 letter = ENV_OPTIONS[option]
-                if letter in (b"u", b"C", b"S") and not equals:
+                if letter in VALUED and not equals:
                     value, i = (words[i], i + 1) if i < len(words) else (None, i)
                 options = [(letter, value)]
             else:
@@ -496,7 +497,7 @@ class Check:
                 while j < len(word):
                     letter = word[j:j + 1]
                     j += 1
-                    if letter in (b"u", b"C", b"S"):
+                    if letter in VALUED:
                         value = word[j:]
                         if not value:
                             value, i = (words[i], i + 1) if i < len(words) else (None, i)
@@ -504,7 +505,7 @@ class Check:
                         break
                     options.append((letter, None))
             for letter, value in options:
-                if letter in (b"u", b"C", b"S") and value is None:
+                if letter in VALUED and value is None:
                     self.fault(f"hands env an option without its value: {quoted(word)}")
                     return
                 if letter == b"S":
