@@ -355,8 +355,8 @@ class Check:
             self.fault(f"cannot be read: {error.strerror}")
             return self.faults
         names = {os.path.basename(self.file), os.path.basename(real)}
-        if not data.startswith(ELF_MAGIC) and not os.stat(real).st_mode & 0o111 and \
-                not any(LIBRARY_NAME.search(name) for name in names):
+        elf, runnable = data.startswith(ELF_MAGIC), os.stat(real).st_mode & 0o111
+        if not elf and not runnable and not any(LIBRARY_NAME.search(name) for name in names):
             # No kernel runs it, and no loader takes it up in a search for a library: a text file whose name holds
             # ".so." (README.so.txt). Whether a file of the run needs it by its name is told once all are read.
             self.unloaded = names
@@ -365,8 +365,8 @@ class Check:
         if data.startswith(b"#!"):
             self.script(data)
             return self.faults
-        if not data.startswith(ELF_MAGIC):
-            if os.stat(real).st_mode & 0o111:
+        if not elf:
+            if runnable:
                 self.fault("may be run, but is neither an ELF file nor a script that names its interpreter (\"#!\"):"
                            " the kernel runs nothing, and a shell that is asked to run it reads it as a shell script")
             else:
