@@ -97,6 +97,7 @@ SCRIPT_FOLDERS = (b"/bin", b"/sbin", b"/usr/bin", b"/usr/sbin")
 ENV_OPTIONS = {b"ignore-environment": b"i", b"null": b"0", b"unset": b"u", b"chdir": b"C", b"split-string": b"S",
                b"debug": b"v", b"block-signal": b"-", b"default-signal": b"-", b"ignore-signal": b"-",
                b"list-signal-handling": b"", b"help": b"", b"version": b""}
+VALUED = (b"u", b"C", b"S")  # the short options that take a value: in the same word, or the next
 
 # The subfolders of each folder of a search path that the loader looks in before the folder itself: each folder of
 # glibc-hwcaps/, and tls/ and the older names of processors and their features, nested up to three deep
@@ -196,6 +197,16 @@ def acl_writers(path):
     return writers
 
 
+def others_write(path, mode):
+    """Why users other than the owner of PATH, of MODE, may write to it: "mode 777", with what its ACL grants; None
+    if none may."""
+    writers = acl_writers(path)
+    if not (mode & 0o022 or writers):
+        return None
+    granted = f"; its ACL lets {', '.join(writers)} write" if writers else ""
+    return f"mode {mode:o}{granted}"
+
+
 def open_folder(folders):
     """The last of FOLDERS that a user other than its owner and root may add a file to, and why, as its mode and what
     its ACL grants; None if there is none. That is any folder that its group or everyone may write to, whether or not
@@ -207,10 +218,9 @@ def open_folder(folders):
             mode = stat.S_IMODE(os.stat(folder).st_mode)
         except OSError:  # gone since the walk: judged by the folders above it
             continue
-        writers = acl_writers(folder)
-        if mode & 0o022 or writers:
-            granted = f"; its ACL lets {', '.join(writers)} write" if writers else ""
-            return folder, f"mode {mode:o}{granted}"
+        why = others_write(folder, mode)
+        if why:
+            return folder, why
     return None
 
 
@@ -345,8 +355,8 @@ class Check:
             self.fault(f"cannot be read: {error.strerror}")
             return self.faults
         names = {os.path.basename(self.file), os.path.basename(real)}
-        if not data.startswith(ELF_MAGIC) and not os.stat(real).st_mode & 0o111 and \
-                not any(LIBRARY_NAME.search(name) for name in names):
+        elf, runnable = data.startswith(ELF_MAGIC), os.stat(real).st_mode & 0o111
+        if not elf and not runnable and not any(LIBRARY_NAME.search(name) for name in names):
             # No kernel runs it, and no loader takes it up in a search for a library: a text file whose name holds
             # ".so." (README.so.txt). Whether a file of the run needs it by its name is told once all are read.
             self.unloaded = names
@@ -355,8 +365,8 @@ class Check:
         if data.startswith(b"#!"):
             self.script(data)
             return self.faults
-        if not data.startswith(ELF_MAGIC):
-            if os.stat(real).st_mode & 0o111:
+        if not elf:
+            if runnable:
                 self.fault("may be run, but is neither an ELF file nor a script that names its interpreter (\"#!\"):"
                            " the kernel runs nothing, and a shell that is asked to run it reads it as a shell script")
             else:
@@ -374,11 +384,10 @@ class Check:
         the folders of the tree above it, and what running it grants."""
         info = os.stat(real)
         mode = stat.S_IMODE(info.st_mode)
-        writers = acl_writers(real)
-        if mode & 0o022 or writers:
-            granted = f"; its ACL lets {', '.join(writers)} write" if writers else ""
-            self.fault(f"may be written to by users other than its owner (mode {mode:o}{granted}), who could put code"
-                       " of their own in it")
+        why = others_write(real, mode)
+        if why:
+            self.fault(f"may be written to by users other than its owner ({why}), who could put code of their own in"
+                       " it")
         owned = foreign_owner([real])
         if owned:
             self.fault(f"is owned by user {owned[1]}, neither root nor the builder, who may change it at will")
@@ -467,11 +476,11 @@ class Check:
             i += 1
             if word == b"--":
                 break
-            if word == b"-" or not word.startswith(b"-"):
-                if word != b"-":
-                    i -= 1
-                    break
+            if word == b"-":
                 continue
+            if not word.startswith(b"-"):
+                i -= 1
+                break
             if word.startswith(b"--"):
                 name, equals, value = word[2:].partition(b"=")
                 matches = [option for option in ENV_OPTIONS if option.startswith(name)]
@@ -480,7 +489,7 @@ class Check:
                     self.fault(f"hands env an option that it does not take: {quoted(word)}")
                     return
                 letter = ENV_OPTIONS[option]
-                if letter in (b"u", b"C", b"S") and not equals:
+                if letter in VALUED and not equals:
                     value, i = (words[i], i + 1) if i < len(words) else (None, i)
                 options = [(letter, value)]
             else:
@@ -488,7 +497,7 @@ class Check:
                 while j < len(word):
                     letter = word[j:j + 1]
                     j += 1
-                    if letter in (b"u", b"C", b"S"):
+                    if letter in VALUED:
                         value = word[j:]
                         if not value:
                             value, i = (words[i], i + 1) if i < len(words) else (None, i)
@@ -496,7 +505,7 @@ class Check:
                         break
                     options.append((letter, None))
             for letter, value in options:
-                if letter in (b"u", b"C", b"S") and value is None:
+                if letter in VALUED and value is None:
                     self.fault(f"hands env an option without its value: {quoted(word)}")
                     return
                 if letter == b"S":
@@ -558,8 +567,7 @@ class Check:
             info = os.stat(reached)
         except OSError:  # not there: judged by the folders on its way, as whoever may make it
             return reached
-        writers = acl_writers(reached)
-        if stat.S_IMODE(info.st_mode) & 0o022 or writers or info.st_uid not in (0, os.geteuid()):
+        if others_write(reached, stat.S_IMODE(info.st_mode)) or info.st_uid not in (0, os.geteuid()):
             self.fault(f"{head} that a user other than root and the builder owns or may write to: {quoted(name)}"
                        f" (mode {stat.S_IMODE(info.st_mode):o}, user {info.st_uid})")
             return None
