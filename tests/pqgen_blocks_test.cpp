@@ -137,7 +137,7 @@ TEST_F(Pqgen, AVariantWritesEachFieldInTheTypeThatTheBaseGivesIt) {
         {kVariant, "writes: [{at: 0x12, i16: 0}]", "this i16 0 at 0x12 covers only part of the i32 at 0x10"},
         {kVariant, "writes: [{in: rows, at: 0x6, u8: {1: 0}}]",
          "this u8 0 at 0x1e covers only part of the u16"},
-        {kVariant, "writes: [{at: 0x1f, u8: 0}]", "so write 0 as u16"},
+        {kVariant, "writes: [{at: 0x1f, u8: 0}]", "so write 0 as u16 at the field's start"},
     };
     for (Slip slip : cases) {
         slip.also.insert(kTypedBase.begin(), kTypedBase.end());

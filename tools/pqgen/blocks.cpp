@@ -198,7 +198,8 @@ void check_base_type(const Store& store, const BaseWrites& base) {
                                              given.where.text() +
                                              "), and would clear only some of its bytes: zeros in another "
                                              "type than the field's must cover whole fields, so write 0 as " +
-                                             std::string(given.type->name));
+                                             std::string(given.type->name) +
+                                             (begin == start ? "" : " at the field's start"));
             }
             throw Error(store.where, "this " + std::string(store.type->name) + " at " +
                                          hex(store.at + field) + " lies over the " +
