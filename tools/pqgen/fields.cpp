@@ -11,10 +11,13 @@
 namespace pqgen {
 namespace {
 
+/// Where a write, an array or a copy lies: one offset, which each of them needs.
+constexpr Field kAt = {"at", Holds::kOffset, true, "an offset"};
+
 /// A write's fields: where it writes, and its one type. Each type is a field that a write may have, and a
 /// write chooses one of them.
 std::vector<Field> write_fields() {
-    std::vector<Field> fields = {{"in", Holds::kNames, false}, {"at", Holds::kOffset, true, "an offset"}};
+    std::vector<Field> fields = {{"in", Holds::kNames, false}, kAt};
     for (const Type& type : kTypes) fields.push_back({type.name, Holds::kNumbers, false, {}, 0, true});
     return fields;
 }
@@ -33,10 +36,10 @@ const std::map<Entry, std::vector<Field>>& all_fields() {
           {"copies", Holds::kMap, false}}},
         {Entry::kVariant,
          {{"extends", Holds::kNames, false}, {"writes", Holds::kMap, false}, {"tables", Holds::kMap, false}}},
-        {Entry::kCopy, {{"at", Holds::kOffset, true, "an offset"}, {"from", Holds::kRange, true}}},
+        {Entry::kCopy, {kAt, {"from", Holds::kRange, true}}},
         {Entry::kArray,
          {{"in", Holds::kNames, false},
-          {"at", Holds::kOffset, true, "an offset"},
+          kAt,
           {"stride", Holds::kWhole, true, "a stride", 1},
           {"count", Holds::kWhole, true, "an array's count", 1}}},
         {Entry::kWrite, write_fields()},

@@ -317,8 +317,11 @@ std::optional<std::string> dash_in_range(char32_t code, std::string_view text, s
     const std::string_view first = text.substr(begin - 2, stop - begin + 2);
     std::string_view last = text.substr(end);
     last = last.substr(0, std::min(last.size(), last.find_first_not_of("0123456789abcdefABCDEFxX")));
+    // With no end written, no end is guessed: a made-up one would build a range that was not meant.
+    if (last.empty())
+        return "in a range, '..' belongs between its ends: write " + std::string(first) + "..END";
     return "in a range, '..' belongs between its ends, as in " + std::string(first) + ".." +
-           std::string(last.empty() ? "0x100" : last);
+           std::string(last);
 }
 
 std::optional<std::string> capital_times(std::string_view text) {
