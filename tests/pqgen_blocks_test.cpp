@@ -212,6 +212,8 @@ TEST_F(Pqgen, SpellingsOfOtherNotationsAreRefusedWithTheOneThatTheDataTakes) {
         {kBase, "envelope: 0x10\u20130x20",
          "U+2013 (an en dash) at column 15, in a range, '..' belongs between its ends, as in 0x10..0x20"},
         {kOutside, "copies: [{at: 0x24, from: 0x0 \u2212 0x4}]", "as in 0x0..0x4"},
+        // With no end after the dash, the hint makes up none.
+        {kBase, "envelope: 0x10\u2013", "'..' belongs between its ends: write 0x10..END"},
         {kVariant, "writes: [{in: rows, at: 0, u8: {0\u20131: 5}}]", "where '-' belongs"},
         // A number as a programming language, or a page of units, writes it.
         {kVariant, "writes: [{at: 0x10, f32: 0.5f}]",
