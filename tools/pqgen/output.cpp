@@ -383,12 +383,13 @@ public:
         if (flock(descriptor_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return;
         std::cerr << shown_plainly(folder.path_in_messages().string())
                   << ": another pqgen is writing into this folder: waiting until it is done\n";
-        while (flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
+        // A signal that came before the wait began stops it as one that comes during it.
+        do {
             if (stop_signal != 0) {
                 close(descriptor_);
                 throw Stopped();
             }
-        }
+        } while (flock(descriptor_, LOCK_EX) != 0 && errno == EINTR);
     }
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
