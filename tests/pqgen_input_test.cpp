@@ -295,6 +295,8 @@ TEST_F(Pqgen, SlipsOfStructureAreToldAtTheirLineInWordsOfTheirMend) {
     const Slip cases[] = {
         // A '|' or '>' makes a text of the lines below it, whatever they hold.
         {kVariant, "writes:\n- at: 0x10\n  u8: |\n    [1, 2]", "'|' makes a text of the lines below it", 3},
+        {kValues, "- nodes: [top]\n  claims: |\n    {blk01: tuned}", "'|' makes a text of the lines below it",
+         2},
         {kVariant, "writes:\n- at: 0x10\n  u8: >-  # two\n\n    [1, 2]",
          "'>' makes a text of the lines below it", 3},
         {kVariant, "writes:\n- in: rows\n  at: 0\n  u8:\n    0-1: |\n      [1, 2]", "remove the '|'", 5},

@@ -100,16 +100,17 @@ const std::string& Yaml::text() const {
              ": a list holds single values, parted by ',' alone");
     }
     if (node_->kind != YamlNode::Kind::kText) fail("expected a single value");
-    if (node_->style == YamlNode::Style::kLines) {
-        const std::size_t mark = lines_mark(*node_);
-        const char indicator = source_->text()[mark];
-        throw Error({where_.file, source_->line_at(mark)},
-                    "'" + std::string(1, indicator) +
-                        "' makes a text of the lines below it, which no value of "
-                        "the data is: remove the '" +
-                        std::string(1, indicator) + "', and the lines below are read as the value");
-    }
+    if (node_->style == YamlNode::Style::kLines) refuse_lines();
     return node_->text;
+}
+
+void Yaml::refuse_lines() const {
+    const std::size_t mark = lines_mark(*node_);
+    const char indicator = source_->text()[mark];
+    throw Error({where_.file, source_->line_at(mark)},
+                "'" + std::string(1, indicator) +
+                    "' makes a text of the lines below it, which no value of the data is: remove the '" +
+                    std::string(1, indicator) + "', and the lines below are read as the value");
 }
 
 std::size_t Yaml::whole_number(std::string_view what, std::size_t lowest, std::size_t highest) const {
@@ -190,6 +191,7 @@ void Yaml::check_no_thousands_split(bool decimal) const {
 }
 
 std::vector<std::pair<Yaml, Yaml>> Yaml::entries() const {
+    if (node_->kind == YamlNode::Kind::kText && node_->style == YamlNode::Style::kLines) refuse_lines();
     if (!is_map()) fail("expected a map");
     std::vector<std::pair<Yaml, Yaml>> entries;
     entries.reserve(node_->count / 2);
