@@ -134,6 +134,10 @@ TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
         {kGraph, "top:\ntop/ leaf:", "'top/ leaf': a home path holds no space"},
         {kGraph, "- top:\n- top/leaf:", "a list: the lines of graph/ are not items", 1},
         {kGraph, "{}", "the file holds no data"},
+        // The marks of a document's start and end are no node.
+        {kGraph, "---", "the file holds no data", 1},
+        {kGraph, "...\n", "the file holds no data", 1},
+        {kGraph, "top:\n...\ntop/leaf:", "a '...' ends the YAML document here", 2},
         // A graph far larger than data can need is refused at the line that makes it so, before it takes the
         // memory: 1,000 children shared on each of many lines, or a second module for each line of graph/.
         {kGraph, fan_out(998, 600),

@@ -105,9 +105,16 @@ std::optional<std::string> indentation_slip(const Text& text, int number) {
     return kIndented;
 }
 
+/// Whether `line` is a mark that begins or ends a YAML document, "---" or "...", which the reader tells of.
+bool is_document_mark(const std::string& line) {
+    const std::string_view mark = trimmed(line);
+    return mark == "---" || mark == "...";
+}
+
 /// What is wrong with a line that begins with a '-' and no space, such as "  -video/a", if it is one: no
 /// item of a list, but a name that YAML joins with the items below it, or a line that fits nothing above.
 std::optional<std::string> unspaced_item(const std::string& line) {
+    if (is_document_mark(line)) return std::nullopt;
     const std::size_t dash = line.find_first_not_of(' ');
     if (dash == std::string::npos || line[dash] != '-' || dash + 1 == line.size() || line[dash + 1] == ' ' ||
         line[dash + 1] == '\t') {
@@ -122,7 +129,8 @@ std::optional<std::string> unspaced_item(const std::string& line) {
 std::optional<std::string> node_line_slip(const std::string& line) {
     // A line of "~" or "null" alone is no node but nothing, which Yaml::load() names as such.
     const std::string_view nothing = " ~ null Null NULL ";
-    if (is_blank(line) || std::string_view(" -[{\"'?").find(line[0]) != std::string_view::npos ||
+    if (is_blank(line) || is_document_mark(line) ||
+        std::string_view(" -[{\"'?").find(line[0]) != std::string_view::npos ||
         nothing.find(" " + std::string(trimmed(line)) + " ") != std::string_view::npos) {
         return std::nullopt;
     }

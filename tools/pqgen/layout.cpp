@@ -374,7 +374,8 @@ void check_value_below(const Scan& scan, int number, std::size_t indent, const L
     const std::string_view below = scan.code(next);
     if (next > scan.line_count() || below.find_first_not_of(' ') != indent) return;
     const std::string_view value = trimmed(below);
-    if (value[0] == '-' || key_end(value) != std::string_view::npos) return;
+    // A mark that ends or begins a document is no value: the reader tells of it.
+    if (value[0] == '-' || value == "..." || key_end(value) != std::string_view::npos) return;
     throw Error({top.file, next}, "'" + shortened(value) +
                                       "' stands where a field of the map begins: is it the value of '" +
                                       std::string(code.substr(indent, code.size() - indent - 1)) +
