@@ -62,12 +62,15 @@ need() {
             missing+=("$package")
     done
     ((${#missing[@]})) || return 0
-    # The commands that install them by hand, as root.
-    local install="apt-get update && apt-get install --no-install-recommends ${missing[*]}"
+    # The commands that install them by hand: as root, or through sudo for a user whom it gives the rights, and
+    # for one whom it does not, as root again.
+    local as_root_line="apt-get update && apt-get install --no-install-recommends ${missing[*]}"
+    local install=$as_root_line
     if ((EUID != 0)); then
         command -v sudo >/dev/null ||
             { echo "Missing packages, which only root can install. As root, run: $install" >&2; exit 1; }
         install="sudo apt-get update && sudo apt-get install --no-install-recommends ${missing[*]}"
+        install+="; or as root: $as_root_line"
         # sudo asks for a password on the terminal. Without one, as in a pipeline or a job, it cannot ask, unless
         # it needs none.
         if ! sudo -n true 2>/dev/null && ! { : </dev/tty; } 2>/dev/null; then
@@ -100,7 +103,9 @@ build() {
     folder=$(tree_of "$preset")
     need_for build
     cmake --preset "$ci$preset" --log-level=WARNING >/dev/null
-    cmake --build "$folder" --target "${@:-all}" 2>&1 | tee "$folder/build.log" >&2 && return
+    # ninja's word that the tree is up to date says nothing to whoever runs a script, so it stays in the log.
+    cmake --build "$folder" --target "${@:-all}" 2>&1 | tee "$folder/build.log" |
+        { grep --line-buffered -vx 'ninja: no work to do\.' || true; } >&2 && return
     stopped=$(awk '/^FAILED: / { getline; inside = 1; print ""; next }
                    /^\[[0-9]+\/[0-9]+\] / || /^ninja: / { inside = 0 }
                    inside { print "  " $0 }' "$folder/build.log")
