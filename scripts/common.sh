@@ -31,11 +31,11 @@ in_caller() {
 # cannot be installed is told all that are missing in one message. llvm brings llvm-symbolizer, without which a
 # sanitizer's report shows addresses and no names or lines.
 declare -A packages_of=(
-    [build]="g++ cmake ninja-build pkgconf libfyaml-dev libgtest-dev libgmock-dev"
+    [build]="g++ cmake ninja-build pkgconf libfyaml-dev libgtest-dev libgmock-dev acl"
     [bench]="libbenchmark-dev"
     [bench-pqgen]="python3"
     [fuzz]="clang libclang-rt-dev llvm"
-    [hardening]="g++ python3 python3-pyelftools"
+    [hardening]="g++ python3 python3-pyelftools acl"
     [lint]="clang-format clang-tidy libbenchmark-dev"
     [portability]="clang libc++-dev libc++abi-dev g++-aarch64-linux-gnu qemu-user"
     [sanitize]="clang libclang-rt-dev llvm"

@@ -7,9 +7,11 @@ FILE may be, must stay inside. NAME is shown with each character that a terminal
 out ("<0x0a>" for a line break), so that no name can end its line and forge another.
 
 What it judges, in each file:
-- the file itself: a link is followed, and must stay in its tree and lead somewhere; the file, and each folder of the
-  tree above it, may be written to by its owner alone, who is root or the builder; no set-user-ID or set-group-ID bit
-  and no file capabilities, which the kernel grants when it runs the file;
+- the file itself: a link is followed, and must stay in its tree and lead somewhere; the file may be written to by its
+  owner alone, who is root or the builder, and so may each folder of the tree above it; no set-user-ID or
+  set-group-ID bit and no file capabilities, which the kernel grants when it runs the file; and the way to it from
+  the root, as the kernel follows it, through each link and the folder that holds the link: no folder on it that
+  others may change what it holds in (see "who else may write" below);
 - a script's first line ("#!"), as the kernel splits it: the interpreter, in the system's folders, and each file that
   the line has it run (the file that "#!/bin/sh FILE" hands to sh, or the program that env runs, with the words of
   its -S), each an absolute path on a way that others cannot change, to a file that others may not write to; and an
@@ -29,6 +31,14 @@ What it judges, in each file:
   whether or not a file lies in it, down to the subfolders that the loader looks in first (tls/, glibc-hwcaps/ and
   the older hardware names).
 
+Who else may write to a file or folder is one rule, which pqgen holds its output folder to as well, by one table of
+cases (tests/who_may_write.txt): a user other than root and the builder may write where the mode lets everyone, or
+a group with such a user in it, as a member or as the group of their own; where an entry of the ACL lets such a user
+or group write, through its mask; and where they own it, as they may change its mode. On a way, a folder that others
+may write to lets them move what it holds away and put their own in its place, unless it has the sticky bit and what
+the way takes there is root's or the builder's; a folder where the way ends, or of the tree, counts with the sticky
+bit or without, as whoever may write to it may add a file.
+
 What it leaves to the run, as only the run can see it: a name that the program passes to dlopen (a relative one is
 opened from the working directory), the environment (LD_LIBRARY_PATH, LD_PRELOAD and the rest), the system's own
 files (/etc/ld.so.preload, /etc/ld.so.cache and the libraries found through them), the search that env makes on the
@@ -43,8 +53,11 @@ interpreter for a stack that is not executable. Reading the fields leaves nothin
 headers, which neither the kernel nor the loader reads, are never used.
 """
 
+import functools
+import grp
 import io
 import os
+import pwd
 import re
 import stat
 import struct
@@ -132,14 +145,25 @@ def under(path, folder):
     return path == folder or path.startswith(folder.rstrip(b"/") + b"/")
 
 
+class Looked(bytes):
+    """A folder that a walk looked in, by its path, with the status of the entry that it took there (ENTRY, not
+    following a link; None where the name is missing), or END where the walk ended at it and took none."""
+
+    def __new__(cls, path, entry=None, end=False):
+        looked = super().__new__(cls, path)
+        looked.entry, looked.end = entry, end
+        return looked
+
+
 def walk(path, start=b"/"):
     """Follows PATH (bytes) from the folder START, a name at a time and through each link, as the kernel does; START
     is a physical path. Returns the folders looked in (each folder that a name is looked up in, in order, and last the
     folder reached if it exists: who may add a file to one of them decides what the path names), the path reached,
-    with its links resolved, and whether the way enters /proc. Past a name that does not exist here, or that is no
-    folder, it goes on by the names alone, as someone who may add it could make it anything. /proc stands for
-    whichever process follows the path, so the walk stops where it enters /proc, and the path reached is then the
-    rest of the way by its names."""
+    with its links resolved, and whether the way enters /proc. Each folder looked in is a Looked, which tells the
+    entry that the walk took there. A link's target is taken from the folder that holds the link. Past a name that
+    does not exist here, or that is no folder, it goes on by the names alone, as someone who may add it could make it
+    anything. /proc stands for whichever process follows the path, so the walk stops where it enters /proc, and the
+    path reached is then the rest of the way by its names."""
     pending = list(reversed(path.split(b"/")))
     current, beyond, looked_in, links = start, [], [], 0
     while pending:
@@ -157,70 +181,127 @@ def walk(path, start=b"/"):
         if beyond:
             beyond.append(name)
             continue
-        looked_in.append(current)
         child = os.path.join(current, name)
         try:
-            mode = os.lstat(child).st_mode
-            target = os.readlink(child) if stat.S_ISLNK(mode) else None
+            info = os.lstat(child)
+            target = os.readlink(child) if stat.S_ISLNK(info.st_mode) else None
         except OSError:
+            looked_in.append(Looked(current))
             beyond.append(name)
             continue
+        looked_in.append(Looked(current, info))
         if target is not None and links < MAX_LINKS:
             links += 1
             if target.startswith(b"/"):
                 current = b"/"
             pending.extend(reversed(target.split(b"/")))
-        elif stat.S_ISDIR(mode):
+        elif stat.S_ISDIR(info.st_mode):
             current = child
         else:
             beyond.append(name)
     reached = os.path.join(current, *beyond)
     if not beyond:
-        looked_in.append(current)
+        looked_in.append(Looked(current, end=True))
     return looked_in, reached, under(reached, b"/proc")
 
 
-def acl_writers(path):
-    """The users and groups, other than the owner, that the access ACL of PATH lets write to it, as "user 65534" or
-    "group 50": each named entry and the owning group's, through the mask. Empty without an ACL."""
+def others(user):
+    """Whether USER (a user id) is one whose writes count: neither root, who may write anywhere, nor the builder."""
+    return user not in (0, os.geteuid())
+
+
+@functools.lru_cache(maxsize=None)
+def has_others(group):
+    """Whether a user other than root and the builder is in GROUP (a group id), as a member or as the group of their
+    own."""
     try:
-        acl = os.getxattr(path, "system.posix_acl_access")
+        members = grp.getgrgid(group).gr_mem
+    except KeyError:
+        members = []
+    for member in members:
+        try:
+            if others(pwd.getpwnam(member).pw_uid):
+                return True
+        except KeyError:
+            return True
+    return any(user.pw_gid == group and others(user.pw_uid) for user in pwd.getpwall())
+
+
+def acl_writers(path):
+    """The users and groups, other than the owner, root and the builder, that the access ACL of PATH lets write to
+    it, as "user 65534" or "group 50": each named entry and the owning group's, through the mask, where a user other
+    than root and the builder is in the group. Empty without an ACL."""
+    try:
+        acl = os.getxattr(path, "system.posix_acl_access", follow_symlinks=False)
+        group = os.lstat(path).st_gid
     except OSError:
+        return []
+    if len(acl) < 4 or struct.unpack_from("<I", acl)[0] != 2:
         return []
     entries = [struct.unpack_from("<HHI", acl, offset) for offset in range(4, len(acl) - 7, 8)]
     mask = next((perm for tag, perm, _ in entries if tag == ACL_MASK), 7)
     writers = []
     for tag, perm, who in entries:
-        if perm & mask & 2 and tag in (ACL_USER, ACL_GROUP, ACL_GROUP_OBJ):
-            writers.append("the owning group" if tag == ACL_GROUP_OBJ else
-                           f"{'user' if tag == ACL_USER else 'group'} {who}")
+        if not perm & mask & 2:
+            continue
+        if tag == ACL_USER and others(who) or tag == ACL_GROUP and has_others(who):
+            writers.append(f"{'user' if tag == ACL_USER else 'group'} {who}")
+        elif tag == ACL_GROUP_OBJ and has_others(group):
+            writers.append("the owning group")
     return writers
 
 
+def has_acl(path):
+    """Whether PATH has an access ACL, whose mask the mode's bits of the group then are."""
+    try:
+        return bool(os.getxattr(path, "system.posix_acl_access", follow_symlinks=False))
+    except OSError:
+        return False
+
+
 def others_write(path, mode):
-    """Why users other than the owner of PATH, of MODE, may write to it: "mode 777", with what its ACL grants; None
-    if none may."""
+    """Why users other than the owner of PATH, of MODE, root and the builder, may write to it: "mode 777", with what
+    its ACL grants; None if none may. Its group counts where a user other than root and the builder is in it."""
     writers = acl_writers(path)
-    if not (mode & 0o022 or writers):
+    try:
+        group_writes = mode & 0o020 and not has_acl(path) and has_others(os.lstat(path).st_gid)
+    except OSError:
+        group_writes = False
+    if not (mode & 0o002 or group_writes or writers):
         return None
     granted = f"; its ACL lets {', '.join(writers)} write" if writers else ""
     return f"mode {mode:o}{granted}"
 
 
 def open_folder(folders):
-    """The last of FOLDERS that a user other than its owner and root may add a file to, and why, as its mode and what
-    its ACL grants; None if there is none. That is any folder that its group or everyone may write to, whether or not
-    it has the sticky bit, which keeps others from removing or renaming what is there but not from adding a file (as
-    in a folder for temporary files), or whose ACL lets another user or group write. Where there is an ACL, the mode's
-    bits of the group are its mask, so the mode alone tells it too; the ACL names who."""
+    """The last of FOLDERS that users other than its owner, root and the builder may change what it holds in, and
+    why, as its mode and what its ACL grants; None if there is none. That is any folder that they may write to, by
+    its mode, its group or its ACL, unless it has the sticky bit, which keeps them from removing or renaming what is
+    not theirs (as in a folder for temporary files), and the entry that the way takes there (a Looked tells it) is
+    root's or the builder's. A folder where the way ends, or given by its path alone, counts whether or not it has
+    the sticky bit: they may add a file to it."""
     for folder in reversed(folders):
-        try:
-            mode = stat.S_IMODE(os.stat(folder).st_mode)
-        except OSError:  # gone since the walk: judged by the folders above it
-            continue
-        why = others_write(folder, mode)
+        why = open_because(folder)
         if why:
             return folder, why
+    return None
+
+
+def open_because(folder):
+    """Why users other than its owner, root and the builder may change what FOLDER holds, as open_folder judges it;
+    None if they may not."""
+    try:
+        mode = stat.S_IMODE(os.stat(folder).st_mode)
+    except OSError:  # gone since the walk: judged by the folders above it
+        return None
+    why = others_write(folder, mode)
+    entry = getattr(folder, "entry", None)
+    if not why or getattr(folder, "end", True) or not mode & stat.S_ISVTX:
+        return why
+    if entry is None:
+        return f"{why}, where the name that the way takes is missing, and they may make it"
+    if others(entry.st_uid):
+        return f"{why}, where user {entry.st_uid} owns the entry that the way takes"
     return None
 
 
@@ -232,24 +313,22 @@ def foreign_owner(paths):
             owner = os.stat(path).st_uid
         except OSError:
             continue
-        if owner not in (0, os.geteuid()):
+        if others(owner):
             return path, owner
     return None
 
 
 def exposed_way(head, what, folders):
-    """The fault of the way through FOLDERS to WHAT, which HEAD begins: a folder on it that others may add a file to,
-    or that a user other than root and the builder owns; None if there is neither."""
-    exposed = open_folder(folders)
-    if exposed:
-        via, why = exposed
+    """The fault of the way through FOLDERS to WHAT, which HEAD begins: the last folder on it that others may change
+    what it holds in, or that a user other than root and the builder owns; None if there is none."""
+    for via in reversed(folders):
         way = "" if via == what else f", by way of {quoted(via)}"
-        return f"{head} users other than its owner and root may add a file to: {quoted(what)}{way} ({why})"
-    owned = foreign_owner(folders)
-    if owned:
-        via, owner = owned
-        way = "" if via == what else f", by way of {quoted(via)}"
-        return f"{head} a user other than root and the builder owns: {quoted(what)}{way} (user {owner})"
+        why = open_because(via)
+        if why:
+            return f"{head} users other than its owner and root may add a file to: {quoted(what)}{way} ({why})"
+        owned = foreign_owner([via])
+        if owned:
+            return f"{head} a user other than root and the builder owns: {quoted(what)}{way} (user {owned[1]})"
     return None
 
 
@@ -399,12 +478,11 @@ class Check:
                 self.fault("has file capabilities (security.capability), which the kernel grants when it runs it")
         except OSError:
             pass
-        folders, folder = [], os.path.dirname(real)
-        while under(folder, self.tree):
-            folders.append(folder)
-            if folder == self.tree:
-                break
-            folder = os.path.dirname(folder)
+        # The whole way from the root to the file, through each link, as the loader and the kernel open it: the
+        # folders above the tree too, from which others could move the tree away and put their own in its place.
+        # A folder of the tree counts whether or not it has the sticky bit, as the loader looks in it for more.
+        looked_in, _, _ = walk(os.path.abspath(self.file))
+        folders = [bytes(folder) if under(folder, self.tree) else folder for folder in looked_in]
         exposed = exposed_way("lies in a folder that", os.path.dirname(real), folders)
         if exposed:
             self.fault(exposed + ": they could put a file of their own in its place")

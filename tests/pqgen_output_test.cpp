@@ -16,6 +16,8 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "tests/pqgen_fixture.h"
 
@@ -691,7 +693,7 @@ TEST_F(Pqgen, AnOutputFolderThatOthersMayWriteToIsRefused) {
         {"one's own folder in a folder for temporary files", 01777, 0700, nullptr},
         {"one's own folder that one's group may read", 0755, 0750, nullptr},
         {"one's own folder in a folder that everyone may write to, which may swap it", 0777, 0700,
-         "holder/out", "which holds this folder, and could put a folder of their own in its place"},
+         "holder/out", "which holds this folder, and could put a folder or a link of their own in its place"},
     };
     const fs::path data = folder_ / "data";
     pqgen::write_files(data, kSoundData);
@@ -717,6 +719,104 @@ TEST_F(Pqgen, AnOutputFolderThatOthersMayWriteToIsRefused) {
     fs::permissions(folder_ / "holder/out/graph", fs::perms::all);
     EXPECT_THAT(run(data, folder_ / "holder/out"),
                 StartsWith((folder_ / "holder/out/graph").string() + ": besides you, everyone (mode 777)"));
+}
+
+/// A case of the table of who else may write, which the hardening check's test reads too: the state that its
+/// commands build, the path that is judged there, and the folder that the refusal names, or none.
+struct WayCase {
+    std::string name;
+    std::string refused_at;
+    bool is_fine = false;
+    std::string path;
+    std::string commands;
+};
+
+/// The table's cases, and the prelude that is run before each.
+std::pair<std::vector<WayCase>, std::string> way_cases() {
+    std::ifstream in(fs::path(PQ_SOURCE_DIR) / "tests/who_may_write.txt");
+    std::vector<WayCase> cases;
+    std::string prelude;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        WayCase c;
+        std::string verdict;
+        if (!(fields >> c.name) || c.name.front() == '#') continue;
+        if (c.name == "prelude") {
+            prelude += line.substr(line.find("prelude") + 7) + "\n";
+            continue;
+        }
+        fields >> verdict >> c.path >> std::ws;
+        std::getline(fields, c.commands);
+        c.is_fine = verdict == "fine";
+        if (!c.is_fine) c.refused_at = verdict.substr(verdict.find(':') + 1);
+        EXPECT_TRUE(c.is_fine || verdict.rfind("refused:", 0) == 0) << line;
+        cases.push_back(std::move(c));
+    }
+    return {cases, prelude};
+}
+
+/// Runs `script` with /bin/sh in `folder`: its exit status, and what it wrote on stderr.
+std::pair<int, std::string> run_shell(const fs::path& folder, const std::string& script) {
+    int ends[2] = {};
+    if (pipe(ends) != 0) return {-1, "no pipe"};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(ends[1], STDERR_FILENO);
+        close(ends[0]);
+        close(ends[1]);
+        if (chdir(folder.c_str()) == 0)
+            execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    std::string said;
+    char piece[512];
+    for (ssize_t count; (count = read(ends[0], piece, sizeof piece)) > 0;) {
+        said.append(piece, static_cast<std::size_t>(count));
+    }
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, said};
+}
+
+// Each state of the table, built in a folder that mkdtemp makes: pqgen refuses it as an output folder, naming
+// the folder at fault, or writes into it. A state that this machine cannot build is skipped, and the reason
+// told.
+TEST_F(Pqgen, OutputFoldersThatOthersMayChangeAreRefusedAsTheTableSays) {
+    const auto [cases, prelude] = way_cases();
+    ASSERT_GE(cases.size(), 20U);
+    const fs::path data = folder_ / "data";
+    pqgen::write_files(data, kSoundData);
+    std::vector<std::string> skipped;
+    for (const WayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string name = testing::TempDir() + "way.XXXXXX";
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        const fs::path scratch = name;
+        const auto [status, said] = run_shell(scratch, prelude + c.commands);
+        if (status == 77) {
+            skipped.push_back(c.name + ": " + said);
+        } else {
+            ASSERT_EQ(status, 0) << c.commands << "\n" << said;
+            const std::string error = run(data, scratch / c.path);
+            if (c.is_fine) {
+                EXPECT_EQ(error, "no error");
+            } else {
+                const std::string at = (scratch / c.refused_at).string();
+                EXPECT_THAT(error, AllOf(StartsWith((scratch / c.path).string() + ": "),
+                                         testing::ContainsRegex(at + "[ ,:]")))
+                    << "the folder at fault is " << at;
+                EXPECT_FALSE(fs::exists(scratch / c.path / "graph.cpp"));
+            }
+        }
+        fs::remove_all(scratch);
+    }
+    if (!skipped.empty()) {
+        std::string reasons;
+        for (const std::string& reason : skipped) reasons += reason;
+        GTEST_SKIP() << skipped.size() << " of " << cases.size() << " cases skipped: " << reasons;
+    }
 }
 
 TEST_F(Pqgen, ADataFolderThatCannotBeReadIsToldAsThat) {

@@ -2,8 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +26,7 @@
 #include "tools/pqgen/data_files.h"
 #include "tools/pqgen/error.h"
 #include "tools/pqgen/output_names.h"
+#include "tools/pqgen/who_may_write.h"
 
 namespace pqgen {
 namespace {
@@ -159,7 +158,6 @@ public:
         fstat(descriptor_, &status);
         return status;
     }
-    bool is_sticky() const { return (status().st_mode & S_ISVTX) != 0; }
 
     /// The status of `name` in this folder, and not of what it links to; none if it is missing.
     std::optional<struct stat> status_of(const std::string& name) const {
@@ -401,51 +399,10 @@ private:
     int descriptor_ = -1;
 };
 
-/// Whether a user other than the one who runs pqgen is in the group `group`, as a member or as the group of
-/// their own.
-bool has_others(gid_t group) {
-    const uid_t me = geteuid();
-    const passwd* const mine = getpwuid(me);
-    const std::string my_name = mine == nullptr ? "" : mine->pw_name;
-    if (const struct group* entry = getgrgid(group)) {
-        for (char** member = entry->gr_mem; *member != nullptr; ++member) {
-            if (my_name != *member) return true;
-        }
-    }
-    bool found = false;
-    setpwent();
-    while (const passwd* user = getpwent()) {
-        if (user->pw_gid == group && user->pw_uid != me) {
-            found = true;
-            break;
-        }
-    }
-    endpwent();
-    return found;
-}
-
-/// Who besides the one who runs pqgen, and root, may add a file to `folder` or replace one there: "everyone"
-/// (mode 1777 or 777), "the group NAME" (a group of others that may write, as mode 775 may give), or "its
-/// owner"; none if no one else may.
+/// Who besides the one who runs pqgen, and root, may add a file to `folder` or replace one there, by its
+/// mode, its owner and its ACL; none if no one else may.
 std::optional<std::string> open_to_others(const Folder& folder) {
-    const struct stat status = folder.status();
-    std::string digits;
-    for (unsigned bits = status.st_mode & 07777; bits != 0 || digits.empty(); bits >>= 3) {
-        digits.insert(digits.begin(), static_cast<char>('0' + (bits & 7)));
-    }
-    const std::string mode = " (mode " + digits + ")";
-    if ((status.st_mode & S_IWOTH) != 0) return "everyone" + mode;
-    if ((status.st_mode & S_IWGRP) != 0 && has_others(status.st_gid)) {
-        const struct group* const entry = getgrgid(status.st_gid);
-        return "the group " +
-               (entry == nullptr ? std::to_string(status.st_gid) : std::string(entry->gr_name)) + mode;
-    }
-    if (status.st_uid != geteuid() && status.st_uid != 0) {
-        const passwd* const owner = getpwuid(status.st_uid);
-        return "its owner, " +
-               (owner == nullptr ? std::to_string(status.st_uid) : std::string(owner->pw_name));
-    }
-    return std::nullopt;
+    return others_who_may_write(folder.status(), access_acl(folder.descriptor()));
 }
 
 /// Why others may not write to the output folder, and what to do.
@@ -698,13 +655,16 @@ fs::path resolved(const fs::path& path) {
     return full.has_filename() ? full : full.parent_path();
 }
 
+/// `path` as an absolute path with no dot or separator at the end, by its names alone.
+fs::path plain_path(const fs::path& path) {
+    const fs::path plain = fs::absolute(path).lexically_normal();
+    return plain.has_filename() ? plain : plain.parent_path();
+}
+
 /// A folder on the way from the root to the output folder, or the output folder itself.
 struct Step {
     fs::path path;
     Identity identity;
-    /// Whether others may add a file to the folder, or replace one there.
-    std::optional<std::string> open_to_others;
-    bool is_sticky;
 };
 
 /// Refuses what stands at `name` in `folder`, at `path` on the way to the output folder `full`, which is
@@ -762,7 +722,7 @@ std::unique_ptr<OutputFolder::Held> walk_to(const fs::path& output, const fs::pa
     const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (root < 0) fail("/", "cannot open this folder: " + cause(errno));
     Folder at(root, "/");
-    std::vector<Step> steps = {{"/", at.identity(), open_to_others(at), at.is_sticky()}};
+    std::vector<Step> steps = {{"/", at.identity()}};
     std::vector<std::string> missing;
     fs::path path = "/";
     for (const fs::path& part : full.relative_path()) {
@@ -779,7 +739,7 @@ std::unique_ptr<OutputFolder::Held> walk_to(const fs::path& output, const fs::pa
         if (next < 0) refuse_step(at, name, path / part, output, full, errno);
         path /= part;
         at = Folder(next, path);
-        steps.push_back({path, at.identity(), open_to_others(at), at.is_sticky()});
+        steps.push_back({path, at.identity()});
     }
     if (missing.empty()) {
         // The output folder itself is read, to find what runs before left there.
@@ -814,25 +774,33 @@ void check_what_holds(const OutputFolder::Held& held, const fs::path& root) {
     }
 }
 
-/// Fails where others may write to the output folder, or may move it and put a folder of theirs in its place:
-/// a folder on the way that others may write to and that does not keep them from moving what is not theirs,
-/// as the sticky bit of /tmp does.
-void check_way_closed_to_others(const OutputFolder::Held& held) {
-    const bool is_there = held.missing.empty();
-    for (std::size_t i = 0; i < held.steps.size(); ++i) {
-        const Step& step = held.steps[i];
-        if (!step.open_to_others) continue;
-        const bool is_output = is_there && i + 1 == held.steps.size();
-        if (is_output) {
-            fail(held.named, "besides you, " + *step.open_to_others + kWhyOwnFolder);
-        }
-        if (step.is_sticky) continue;
-        fail(held.named,
-             "besides you, " + *step.open_to_others + " may write to " + step.path.string() +
-                 ", which holds this folder, and could put a folder of their own in its place "
-                 "between pqgen's write and the compiler's read: give a folder on a way that only "
-                 "you may write to, such as build/generated or one that mktemp -d makes");
+/// Fails where others may write to the output folder `named`, or may put a folder of their own in its place,
+/// as `way`, the way to it, tells: a folder on the way that others may write to, unless it keeps them from
+/// moving what is not theirs, as the sticky bit of /tmp does, and what the way takes there is not theirs.
+void check_way_closed_to_others(const fs::path& named, const Way& way) {
+    if (!way.fault) return;
+    const Way::Fault& fault = *way.fault;
+    if (fault.is_end && fault.folder == plain_path(named)) {
+        fail(named, "besides you, " + fault.who + kWhyOwnFolder);
     }
+    if (fault.is_end) {
+        fail(named, "this folder is " + fault.folder.string() + " by a link, and besides you, " + fault.who +
+                        kWhyOwnFolder);
+    }
+    const fs::path entry = fault.folder / fault.entry;
+    const std::string hint =
+        " between pqgen's write and the compiler's read: give a folder on a way that only you may write to, "
+        "such "
+        "as build/generated or one that mktemp -d makes";
+    if (!fault.theirs.empty()) {
+        fail(named, entry.string() + ", on the way to this folder, is the user " + fault.theirs +
+                        "'s, who may replace it in " + fault.folder.string() + ", which " + fault.who +
+                        " may write to, and so could put a folder of their own in its place" + hint);
+    }
+    const std::string holds =
+        entry == way.reached ? "this folder" : entry.string() + " on the way to this folder";
+    fail(named, "besides you, " + fault.who + " may write to " + fault.folder.string() + ", which holds " +
+                    holds + ", and could put a folder or a link of their own in its place" + hint);
 }
 
 /// Fails unless the output folder's path still leads, with no link, to the folder that `held` holds. Where
@@ -876,9 +844,18 @@ OutputFolder open_output_folder(const fs::path& data, const Listing& blocks, con
             "blocks/");
     }
     if (output.empty()) throw std::invalid_argument(kEmptyOutput);
-    std::unique_ptr<OutputFolder::Held> held = walk_to(output, resolved(output), data_folders(data, blocks));
+    // The way is judged as the kernel follows it, link by link, and then walked by the path that it reaches,
+    // with no link followed: where no one else may change a folder on it, that path names what was judged.
+    const Way way = follow_way(output, true);
+    if (way.link_to_nothing) {
+        fail(*way.link_to_nothing == plain_path(output) ? output : *way.link_to_nothing,
+             "this is a link that leads nowhere: give a folder for pqgen's output, or a path where pqgen may "
+             "make "
+             "one");
+    }
+    std::unique_ptr<OutputFolder::Held> held = walk_to(output, way.reached, data_folders(data, blocks));
     check_what_holds(*held, resolved(data));
-    check_way_closed_to_others(*held);
+    check_way_closed_to_others(output, way);
     // And a folder below it that pqgen writes in, such as a mount of graph/ at its graph/, fails as it opens.
     if (held->missing.empty()) {
         Output(make_output_folder(*held), held->data)

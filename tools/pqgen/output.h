@@ -34,13 +34,14 @@ private:
 /// read as data, nor hold one of them where pqgen writes. Folders are compared by identity, whatever links or
 /// mounts name them. Neither may be empty.
 ///
-/// Fails too where others may write to the output folder, or may put another in its place: a folder that
-/// everyone may write to, such as /tmp, one that a group with other members may write to, one that another
-/// user owns, and one in a folder that others may write to and that lacks the sticky bit.
+/// Fails too where others may write to the output folder, or may put another in its place, as follow_way()
+/// judges it: a folder that everyone may write to, such as /tmp, one that a group with other members may
+/// write to, one whose ACL lets another user or such a group write, one that another user owns, and one on a
+/// way from the root, or through a link, where a folder lets others move what it holds.
 ///
-/// A link on the way to `output` is followed here, once, and never again. Where the output folder is missing,
-/// the nearest folder that holds it is held, and the rest is made in it only once there is something to
-/// write.
+/// A link on the way to `output` is followed here, once, and never again; one that leads nowhere is refused.
+/// Where the output folder is missing, the nearest folder that holds it is held, and the rest is made in it
+/// only once there is something to write.
 OutputFolder open_output_folder(const std::filesystem::path& data, const std::filesystem::path& output);
 
 /// The same, with the data's blocks/ as `blocks` lists it.
