@@ -14,22 +14,31 @@ What it judges, in each file:
   others may change what it holds in (see "who else may write" below);
 - a script's first line ("#!"), as the kernel splits it: the interpreter, in the system's folders, and each file that
   the line has it run (the file that "#!/bin/sh FILE" hands to sh, or the program that env runs, with the words of
-  its -S), each an absolute path on a way that others cannot change, to a file that others may not write to; and an
-  ELF file's interpreter (PT_INTERP), in the system's folders as well;
-- a file that is no ELF file and no script: refused where it may be run, or where the loader may take it up as a
-  library, by a name such as libx.so.1 or one that a file of the same run needs; a text file named README.so.txt
-  that nothing runs nor needs is no library, and is passed;
+  its -S), each an absolute path on a way that others cannot change, to a file that others may not write to; no
+  option of python, perl or node, read as each reads its own, that has it load code from the working directory or
+  from a folder that the line names (python -m, -c, -X pycache_prefix; perl -I, -d; node -r, --import, --env-file);
+  and an ELF file's interpreter (PT_INTERP), in the system's folders as well;
+- a file that is no ELF file and no script: refused where it may be run, where the loader may take it up as a
+  library by a name such as libx.so.1, or where it opens it for a file of the same run; a text file named
+  README.so.txt that nothing runs nor needs is no library, and is passed;
 - the program headers, where the kernel and the loader take them from: a position-independent file (ET_DYN), no
   loaded segment that is both writable and executable or that runs past the end of the file, a stack that is not
   executable (GNU_STACK), and a GNU_RELRO that makes the dynamic table, the arrays of constructors and destructors
   and every slot of the global offset table read-only, in whole pages;
-- the dynamic table, read where the loader reads it (at the address of PT_DYNAMIC, through the PT_LOAD that maps it)
-  with its strings taken from its string table within DT_STRSZ: all symbols bound at load, no text relocations, each
+- the dynamic table, read where the loader reads it, at the address of PT_DYNAMIC in the memory that the PT_LOAD
+  segments fill as the loader maps them (in order, each over those before it, in whole pages), with its strings taken
+  from its string table within DT_STRSZ, in that memory too: all symbols bound at load, no text relocations, each
   library that it needs, filters or audits named alone and with nothing in the name that the loader replaces, and a
   search path (RPATH, RUNPATH) of folders inside the tree ($ORIGIN) or of absolute folders, each of which, and each
   folder on the way to it, no one but root or the builder owns or may add a file to (by the mode, or by an ACL),
   whether or not a file lies in it, down to the subfolders that the loader looks in first (tls/, glibc-hwcaps/ and
-  the older hardware names).
+  the older hardware names);
+- each file that the loader opens for a library that the file needs, filters or audits, found as the loader finds
+  it: through its RUNPATH, or else its RPATH and those of the files that loaded it up to the program, with $ORIGIN,
+  $LIB and $PLATFORM replaced, in the subfolders that the loader looks in first and in each folder, up to the first
+  file that it takes. A file of the tree is judged as the files named on the command line are, whatever its name or
+  folder (a libplug.dat, a library under CMakeFiles/), and so are the libraries that it needs in turn; a file outside
+  the tree, under an absolute folder of the search path, by who may write to it.
 
 Who else may write to a file or folder is one rule, which pqgen holds its output folder to as well, by one table of
 cases (tests/who_may_write.txt): a user other than root and the builder may write where the mode lets everyone, or
@@ -41,16 +50,21 @@ bit or without, as whoever may write to it may add a file.
 
 What it leaves to the run, as only the run can see it: a name that the program passes to dlopen (a relative one is
 opened from the working directory), the environment (LD_LIBRARY_PATH, LD_PRELOAD and the rest), the system's own
-files (/etc/ld.so.preload, /etc/ld.so.cache and the libraries found through them), the search that env makes on the
-PATH for a program named without a "/" ("#!/usr/bin/env bash"), and a machine whose pages are larger than 4 KiB,
-where the end of GNU_RELRO is rounded down further.
+files (/etc/ld.so.preload, /etc/ld.so.cache, and the libraries that the loader finds through it or in its own
+folders, where it looks for each library that the search path does not hold), the search that env makes on the PATH
+for a program named without a "/" ("#!/usr/bin/env bash"), and a machine whose pages are larger than 4 KiB, where the
+end of GNU_RELRO is rounded down further and the segments are mapped in larger pages.
 
-It reads each file with pyelftools, from its program headers, and each fact from its own field: a flag from the tag
-of a dynamic entry, a segment from the type of a program header, a string whole, from its offset to its NUL. The text
-that readelf prints holds the file's strings raw, so a string could pass for a field: a soname "(BIND_NOW)" for the
-flag, a section named ".GNU_RELRO" for the segment, a line break and a GNU_STACK line inside the name of an
-interpreter for a stack that is not executable. Reading the fields leaves nothing of that text to parse. The section
-headers, which neither the kernel nor the loader reads, are never used.
+What it does not judge: the scripts that CMake writes into a build tree and runs itself (cmake_install.cmake,
+CTestTestfile.cmake). Whoever may write them may write the tree, and who may write to the tree is what it judges.
+
+It reads each file by ranges, as it needs them, and never whole, so that a sparse library of many GiB gets a verdict
+in little memory; an ELF file with pyelftools, from its program headers, and each fact from its own field: a flag
+from the tag of a dynamic entry, a segment from the type of a program header, a string whole, from its offset to its
+NUL. The text that readelf prints holds the file's strings raw, so a string could pass for a field: a soname
+"(BIND_NOW)" for the flag, a section named ".GNU_RELRO" for the segment, a line break and a GNU_STACK line inside the
+name of an interpreter for a stack that is not executable. Reading the fields leaves nothing of that text to parse.
+The section headers, which neither the kernel nor the loader reads, are never used.
 """
 
 import functools
@@ -80,10 +94,13 @@ ACL_USER, ACL_GROUP_OBJ, ACL_GROUP, ACL_MASK = 0x02, 0x04, 0x08, 0x10  # tags of
 MAX_LINKS = 40  # as many links as the kernel follows on one path
 PAGE = 4096  # the smallest page that the loader protects GNU_RELRO in
 
-# The relocations that fill a slot of the global offset table, by machine (e_machine): GLOB_DAT, JUMP_SLOT and
-# IRELATIVE. Every one of them must lie in GNU_RELRO once all symbols are bound at load.
-GOT_RELOCATIONS = {"EM_X86_64": (6, 7, 37), "EM_386": (6, 7, 42), "EM_AARCH64": (1025, 1026, 1032),
-                   "EM_ARM": (21, 22, 160)}
+# The relocations that fill a slot of the global offset table, by machine (e_machine): GLOB_DAT and JUMP_SLOT, and
+# IRELATIVE among the relocations of the PLT (DT_JMPREL), where the linker puts those of the slots of an IFUNC. Among
+# the other relocations, an IRELATIVE sets a pointer of the file's own data ("void (*hook)(void) = f;" of an IFUNC f),
+# which is the file's to write. Every slot must lie in GNU_RELRO once all symbols are bound at load.
+GOT_RELOCATIONS = {"EM_X86_64": ((6, 7), 37), "EM_386": ((6, 7), 42), "EM_AARCH64": ((1025, 1026), 1032),
+                   "EM_ARM": ((21, 22), 160)}
+CHUNK = 1 << 16  # the entries of a table read at a time, so that a table of any size takes little memory
 
 # The tags whose value names a library, each of which the loader opens as it stands if the name holds a "/", and in
 # which it replaces $ORIGIN, $LIB and $PLATFORM. Those of the audit libraries may hold a list, split at ":".
@@ -94,6 +111,13 @@ SEARCH_PATHS = ("DT_RPATH", "DT_RUNPATH")
 # or without braces: $LIB and $PLATFORM by folder names of the machine that it runs on, $ORIGIN by the file's own
 # folder. A name that only begins with one of them ("$LIBS") is refused too, which errs on the safe side.
 REPLACED = re.compile(rb"\$(\{(ORIGIN|LIB|PLATFORM)\}|ORIGIN|LIB|PLATFORM)")
+# What the loader puts for $LIB and $PLATFORM, by machine, to find the files that a search path reaches: for $LIB
+# the folder of Debian's loader and that of a loader built without Debian's folders, for $PLATFORM each name that
+# the processor may give.
+LOADER_NAMES = {"EM_X86_64": {b"LIB": (b"lib/x86_64-linux-gnu", b"lib64"),
+                              b"PLATFORM": (b"x86_64", b"haswell", b"xeon_phi")},
+                "EM_386": {b"LIB": (b"lib/i386-linux-gnu", b"lib"), b"PLATFORM": (b"i386", b"i486", b"i586", b"i686")},
+                "EM_AARCH64": {b"LIB": (b"lib/aarch64-linux-gnu", b"lib64"), b"PLATFORM": (b"aarch64",)}}
 
 # The folders that an interpreter may lie in: those of the system's loaders, and of the programs that run scripts.
 LOADER_FOLDERS = (b"/lib", b"/lib32", b"/lib64", b"/libx32", b"/usr/lib", b"/usr/lib32", b"/usr/lib64",
@@ -111,6 +135,26 @@ ENV_OPTIONS = {b"ignore-environment": b"i", b"null": b"0", b"unset": b"u", b"chd
                b"debug": b"v", b"block-signal": b"-", b"default-signal": b"-", b"ignore-signal": b"-",
                b"list-signal-handling": b"", b"help": b"", b"version": b""}
 VALUED = (b"u", b"C", b"S")  # the short options that take a value: in the same word, or the next
+
+# The interpreters whose options the check reads, by the name of the program (python3, python3.11, perl, nodejs).
+INTERPRETER = re.compile(rb"(python|perl|node)(js)?[0-9.]*\Z")
+# The short options of python: those that take a value, in the rest of their word or else in the next word, and the
+# others. At any other letter (a space, as in "-E -m x", which the kernel hands as one word) it runs nothing.
+PYTHON_VALUED = b"cmWX"
+PYTHON_FLAGS = b"bBdEhiIOPqRsStuvVx?"
+# The switches of perl that take a value, each with what its value may be, in the rest of its word, and the others;
+# -e, -E and -I take the next word where nothing follows them. At any other letter it runs nothing.
+PERL_VALUES = {b"0": rb"x[0-9A-Fa-f]*|[0-7]*", b"l": rb"[0-7]*", b"C": rb"[0-9]+|[IOEioeSDAaL]*",
+               b"D": rb"[0-9]+|[A-Za-z]*", b"d": rb"t?([:=].*)?", b"e": rb".*", b"E": rb".*", b"F": rb".*",
+               b"i": rb".*", b"I": rb".*", b"m": rb".*", b"M": rb".*", b"V": rb".*", b"x": rb".*"}
+PERL_NEXT = b"eEI"
+PERL_FLAGS = b"acfhnpsStTuUvwWX"
+# The options of node that take a value in the next word where no "=" gives one, and those of them that name a
+# module for it to load before the script, which it looks for from the working directory.
+NODE_VALUED = (b"-r", b"--require", b"--import", b"--loader", b"--experimental-loader", b"--env-file",
+               b"--env-file-if-exists", b"-e", b"--eval", b"-p", b"--print", b"-C", b"--conditions", b"--input-type",
+               b"--title")
+NODE_MODULES = (b"-r", b"--require", b"--import", b"--loader", b"--experimental-loader")
 
 # The subfolders of each folder of a search path that the loader looks in before the folder itself: each folder of
 # glibc-hwcaps/, and tls/ and the older names of processors and their features, nested up to three deep
@@ -354,8 +398,9 @@ def loader_subfolders(folder):
 
 
 def without_sections(data):
-    """DATA, the bytes of an ELF file, with no section headers: pyelftools would read them, and their names, as it
-    opens the file, and neither the kernel nor the loader reads them. A file cut short loses them first."""
+    """DATA, the start of an ELF file up to the end of its header, with no section headers: pyelftools would read
+    them, and their names, as it opens the file, and neither the kernel nor the loader reads them. A file cut short
+    loses them first."""
     fields = {1: (0x20, "I", 0x30), 2: (0x28, "Q", 0x3C)}.get(data[4] if len(data) > 6 else None)
     if not data.startswith(b"\x7fELF") or fields is None or len(data) < fields[2] + 4:
         return data
@@ -367,48 +412,168 @@ def without_sections(data):
     return bytes(header) + data[len(header):]
 
 
-class Image:
-    """The memory that the loaded segments (PT_LOAD) of a file fill, read as the loader sees it: each address through
-    the segment that maps it, and zeros past the part that the file holds."""
+class Contents:
+    """The bytes of an open file, read as they are asked for: a file far larger than the memory that the check may
+    take, as a sparse one, is judged by its headers and tables alone."""
 
-    def __init__(self, elf, data, loads):
-        self.data = data
-        self.loads = loads
+    def __init__(self, stream):
+        self.fd = stream.fileno()
+        self.size = os.fstat(self.fd).st_size
+
+    def read(self, offset, size):
+        """The SIZE bytes at OFFSET, fewer where the file ends first."""
+        parts, end = [], min(offset + size, self.size)
+        while offset < end:
+            part = os.pread(self.fd, end - offset, offset)
+            if not part:
+                break
+            parts.append(part)
+            offset += len(part)
+        return b"".join(parts)
+
+
+class Unsectioned(io.RawIOBase):
+    """The Contents of an ELF file as a stream for pyelftools, without its section headers (see without_sections)."""
+
+    def __init__(self, contents):
+        super().__init__()
+        self.contents, self.position = contents, 0
+        self.header = without_sections(contents.read(0, 64))
+
+    def readable(self):
+        return True
+
+    def seekable(self):
+        return True
+
+    def seek(self, offset, whence=io.SEEK_SET):
+        self.position = {io.SEEK_SET: 0, io.SEEK_CUR: self.position, io.SEEK_END: self.contents.size}[whence] + offset
+        return self.position
+
+    def tell(self):
+        return self.position
+
+    def readinto(self, buffer):
+        data = self.contents.read(self.position, len(buffer))
+        if self.position < len(self.header):
+            data = self.header[self.position:self.position + len(data)] + data[len(self.header) - self.position:]
+        buffer[:len(data)] = data
+        self.position += len(data)
+        return len(data)
+
+
+class Image:
+    """The memory that the loaded segments (PT_LOAD) of a file fill, as the loader maps them: in the order of their
+    program headers, each over what those before it mapped, in whole pages. A segment shows the file from the page
+    that holds its start to the end of the page that holds the end of its bytes in the file, the bytes that follow them
+    in that page included, and zeros from there to its end in memory, in whole pages past that page; nothing else is
+    mapped. So a later segment over the page of the dynamic table shows the loader a table of its own."""
+
+    def __init__(self, elf, contents, loads):
+        self.contents = contents
         self.wide = elf.elfclass == 64
         self.order = "<" if elf.little_endian else ">"
+        self.pieces = []  # (start, end, the file offset of start or None for zeros), in order, none over another
+        for load in loads:
+            self.map(load)
+
+    def map(self, load):
+        """Maps the segment LOAD over what is mapped, as the loader does."""
+        start = load["p_vaddr"] - load["p_vaddr"] % PAGE
+        held = load["p_vaddr"] + load["p_filesz"]
+        end = load["p_vaddr"] + load["p_memsz"]
+        pages_held = held + -held % PAGE
+        if pages_held > start:
+            self.place(start, pages_held, load["p_offset"] - load["p_offset"] % PAGE)
+        if end > held:
+            self.place(held, end + -end % PAGE if end > pages_held else end, None)
+
+    def place(self, start, end, offset):
+        """Shows the file from OFFSET (zeros if None) from START to END, over what was there."""
+        kept = [(start, end, offset)]
+        for piece_start, piece_end, piece_offset in self.pieces:
+            if piece_start < start:
+                kept.append((piece_start, min(piece_end, start), piece_offset))
+            if piece_end > end:
+                at = max(piece_start, end)
+                kept.append((at, piece_end, None if piece_offset is None else piece_offset + at - piece_start))
+        self.pieces = sorted(kept)
+
+    def mapped(self, address, size):
+        """Whether each of the SIZE bytes at ADDRESS is mapped."""
+        at = address
+        for start, end, _ in self.pieces:
+            if start <= at < end:
+                at = end
+        return at >= address + size
 
     def read(self, address, size):
-        """The SIZE bytes at ADDRESS, or None if no loaded segment maps them all."""
-        for load in self.loads:
-            start, end = load["p_vaddr"], load["p_vaddr"] + load["p_memsz"]
-            if start <= address and address + size <= end:
-                offset = address - start
-                held = self.data[load["p_offset"] + offset:load["p_offset"] + min(offset + size, load["p_filesz"])]
-                return held + bytes(size - len(held)) if offset < load["p_filesz"] else bytes(size)
+        """The SIZE bytes at ADDRESS, or None if they are not all mapped."""
+        if not self.mapped(address, size):
+            return None
+        parts, stop = [], address + size
+        for start, end, offset in self.pieces:
+            low, high = max(start, address), min(end, stop)
+            if low >= high:
+                continue
+            held = b"" if offset is None else self.contents.read(offset + low - start, high - low)
+            parts.append(held + bytes(high - low - len(held)))
+        return b"".join(parts)
+
+    def string(self, address, limit):
+        """The bytes at ADDRESS up to the first NUL, which must lie within LIMIT bytes, all mapped; None if it does
+        not."""
+        parts, at, stop = [], address, address + limit
+        while at < stop:
+            chunk = self.read(at, min(PAGE, stop - at))
+            if chunk is None:
+                return None
+            end = chunk.find(b"\0")
+            if end >= 0:
+                return b"".join(parts) + chunk[:end]
+            parts.append(chunk)
+            at += len(chunk)
         return None
 
     def words(self, address, size, fields):
-        """The entries of the table of SIZE bytes at ADDRESS, each of FIELDS words; None if it is not all mapped."""
+        """The entries of the table of SIZE bytes at ADDRESS, each of FIELDS words, read CHUNK entries at a time as
+        they are asked for; None if the table is not all mapped."""
         layout = self.order + ("Q" if self.wide else "I") * fields
         entry = struct.calcsize(layout)
-        raw = self.read(address, size - size % entry)
-        return None if raw is None else list(struct.iter_unpack(layout, raw))
+        count = size // entry
+        if not self.mapped(address, count * entry):
+            return None
+
+        def entries():
+            for first in range(0, count, CHUNK):
+                yield from struct.iter_unpack(layout, self.read(address + first * entry,
+                                                                min(CHUNK, count - first) * entry))
+
+        return entries()
 
 
 class Check:
-    """The faults of one file, each a line of text."""
+    """The faults of one file, each a line of text. NAME is how the faults name the file; LOADED_FOR, for a file that
+    the loader opens for a library that another needs, says which ("NEEDED [libx.so] of bin/p")."""
 
-    def __init__(self, file, tree):
+    def __init__(self, file, tree, name="", loaded_for=None):
         self.file = os.fsencode(file)
         self.tree = os.fsencode(os.path.realpath(tree))
+        self.name = name
+        self.loaded_for = loaded_for
         self.faults = []
         self.unloaded = None  # the names of a file that is neither run nor named as a library, and no ELF file
         self.needed = []  # (tag, name) of each library that the file needs, filters or audits, by its name alone
+        self.search = {}  # the search path of each tag (DT_RPATH, DT_RUNPATH), as the loader takes it
+        self.kind = None  # the class, byte order and machine of an ELF file, as its header gives them
+        self.machine = None  # its machine, as pyelftools names it (EM_X86_64)
+        self.prefix = None  # what NAME puts before the file's path in the tree, if it names it so
 
     def fault(self, text):
         self.faults.append(text)
 
     def run(self):
+        """Judges the file, and the file that it leads to if it is a link."""
         real = os.path.realpath(self.file)
         if os.path.islink(self.file):
             if not os.path.exists(real):
@@ -427,36 +592,47 @@ class Check:
             self.fault(f"is {names.get(kind, 'no regular file')}: the loader opens and reads it as a library")
             return self.faults
         try:
-            with open(real, "rb") as stream:
-                data = stream.read()
+            stream = open(real, "rb")  # pylint: disable=consider-using-with # closed below
         except OSError as error:
             self.standing(real)
             self.fault(f"cannot be read: {error.strerror}")
             return self.faults
-        names = {os.path.basename(self.file), os.path.basename(real)}
-        elf, runnable = data.startswith(ELF_MAGIC), os.stat(real).st_mode & 0o111
-        if not elf and not runnable and not any(LIBRARY_NAME.search(name) for name in names):
-            # No kernel runs it, and no loader takes it up in a search for a library: a text file whose name holds
-            # ".so." (README.so.txt). Whether a file of the run needs it by its name is told once all are read.
-            self.unloaded = names
-            return self.faults
-        self.standing(real)
-        if data.startswith(b"#!"):
-            self.script(data)
-            return self.faults
-        if not elf:
-            if runnable:
-                self.fault("may be run, but is neither an ELF file nor a script that names its interpreter (\"#!\"):"
-                           " the kernel runs nothing, and a shell that is asked to run it reads it as a shell script")
-            else:
-                self.fault("is named as a library that the loader may look for, but is no ELF file (as a linker script"
-                           " is): a program that needs it by that name fails to load")
-            return self.faults
-        try:
-            self.check(ELFFile(io.BytesIO(without_sections(data))), data)
-        except Exception as error:  # pylint: disable=broad-except # whatever pyelftools raises on a broken file
-            self.fault(f"cannot be read as an ELF file: {type(error).__name__}: {error}")
+        with stream:
+            self.judge(real, Contents(stream))
         return self.faults
+
+    def judge(self, real, contents):
+        """Judges the regular file REAL by what it holds, CONTENTS: a script, an ELF file, or neither."""
+        head = contents.read(0, 256)
+        names = {os.path.basename(self.file), os.path.basename(real)}
+        elf, runnable = head.startswith(ELF_MAGIC), os.stat(real).st_mode & 0o111
+        if not (elf or runnable or self.loaded_for or any(LIBRARY_NAME.search(name) for name in names)):
+            # No kernel runs it, and no loader takes it up in a search for a library: a text file whose name holds
+            # ".so." (README.so.txt). Whether the loader opens it for a file of the run is told once all are read.
+            self.unloaded = names
+            return
+        self.standing(real)
+        if self.loaded_for and not elf:
+            self.not_loadable()
+        elif head.startswith(b"#!"):
+            self.script(head)
+        elif elf:
+            self.kind = head[4:6] + head[18:20]
+            try:
+                self.check(ELFFile(Unsectioned(contents)), contents)
+            except Exception as error:  # pylint: disable=broad-except # whatever pyelftools raises on a broken file
+                self.fault(f"cannot be read as an ELF file: {type(error).__name__}: {error}")
+        elif runnable:
+            self.fault("may be run, but is neither an ELF file nor a script that names its interpreter (\"#!\"):"
+                       " the kernel runs nothing, and a shell that is asked to run it reads it as a shell script")
+        else:
+            self.fault("is named as a library that the loader may look for, but is no ELF file (as a linker script"
+                       " is): a program that needs it by that name fails to load")
+
+    def not_loadable(self, loaded_for=None):
+        """Tells that the file, which is no ELF file, is what the loader opens for a library, for LOADED_FOR where
+        its name does not say it."""
+        self.fault("is no ELF file, yet the loader opens it as a library" + (f": {loaded_for}" if loaded_for else ""))
 
     def standing(self, real):
         """Judges the file REAL, which the link FILE may lead to, as the kernel keeps it: who may write to it and to
@@ -525,24 +701,31 @@ class Check:
         if os.path.basename(reached) == b"env":
             self.env(arguments)
         else:
-            self.handed(arguments)
+            self.handed((name, reached), arguments)
 
-    def handed(self, arguments):
-        """Judges the ARGUMENTS that an interpreter other than env is handed before the script: its options, which
-        begin with "-", and after them the file that it runs in place of the script ("/tmp/x.sh" in "#!/bin/sh
+    def handed(self, names, arguments):
+        """Judges the ARGUMENTS that an interpreter other than env, of NAMES (its name, and the path that it leads
+        to), is handed before the script: its options, as python, perl and node read theirs and any other each word
+        that begins with "-", then the file that it runs in place of the script ("/tmp/x.sh" in "#!/bin/sh
         /tmp/x.sh"), and any later word that holds a "/", which that file may run in turn. An option that holds a "/"
-        may name a file that the interpreter loads (perl's -I/x, bash's --rcfile=/x): which of them do, the check
-        does not tell, so it refuses each."""
-        ran = False
-        for word in arguments:
-            if word.startswith(b"-") and not ran:
-                if b"/" in word:
-                    self.fault("hands its interpreter an option that holds a path, a file that it may run or load"
-                               f" on the way to the script: {quoted(word)}")
-                continue
-            if not ran or b"/" in word:
+        may name a file that the interpreter loads (bash's --rcfile=/x): which of them do, the check does not tell,
+        so it refuses each. Of the options of python, perl and node, it refuses those that have them load code from
+        the working directory or from a folder that the line names (see INTERPRETERS)."""
+        family = interpreter_family(names)
+        read, loads = INTERPRETERS.get(family, (leading_options, None))
+        options, rest, runs_file = read(arguments)
+        refused = []
+        for held, why in loads(options) if loads else ():
+            refused.append(held)
+            self.fault(f"hands {family.decode()} an option that has it load code from the working directory or a"
+                       f" folder that the line names: {quoted(held)} ({why})")
+        for _, _, held in options:
+            if b"/" in held and held not in refused:
+                self.fault("hands its interpreter an option that holds a path, a file that it may run or load on the"
+                           f" way to the script: {quoted(held)}")
+        for index, word in enumerate(rest):
+            if (runs_file and not index) or b"/" in word:
                 self.interpreter("hands its interpreter a file to run", word, None)
-            ran = True
 
     def env(self, words):
         """Judges the WORDS that env is handed, as GNU env reads them: its options (-S splits a string into words of
@@ -613,7 +796,7 @@ class Check:
         elif program == b"env":
             self.env(arguments)
         else:
-            self.handed(arguments)
+            self.handed((program,), arguments)
 
     def interpreter(self, head, name, folders):
         """Judges NAME, a program that runs the file or a file that it runs: an absolute path inside FOLDERS (any
@@ -651,13 +834,15 @@ class Check:
             return None
         return reached
 
-    def check(self, elf, data):
+    def check(self, elf, contents):
+        """Judges the ELF file ELF, of CONTENTS, by its program headers and its dynamic table."""
         entry = 56 if elf.elfclass == 64 else 32
         if elf["e_phnum"] and elf["e_phentsize"] != entry:
             self.fault(f"has program headers of {elf['e_phentsize']} bytes each, where the kernel and the loader read"
                        f" those of {entry} bytes alone")
             return
         segments = [segment.header for segment in elf.iter_segments()]
+        self.machine = elf["e_machine"]
         kind = elf["e_type"]
         if kind == "ET_EXEC":
             self.fault("is not position-independent (ET_EXEC): the kernel maps it at the same address every time")
@@ -668,14 +853,15 @@ class Check:
             if load["p_flags"] & PF_W and load["p_flags"] & PF_X:
                 self.fault(f"has a loaded segment that is both writable and executable (PT_LOAD at"
                            f" {load['p_vaddr']:#x})")
-            if load["p_offset"] + load["p_filesz"] > len(data):
+            if load["p_offset"] + load["p_filesz"] > contents.size:
                 self.fault(f"has a loaded segment that runs past the end of the file (PT_LOAD at {load['p_vaddr']:#x},"
-                           f" {load['p_offset'] + load['p_filesz']} bytes of {len(data)}): the loader maps what is"
+                           f" {load['p_offset'] + load['p_filesz']} bytes of {contents.size}): the loader maps what is"
                            " not there")
-        image = Image(elf, data, loads)
+        image = Image(elf, contents, loads)
         for segment in segments:
             if segment["p_type"] == "PT_INTERP":
-                raw = data[segment["p_offset"]:segment["p_offset"] + segment["p_filesz"]]
+                # The kernel reads the name from the file, and runs nothing where it is longer than a path may be.
+                raw = contents.read(segment["p_offset"], min(segment["p_filesz"], 4096))
                 self.interpreter("names an interpreter", raw.split(b"\0", 1)[0], LOADER_FOLDERS)
         # The loader acts on the last program header of each type, and on the last entry of each tag in the dynamic
         # table. So the check refuses a fault in any of them, but takes the flags from the last of each.
@@ -688,9 +874,11 @@ class Check:
             if entries is None:
                 continue
             tables.append(entries)
+            self.search = {}
             for tag, text in self.strings(image, entries):
                 if tag in SEARCH_PATHS:
                     self.search_path(tag[3:], text)
+                    self.search[tag] = text
                 else:
                     self.named_library(tag[3:], text)
             last = dict(entries)
@@ -719,8 +907,9 @@ class Check:
 
     def dynamic_entries(self, image, segment):
         """The entries of the dynamic table of SEGMENT, each as (tag, value), up to DT_NULL, read at the address of
-        the segment through the loaded segment that maps it, as the loader reads them: the file offset of PT_DYNAMIC
-        may point elsewhere. None, with a fault, if the table is not mapped up to its end."""
+        the segment in the memory that the loaded segments fill, as the loader reads them: the file offset of
+        PT_DYNAMIC may point elsewhere, and a later segment may map other bytes over those of an earlier one. None,
+        with a fault, if the table is not mapped up to its end."""
         size = 16 if image.wide else 8
         entries, address = [], segment["p_vaddr"]
         while True:
@@ -729,7 +918,7 @@ class Check:
                 where = "lies in no loaded segment" if not entries else "runs out of its loaded segment before its end"
                 self.fault(f"has a dynamic table (PT_DYNAMIC at {segment['p_vaddr']:#x}) that {where}")
                 return None
-            tag, value = entry[0]
+            tag, value = next(entry)
             if tag == DT["DT_NULL"]:
                 return entries
             entries.append((tag, value))
@@ -743,21 +932,18 @@ class Check:
         last = dict(entries)
         if not wanted:
             return []
-        table = None
-        if DT["DT_STRTAB"] in last and DT["DT_STRSZ"] in last:
-            table = image.read(last[DT["DT_STRTAB"]], last[DT["DT_STRSZ"]])
-        if table is None:
+        table, size = last.get(DT["DT_STRTAB"]), last.get(DT["DT_STRSZ"])
+        if table is None or size is None or not image.mapped(table, size):
             self.fault("has no string table (DT_STRTAB and DT_STRSZ) in a loaded segment for its search path and"
                        " library names")
             return []
         strings = []
         for tag, value in wanted:
-            end = table.find(b"\0", value) if value < len(table) else -1
-            if end < 0:
+            text = image.string(table + value, size - value) if value < size else None
+            if text is None:
                 self.fault(f"has a {tag[3:]} entry that cannot be read whole: it does not end inside its string table"
-                           f" ({len(table)} bytes, DT_STRSZ), from offset {value}")
+                           f" ({size} bytes, DT_STRSZ), from offset {value}")
                 continue
-            text = table[value:end]
             strings.append((tag, text))
             # A text tool, readelf or the loader's own messages, prints the string raw: a line break in it, and the
             # line after it, could pass for an entry of their own.
@@ -780,7 +966,7 @@ class Check:
             return
         needed = [(f"the dynamic table at {segment['p_vaddr']:#x}", segment["p_vaddr"], segment["p_memsz"])
                   for segment in dynamics]
-        slots = GOT_RELOCATIONS.get(elf["e_machine"], ())
+        slots = GOT_RELOCATIONS.get(elf["e_machine"], ((), None))
         word = 8 if image.wide else 4
         for entries in tables:
             last = dict(entries)
@@ -797,14 +983,15 @@ class Check:
                        f" {', '.join(left[:3])}{more} (read-only: {start:#x} to {end:#x})")
 
     def got_slots(self, image, last, slots):
-        """The addresses that the relocations of the types SLOTS fill, in the tables that LAST, a dynamic table's last
-        entry of each tag, names."""
+        """The addresses of the slots of the offset table that the relocations fill, in the tables that LAST, a
+        dynamic table's last entry of each tag, names. SLOTS are the types of the relocations of a slot and that of
+        IRELATIVE, which fills one among the relocations of the PLT alone (see GOT_RELOCATIONS)."""
         tables = [("RELA", last.get(DT["DT_RELA"]), last.get(DT["DT_RELASZ"], 0), 3),
                   ("REL", last.get(DT["DT_REL"]), last.get(DT["DT_RELSZ"], 0), 2)]
         if DT["DT_JMPREL"] in last:
             fields = 3 if last.get(DT["DT_PLTREL"]) == DT["DT_RELA"] else 2
             tables.append(("JMPREL", last[DT["DT_JMPREL"]], last.get(DT["DT_PLTRELSZ"], 0), fields))
-        addresses = []
+        addresses, (kinds, irelative) = [], slots
         for name, address, size, fields in tables:
             if address is None or not size:
                 continue
@@ -812,9 +999,10 @@ class Check:
             if relocations is None:
                 self.fault(f"has relocations ({name} at {address:#x}, {size} bytes) that lie in no loaded segment")
                 continue
+            filled = kinds + (irelative,) if name == "JMPREL" else kinds
             for relocation in relocations:
                 kind = relocation[1] & (0xFFFFFFFF if image.wide else 0xFF)
-                if kind in slots:
+                if kind in filled:
                     addresses.append(relocation[0])
         return addresses
 
@@ -878,9 +1066,7 @@ class Check:
         make the rest), must be root's or the builder's and no one else's to add a file to, as must the subfolders
         that the loader looks in first: an empty lib/ of mode 777 beside bin/, or an override/ ahead of the library's
         own folder, is where someone else's library would be found first."""
-        origins = sorted({os.path.realpath(os.path.dirname(self.file)),
-                          os.path.dirname(os.path.realpath(self.file))})
-        for start in origins:
+        for start in self.origins():
             looked_in, reached, _ = walk(rest, start)
             outside = [path for path in looked_in if not under(path, self.tree)]
             if not under(reached, self.tree) or outside:
@@ -895,6 +1081,23 @@ class Check:
             if faults:
                 return faults
         return []
+
+    def origins(self):
+        """The folders that the loader may put for $ORIGIN in the file's search path: the folder of the path that it
+        opened, for a library, and that of the file that a link leads to, for a program, each as a physical path."""
+        return sorted({os.path.realpath(os.path.dirname(self.file)), os.path.dirname(os.path.realpath(self.file))})
+
+    def library_folders(self, inherited):
+        """The folders that the loader looks in, in order, for a library that the file needs, when the files that
+        loaded it, up to the program, pass it INHERITED (the folders of their RPATH); and the folders that it passes
+        on in turn to the libraries that it loads. A file with a RUNPATH is searched through it alone, and the loader
+        reads no RPATH of it; one without is searched through its RPATH and then INHERITED."""
+        names = LOADER_NAMES.get(self.machine, {})
+        runpath = self.search.get("DT_RUNPATH")
+        rpath = [] if runpath is not None else search_folders(self.search.get("DT_RPATH", b""), self.origins(), names)
+        passed = tuple(dict.fromkeys(rpath + list(inherited)))
+        folders = list(passed) if runpath is None else search_folders(runpath, self.origins(), names)
+        return folders, passed
 
     def subfolders(self, head, folder, looked_in):
         """The fault of the first subfolder of FOLDER that the loader looks in before it, and that others may add a
@@ -924,6 +1127,267 @@ class Check:
             self.needed.extend((tag, name) for name in names.split(b":"))
 
 
+def interpreter_family(names):
+    """Which of the interpreters whose options the check reads NAMES (a program's name, and the path that it leads
+    to) name, as b"python", b"perl" or b"node"; None if neither names one."""
+    for name in names:
+        match = INTERPRETER.match(os.path.basename(name))
+        if match:
+            return match.group(1)
+    return None
+
+
+def leading_options(words):
+    """The options of an interpreter whose options the check does not read, in WORDS, as (word, b"", word) for each
+    word that begins with "-" before the first that does not; the words after them, and True: the first of those is
+    the file that it runs."""
+    count = next((i for i, word in enumerate(words) if not word.startswith(b"-")), len(words))
+    return [(word, b"", word) for word in words[:count]], words[count:], True
+
+
+def python_options(words):
+    """The options that python reads from WORDS, each as (option, value, held): its letter ("m") or long name
+    ("--check-hash-based-pycs"), its value, and the words that hold it. Letters may be joined in one word, and a
+    value takes the rest of its word or else the next word. The options end at -c and -m, whose value is what python
+    runs in place of a file, at "-" (the program on its input) and "--", and at the first word that is no option.
+    Returns them, the words after them, and whether python runs the first of those as its program: none of them,
+    where python stops at an option that it does not take."""
+    options, i = [], 0
+    while i < len(words):
+        word = words[i]
+        if word in (b"-", b"--") or not word.startswith(b"-"):
+            return options, words[i + (word in (b"-", b"--")):], word != b"-"
+        i += 1
+        if word.startswith(b"--"):
+            name, equals, value = word.partition(b"=")
+            if name == b"--check-hash-based-pycs" and not equals and i < len(words):
+                value, word, i = words[i], word + b" " + words[i], i + 1
+            options.append((name, value, word))
+            continue
+        for j in range(1, len(word)):
+            letter = word[j:j + 1]
+            if letter in PYTHON_FLAGS:
+                options.append((letter, b"", word))
+                continue
+            if letter not in PYTHON_VALUED:
+                return [], [], False
+            value, held = word[j + 1:], word
+            if not value and i < len(words):
+                value, held, i = words[i], word + b" " + words[i], i + 1
+            options.append((letter, value, held))
+            if letter in b"cm":
+                return options, words[i:], False
+            break
+    return options, [], True
+
+
+def perl_options(words):
+    """The switches that perl reads from WORDS, each as (letter, value, held), as python_options gives those of python.
+    Perl splits each word at spaces and tabs, as it reads the rest of a "#!" line, and reads switches joined in one
+    word, each value as far as PERL_VALUES allows it; the switches end at "-" and "--" and at the first word that is
+    none, which is its program unless -e or -E gave it one; none of them, where perl stops at a switch that it does
+    not take."""
+    pieces = [piece for word in words for piece in word.split()]
+    options, i = [], 0
+    while i < len(pieces):
+        piece = pieces[i]
+        if piece in (b"-", b"--") or not piece.startswith(b"-"):
+            break
+        i += 1
+        j = 1
+        while j < len(piece):
+            letter = piece[j:j + 1]
+            j += 1
+            if letter in PERL_FLAGS:
+                options.append((letter, b"", piece))
+                continue
+            if letter not in PERL_VALUES:
+                return [], [], False
+            value, held = re.match(PERL_VALUES[letter], piece[j:]).group(), piece
+            j += len(value)
+            if not value and letter in PERL_NEXT and j == len(piece) and i < len(pieces):
+                value, held, i = pieces[i], piece + b" " + pieces[i], i + 1
+            options.append((letter, value, held))
+    rest = pieces[i + (i < len(pieces) and pieces[i] in (b"-", b"--")):]
+    runs_file = not (i < len(pieces) and pieces[i] == b"-") and not any(option in b"eE" for option, _, _ in options)
+    return options, rest, runs_file
+
+
+def node_options(words):
+    """The options that node reads from WORDS, each as (name, value, held), as python_options gives those of python:
+    "--name=value", or the name and then its value in the next word for those of NODE_VALUED. The options end at "-"
+    and "--" and at the first word that is none, which is its program unless -e or -p gave it one."""
+    options, i = [], 0
+    while i < len(words) and words[i] not in (b"-", b"--") and words[i].startswith(b"-"):
+        word = words[i]
+        i += 1
+        name, equals, value = word.partition(b"=")
+        if name in NODE_VALUED and not equals and i < len(words):
+            value, word, i = words[i], word + b" " + words[i], i + 1
+        options.append((name, value, word))
+    rest = words[i + (i < len(words) and words[i] in (b"-", b"--")):]
+    runs_file = not (i < len(words) and words[i] == b"-") and not any(
+        name in (b"-e", b"--eval", b"-p", b"--print") for name, _, _ in options)
+    return options, rest, runs_file
+
+
+def python_loads(options):
+    """Each of OPTIONS, as python_options reads them, that has python load code from the working directory or from a
+    folder that the line names, as (held, why). -c and -m put the working directory first on the path that python
+    finds modules on, unless -I or -P came before them; -X pycache_prefix has it load the compiled modules below that
+    folder. A -W's category is looked up among the modules loaded, and loads none."""
+    safe = False
+    for option, value, held in options:
+        if option in (b"I", b"P"):
+            safe = True
+        elif option == b"m" and not safe:
+            yield held, "it looks for the module that it runs, and each that it imports, in the working directory first"
+        elif option == b"c" and not safe:
+            yield held, "it looks for each module that the code imports in the working directory first"
+        elif option == b"X" and value.partition(b"=")[0] == b"pycache_prefix":
+            yield held, "it loads the compiled modules that it finds below that folder"
+
+
+def perl_loads(options):
+    """Each of OPTIONS, as perl_options reads them, that has perl load code from the working directory or from a
+    folder that the line names, as (held, why): -I puts the folder first on the path that perl finds modules on, and
+    -d (without a module of its own, "-d:Trace") runs its debugger, which runs the file .perldb of the working
+    directory. Perl stops at -M, -m and -x on a "#!" line ("Too late"), before it loads anything."""
+    for option, value, held in options:
+        if option == b"I":
+            yield held, "it looks for the modules that the script uses in that folder first"
+        elif option == b"d" and value.lstrip(b"t")[:1] not in (b":", b"="):
+            yield held, "its debugger runs the file .perldb of the working directory"
+
+
+def node_loads(options):
+    """Each of OPTIONS, as node_options reads them, that has node load code from the working directory or from a
+    folder that the line names, as (held, why): a module to load before the script (NODE_MODULES), which it looks
+    for from the working directory, and a file of settings, which may name one (NODE_OPTIONS)."""
+    for option, _, held in options:
+        if option in NODE_MODULES:
+            yield held, "it looks for that module from the working directory"
+        elif option in (b"--env-file", b"--env-file-if-exists"):
+            yield held, "it reads settings from that file, which may name code for it to load"
+
+
+# The interpreters whose options the check reads (see INTERPRETER), each with the reader of its options and the
+# judge of what they have it load.
+INTERPRETERS = {b"python": (python_options, python_loads), b"perl": (perl_options, perl_loads),
+                b"node": (node_options, node_loads)}
+
+
+def replaced(entry, name, values):
+    """ENTRY, of a search path, with each $NAME or ${NAME} in it replaced by each of VALUES in turn, as the loader
+    replaces them: a name that goes on ("$ORIGINAL") is no $ORIGIN."""
+    pattern = re.compile(rb"\$(\{" + name + rb"\}|" + name + rb"(?![A-Za-z0-9_]))")
+    if not pattern.search(entry):
+        return [entry]
+    return [pattern.sub(lambda _, value=value: value, entry) for value in values]
+
+
+def search_folders(path, origins, names):
+    """The folders that PATH, a search path, names, in order, each as the walk from the root reaches it: $ORIGIN
+    replaced by each of ORIGINS, and $LIB and $PLATFORM by each of what NAMES gives for them (LOADER_NAMES). An entry
+    that stays relative, which the working directory of the run decides, and one under /proc, which the process that
+    loads the file decides, name none here: the check refuses both."""
+    folders = []
+    for entry in path.split(b":") if path else []:
+        texts = [entry]
+        for name, values in ((b"ORIGIN", origins), (b"LIB", names.get(b"LIB", ())),
+                             (b"PLATFORM", names.get(b"PLATFORM", ()))):
+            texts = [text for before in texts for text in replaced(before, name, values)]
+        for text in texts:
+            if text.startswith(b"/"):
+                _, reached, proc = walk(text)
+                if not proc and reached not in folders:
+                    folders.append(reached)
+    return folders
+
+
+def passed_over(path, kind):
+    """Whether the loader, looking for a library of a file of KIND (Check.kind), passes over the file at PATH and
+    looks on: where nothing is there to open, and for an ELF file of another class, byte order or machine. Any other
+    file ends its search, as the library or as an error; one that is no regular file is not opened here, as opening a
+    FIFO waits for a writer."""
+    try:
+        if not stat.S_ISREG(os.stat(path).st_mode):
+            return False
+        with open(path, "rb") as stream:
+            header = stream.read(20)
+    except OSError:
+        return True
+    return header.startswith(ELF_MAGIC) and header[4:6] + header[18:20] != kind
+
+
+def library_files(folders, name, kind):
+    """The files that the loader may open for the library NAME that a file of KIND needs, on FOLDERS, in the order
+    that it looks in them: in each folder, the subfolders that it looks in first, and then the folder itself, up to
+    the folder whose own file it takes. Which of the subfolders it looks in depends on the processor, so each file in
+    them counts, and the search goes on past them."""
+    files = []
+    for folder in folders:
+        for subfolder in loader_subfolders(folder) + [folder]:
+            path = os.path.join(subfolder, name)
+            if os.path.lexists(path):
+                files.append(path)
+        if not passed_over(os.path.join(folder, name), kind):
+            break
+    return files
+
+
+def physical(path):
+    """PATH, absolute, with the links of its folder resolved and its own name kept: the file as the loader finds it,
+    which may be a link itself."""
+    path = os.path.abspath(path)
+    return os.path.join(os.path.realpath(os.path.dirname(path)), os.path.basename(path))
+
+
+def follow(checks):
+    """Judges each file that the loader opens for the libraries that the files of CHECKS need, found through their
+    search paths as the loader finds them, and so on for the libraries of those: a file of the tree whatever its name
+    or folder, as the files of CHECKS are judged, and a file outside it (under an absolute folder of the search
+    path) by who may write to it. Returns the checks of the files found that CHECKS lack. A library that the search
+    path does not hold, the loader looks for in the system's folders, through its cache: those are the system's."""
+    judged = {physical(check.file): check for check in checks}
+    pending, seen, found = [(check, ()) for check in checks], set(), []
+    while pending:
+        needer, inherited = pending.pop(0)
+        if (physical(needer.file), inherited) in seen or needer.kind is None:
+            continue
+        seen.add((physical(needer.file), inherited))
+        folders, passed = needer.library_folders(inherited)
+        for tag, name in needer.needed:
+            for path in library_files(folders, name, needer.kind):
+                loaded_for = f"{tag} [{shown(name)}] of {needer.name}"
+                check = judged.get(physical(path))
+                if check is None:
+                    check = loaded_check(path, needer, loaded_for)
+                    judged[physical(path)] = check
+                    found.append(check)
+                elif check.unloaded is not None:
+                    check.unloaded = None
+                    check.not_loadable(loaded_for)
+                pending.append((check, passed))
+    return found
+
+
+def loaded_check(path, needer, loaded_for):
+    """The check of the file at PATH, which the loader opens for LOADED_FOR, a library that NEEDER needs: named by
+    its path in the tree as NEEDER's name is, or by its whole path outside it."""
+    tree, where = needer.tree, physical(path)
+    inside = under(os.path.dirname(where), tree)
+    relative = plainly(os.path.relpath(where, tree)) if inside else plainly(where)
+    prefix = needer.prefix if inside and needer.prefix is not None else ""
+    check = Check(path, tree, f"{prefix}{relative} (loaded for {loaded_for})", loaded_for)
+    check.prefix = needer.prefix if inside else None
+    if inside:
+        check.run()
+    elif os.path.exists(path):
+        check.standing(os.path.realpath(path))
+    return check
+
+
 def plainly(name):
     """NAME (bytes) as messages show a file's name: each character that a terminal would not show as itself written
     out, a tab as "<tab>", a control byte as "<0x0a>", a character outside ASCII by its code point ("<U+202E>") and a
@@ -951,23 +1415,16 @@ def main(arguments):
     checks = []
     for index in range(1, len(arguments), 3):
         file, name, tree = arguments[index:index + 3]
-        check = Check(file, tree)
+        check = Check(file, tree, plainly(os.fsencode(name)))
+        # What the name of a file of the tree puts before its path in the tree, for the files that the loader finds.
+        inside = plainly(os.path.relpath(physical(check.file), check.tree))
+        check.prefix = check.name[:-len(inside)] if check.name.endswith(inside) else None
         check.run()
-        checks.append((plainly(os.fsencode(name)), check))
-    # A text file that a file of the run needs by its name, where the loader looks for a library of that name.
-    needers = {}
-    for name, check in checks:
-        for tag, library in check.needed:
-            needers.setdefault(library, f"{tag} [{shown(library)}] of {name}")
-    for name, check in checks:
-        for library in sorted(check.unloaded or ()):
-            if library in needers:
-                check.fault(f"is no ELF file, yet is named as a library that the loader looks for: {needers[library]}")
-                break
+        checks.append(check)
     failed = False
-    for name, check in checks:
+    for check in checks + follow(checks):
         for fault in check.faults:
-            print(f"{name}: {fault}", file=sys.stderr)
+            print(f"{check.name}: {fault}", file=sys.stderr)
             failed = True
     return 1 if failed else 0
 
