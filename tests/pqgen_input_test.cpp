@@ -279,11 +279,120 @@ TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
         {kVariant, "writes: , [{at: 0x10, u8: 1}]", "a ',' outside"},
         {"graph/modules.yaml", "[m030, m060],", "a ',' outside"},
         {kValues, "- {nodes: [top], claims: {blk01: tuned}},", "a ',' outside"},
-        {kVariant, "&a, writes: [{at: 0x10, u8: 1}]", "a ',' outside"},
+        // The anchor before it is told first, as it is written first.
+        {kVariant, "&a, writes: [{at: 0x10, u8: 1}]", "'&a' is a YAML anchor"},
         // A tab that indents a line with more on it.
         {kVariant, "writes:\n  - {at: 0x10, u8: 1}\n \t- {at: 0x11, u8: 2}", "a tab in the indentation"},
     };
     expect_refused(cases);
+}
+
+TEST_F(Pqgen, FormsOfYamlThatTheDataDoesNotUseAreRefusedAtTheirOwnLine) {
+    const auto anchor = [](const std::string& name) {
+        return "'&" + name + "' is a YAML anchor, which names the value after it so that an alias '*" + name +
+               "' elsewhere copies it; the data uses neither: delete the '&" + name +
+               "', and write the value out in full wherever it is wanted";
+    };
+    const auto alias = [](const std::string& name) {
+        return "'*" + name + "' is a YAML alias, which copies the value that an anchor '&" + name +
+               "' names; the data uses neither: write the value out here in full";
+    };
+    const auto tag = [](const std::string& written) {
+        return "'" + written +
+               "' is a YAML tag, which sets the type of the value after it; the data uses none: delete the "
+               "'" +
+               written + "', and write the value alone";
+    };
+    const std::string merge =
+        "'<<' is YAML's merge key, which copies into this map the entries of the maps that it names; the "
+        "data "
+        "does not use it: delete the '<<', and write those entries out here in full";
+    const std::string explicit_key =
+        "'?' marks an explicit key of YAML, a key that may run over lines; the data does not use it: delete "
+        "the '?', and write the key on one line, with its ':' and its value after it";
+    const auto directive = [](const std::string& word, const std::string& what) {
+        return "'" + word + "' begins a YAML directive" + what +
+               "; the data uses no directive: delete the line";
+    };
+    const std::string tag_shorthand = directive("%TAG", ", which declares a shorthand for tags");
+    const std::string base_arrays = "arrays: {rows: {at: 0x10, stride: 8, count: 2}}";
+    const std::string table = "writes: [{at: 0x10, u8: t}]\ntables:\n";
+    // Each anchor of a chain that would copy the first 3^10 times: refused at the first, before one copy.
+    std::string laughs = "writes: [{at: 0x10, u8: [&a0 1";
+    for (int i = 1; i <= 10; ++i) {
+        laughs += "]}, {at: 0x10, u8: &a" + std::to_string(i) + " [*a" + std::to_string(i - 1) + ", *a" +
+                  std::to_string(i - 1) + ", *a" + std::to_string(i - 1);
+    }
+    laughs += "]}]";
+    const struct {
+        std::string file;
+        std::string content;
+        int line;
+        std::string message;
+    } cases[] = {
+        // In the graph, where a line begins with its home path.
+        {kGraph, "top:\n&n top/leaf:", 2, anchor("n")},
+        {kGraph, "top:\n!foo top/leaf:", 2, tag("!foo")},
+        {kGraph, "top: !!str\ntop/leaf:", 1, tag("!!str")},
+        {kGraph, "top:\ntop/leaf: *n", 2, alias("n")},
+        {kGraph, "? top\ntop/leaf:", 1, explicit_key},
+        {kGraph, "top: {<<: *n}\ntop/leaf:", 1, merge},
+        {kGraph, "%TAG ! tag:example.com,2000:\n---\ntop:\ntop/leaf:", 1, tag_shorthand},
+        {kGraph, "# the nodes\n%YAML 1.2\n---\ntop:\ntop/leaf:", 2,
+         directive("%YAML", ", which names the version of YAML that the file is written in")},
+        {kGraph, "top:\ntop/leaf:\n%YAML 1.2", 3,
+         "a '%' at the start of a line begins a directive of YAML, which stands only above a file's data: "
+         "delete the line, or begin it with '#' to make it a comment"},
+        {"graph/modules.yaml", "[m030, &a m060]", 1, anchor("a")},
+        {"graph/modules.yaml", "[m030, *a, &a m060]", 1, alias("a")},
+        {"graph/modules.yaml", "- m030\n- !!str m060", 2, tag("!!str")},
+        {"graph/modules.yaml", "!<tag:yaml.org,2002:seq> [m030, m060]", 1, tag("!<tag:yaml.org,2002:seq>")},
+        {"graph/modules.yaml", "! [m030, m060]", 1, tag("!")},
+        // In a value set, and its claims.
+        {kValues, "- nodes: [top]\n  claims: &c {blk01: tuned}\n- nodes: [top/leaf]\n  claims: *c", 2,
+         anchor("c")},
+        {kValues, "- nodes: [top/leaf]\n  claims: *c\n- nodes: [top]\n  claims: &c {blk01: tuned}", 2,
+         alias("c")},
+        {kValues, "- nodes: [top]\n  claims: {<<: *c}", 2, merge},
+        {kValues, "- nodes: [top]\n  <<: [*a, *b]\n  claims: {blk01: tuned}", 2, merge},
+        {kValues, "- nodes: [top]\n  claims: !!map {blk01: tuned}", 2, tag("!!map")},
+        {kValues, "- nodes: [top]\n  ?\n    claims\n  : {blk01: tuned}", 2, explicit_key},
+        {kValues, "- {nodes: [top], ? claims: {blk01: tuned}}", 1, explicit_key},
+        {kValues, "- {nodes: [? top : leaf], claims: {blk01: tuned}}", 1, explicit_key},
+        // In a block's base and its variants.
+        {kBase, "envelope: &e 0x10..0x20\n" + base_arrays, 1, anchor("e")},
+        {kBase, "envelope: 0x10..0x20\narrays: !!map {rows: {at: 0x10, stride: 8, count: 2}}", 2,
+         tag("!!map")},
+        {kBase, "envelope: 0x10..0x20\narrays:\n  <<: {rows: {at: 0x10, stride: 8, count: 2}}", 3, merge},
+        {kVariant, "writes:\n  - &w {at: 0x10, u8: 1}\n  - *w", 2, anchor("w")},
+        {kVariant, "writes:\n  - {at: 0x10, u8: *one}\n  - {at: 0x11, u8: &one 1}", 2, alias("one")},
+        {kVariant, "writes: [{at: 0x10, u8: !!str [128, 3]}]", 1, tag("!!str")},
+        {kVariant, "writes:\n  - !local\n    at: 0x10\n    u8: 1", 2, tag("!local")},
+        {kVariant, "writes:\n  - <<: *x\n    at: 0x10\n    u8: 1", 2, merge},
+        {kVariant, "writes:\n  - ? at\n    : 0x10\n    u8: 1", 2, explicit_key},
+        {kVariant, "%TAG !e! tag:example.com,2000:\n---\nwrites: [{at: 0x10, u8: !e!one 1}]", 1,
+         tag_shorthand},
+        {kVariant, "writes: [{at: 0x10, u8: !e!one 1}]", 1,
+         "a '!' before a value begins a YAML tag, which sets the type of the value after it; the data uses "
+         "none: delete the tag, and write the value alone"},
+        {kVariant, "writes: [{at: 0x10, u8: [1, &]}]", 1,
+         "a '&' where a value begins marks a YAML anchor, which names the value after it so that an alias "
+         "elsewhere copies it; the data uses neither: delete the '&', and write the value out in full "
+         "wherever "
+         "it is wanted"},
+        {kVariant, "writes: [{at: 0x10, u8: &a [*a]}]", 1, anchor("a")},
+        {kVariant, laughs, 1, anchor("a0")},
+        // In a table.
+        {kVariant, table + "  t: {shape: [1], values: &v [1]}", 3, anchor("v")},
+        {kVariant, table + "  t:\n    <<: {shape: [1]}\n    values: [1]", 4, merge},
+        {kVariant, table + "  t: !<tag:yaml.org,2002:map> {shape: [1], values: [1]}", 3,
+         tag("!<tag:yaml.org,2002:map>")},
+    };
+    ASSERT_EQ(error_of({}), "no error");
+    for (const auto& c : cases) {
+        EXPECT_EQ(error_of({{c.file, c.content}}), c.file + ":" + std::to_string(c.line) + ": " + c.message)
+            << c.content;
+    }
 }
 
 TEST_F(Pqgen, SlipsOfStructureAreToldAtTheirLineInWordsOfTheirMend) {

@@ -257,7 +257,11 @@ TEST_F(Pqgen, InputsFarBeyondSoundDataAreBuiltOrRefusedAtTheirLine) {
     const std::string chain_end = "writes: [{at: 0x10, u8: t3000}]\ntables:\n";
     const std::string digits(100'000, '0');
     std::string aliases = "&p [0, 0, 0, 1, 7, 8, 9]";
-    for (int i = 1; i < 20'000; ++i) aliases += ", *p";
+    std::string repeats = "[0, 0, 0, 1, 7, 8, 9]";
+    for (int i = 1; i < 20'000; ++i) {
+        aliases += ", *p";
+        repeats += ", [0, 0, 0, 1, 7, 8, 9]";
+    }
     // Points that reach the whole table, each pulling its entry from where the ones before left it: without
     // a bound as they are made, some entries pass what a number can hold.
     std::minstd_rand random;
@@ -292,11 +296,17 @@ TEST_F(Pqgen, InputsFarBeyondSoundDataAreBuiltOrRefusedAtTheirLine) {
         {"a number as long as a type may need", "writes: [{at: 0x10, f64: 1." + std::string(398, '0') + "}]",
          std::string(1, 0x3f), 0x17},
         // A point that repeats the one before changes nothing more, however many times it is written.
+        {"20,000 points of a lut, all the same",
+         "writes: [{at: 0x0, u32: l}]\ntables:\n  l:\n    shape: [4913, 2]\n    formula:\n      name: lut\n"
+         "      points: [" +
+             repeats + "]",
+         "\x07", 0x0},
+        // Refused at the anchor, before any alias is read, let alone copied.
         {"20,000 points of a lut, all aliases of one",
          "writes: [{at: 0x0, u32: l}]\ntables:\n  l:\n    shape: [4913, 2]\n    formula:\n      name: lut\n"
          "      points: [" +
              aliases + "]",
-         "\x07", 0x0},
+         "blocks/blk01/tuned.yaml:7: '&p' is a YAML anchor"},
         {"6,000 points of a lut that reach the whole table", lut + far_points + "]}}", "\xfd", 0x1},
         // Entry 1 is pulled past 1023, and then back by half as much: from 1023, where it stops.
         {"a lut entry pulled past its range and back",

@@ -247,6 +247,8 @@ std::vector<std::pair<Yaml, Yaml>> read_lines(const fs::path& root, const fs::pa
                 "children that the node shares");
         }
         lines = document.entries();
+    } catch (const UnusedForm&) {
+        throw;  // told at its own line, whatever the lines around it look like
     } catch (const Error& error) {
         if (const auto slip = slip_in_lines(*text, error)) {
             throw Error({error.where.file, slip->first}, slip->second);

@@ -37,12 +37,19 @@ Yaml Yaml::load(const fs::path& file, std::shared_ptr<const Scan> scan) {
     if (character && !encoding) check_no_refusal_before(*scan, scan->text(), top, character->offset);
     if (character) throw character->error;
     const std::string parsed = check_layout(*scan, top);
-    check_no_stray_comma(*scan, top);
-    check_no_cut_list(*scan, top);
-    check_quotes(*scan, top);
-    check_block_lines(*scan, top);
-    check_colons(*scan, top);
-    check_nothing_after_values(*scan, top);
+    try {
+        check_no_stray_comma(*scan, top);
+        check_no_cut_list(*scan, top);
+        check_quotes(*scan, top);
+        check_block_lines(*scan, top);
+        check_colons(*scan, top);
+        check_nothing_after_values(*scan, top);
+    } catch (const Error& error) {
+        // These read the text as it looks, which a form of YAML that the data does not use may mislead: a tag
+        // such as !<tag:yaml.org,2002:str> holds a ','.
+        check_no_form_above(*scan, parsed, top, error.where.line);
+        throw;
+    }
     std::shared_ptr<const YamlTree> tree = parse_document(*scan, parsed, top);
     const YamlNode& root = tree->nodes[tree->root];
     return Yaml(tree, root, top, std::move(scan)).child(root);

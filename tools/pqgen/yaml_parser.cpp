@@ -6,8 +6,19 @@
 #include <cctype>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PQGEN_LEAKS_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PQGEN_LEAKS_CHECKED 1
+#endif
+#ifdef PQGEN_LEAKS_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace pqgen {
 namespace {
@@ -109,6 +120,84 @@ std::string plain_words(const std::string& reason) {
     return reason;
 }
 
+/// The words for the YAML anchor `&name`, or for a '&' alone where `name` is empty.
+std::string anchor_words(std::string_view name) {
+    const std::string anchor = "&" + std::string(name);
+    return (name.empty()
+                ? "a '&' where a value begins marks a YAML anchor, which names the value after it so "
+                  "that an alias elsewhere copies it"
+                : "'" + anchor + "' is a YAML anchor, which names the value after it so that an alias '*" +
+                      std::string(name) + "' elsewhere copies it") +
+           "; the data uses neither: delete the '" + anchor +
+           "', and write the value out in full wherever it is wanted";
+}
+
+/// The words for the YAML alias `*name`.
+std::string alias_words(std::string_view name) {
+    return "'*" + std::string(name) + "' is a YAML alias, which copies the value that an anchor '&" +
+           std::string(name) + "' names; the data uses neither: write the value out here in full";
+}
+
+/// The words for a YAML tag, `written` as the file writes it, or for one the parser could not read where
+/// `written` is empty.
+std::string tag_words(std::string_view written) {
+    const std::string tag = written.empty() ? "the tag" : "the '" + std::string(written) + "'";
+    return (written.empty() ? std::string("a '!' before a value begins a YAML tag")
+                            : "'" + std::string(written) + "' is a YAML tag") +
+           ", which sets the type of the value after it; the data uses none: delete " + tag +
+           ", and write the value alone";
+}
+
+constexpr const char* kMergeKeyWords =
+    "'<<' is YAML's merge key, which copies into this map the entries of the maps that it names; the data "
+    "does not use it: delete the '<<', and write those entries out here in full";
+
+constexpr const char* kExplicitKeyWords =
+    "'?' marks an explicit key of YAML, a key that may run over lines; the data does not use it: delete "
+    "the '?', and write the key on one line, with its ':' and its value after it";
+
+/// The words for the YAML directive that begins with `word`, such as "%TAG", at the start of a line.
+std::string directive_words(std::string_view word) {
+    const std::string what = word == "%YAML" ? ", which names the version of YAML that the file is written in"
+                             : word == "%TAG" ? ", which declares a shorthand for tags"
+                                              : "";
+    return "'" + std::string(word) + "' begins a YAML directive" + what +
+           "; the data uses no directive: delete the line";
+}
+
+/// The first word of a line of `code` that begins a directive, such as "%TAG", or nothing.
+std::string_view directive_of(std::string_view code) {
+    return code.rfind('%', 0) == 0 ? code.substr(0, code.find_first_of(" \t")) : std::string_view();
+}
+
+/// The line of the directive that a refusal of the parser at `line` names, if it names one: the last at or
+/// above it that begins with '%', as the parser may give up below it. A directive below the values is told
+/// as one that stands only above them.
+std::optional<int> refused_directive(const Scan& scan, const std::string& reason, int line) {
+    const auto has = [&](std::string_view words) { return reason.find(words) != std::string::npos; };
+    if (has("missing explicit document end marker before directive") ||
+        !(has("directive") || has("TAG") || has("version")))
+        return std::nullopt;
+    for (int number = std::min(line, scan.line_count()); number >= 1; --number) {
+        if (!directive_of(scan.code(number)).empty()) return number;
+    }
+    return std::nullopt;
+}
+
+/// The words for a refusal of the parser that names an anchor, an alias or a tag, which the data does not
+/// use, if it names one. A '*' alone, as in {*: 0}, is told as where an index or a hole belongs.
+std::optional<std::string> form_words(const std::string& reason) {
+    const auto has = [&](std::string_view words) { return reason.find(words) != std::string::npos; };
+    if (has("anchor")) return anchor_words("");
+    if (has("unexpected alias")) {
+        return std::string(
+            "a '*' where a value begins is a YAML alias, which copies the value that an anchor names, and "
+            "takes no anchor or tag before it; the data uses none of them: write the value out here in full");
+    }
+    if (has("tag") || has("uri")) return tag_words("");
+    return std::nullopt;
+}
+
 [[noreturn]] void refuse(const Scan& scan, const Refusal& refusal, const Location& top) {
     const Location where = {top.file, std::clamp(refusal.line, 1, std::max(scan.line_count(), 1))};
     constexpr const char* kHole = "a hole, which leaves the field as it is, is written _";
@@ -119,6 +208,11 @@ std::string plain_words(const std::string& reason) {
         reason.find("invalid") != std::string::npos && reason.find("comma") != std::string::npos;
     const auto bracket = unbalanced_bracket(scan);
     const bool is_empty_item = is_comma || (!bracket && reason == "did not find expected node content");
+    if (const auto line = refused_directive(scan, reason, where.line))
+        throw UnusedForm({top.file, *line}, directive_words(directive_of(scan.code(*line))));
+    if (const auto words = form_words(reason)) throw UnusedForm(where, *words);
+    if (reason.rfind("missing explicit document end marker before directive", 0) == 0)
+        throw UnusedForm(where, plain_words(reason));
     if (reason.find("alias") != std::string::npos) {
         throw Error(
             where,
@@ -183,6 +277,17 @@ std::string plain_words(const std::string& reason) {
 
 /// A token's text.
 std::string_view text_of(fy_token* token) {
+#ifdef PQGEN_LEAKS_CHECKED
+    // libfyaml 0.7.12, which Debian ships, loses the room that its reader of a text grows
+    // (fy_atom_iter_grow_chunk) for a text in single quotes with five or more doubled quotes, as in
+    // 'a''''''''''': 512 bytes each time, which later releases free. pqgen holds no pointer to that room and
+    // cannot free it, so the leak checker passes over what libfyaml takes while it gives the text of such a
+    // token, and only that: the token and its event, which pqgen frees, are checked as ever.
+    std::optional<__lsan::ScopedDisabler> unchecked;
+    if (token != nullptr && fy_token_get_type(token) == FYTT_SCALAR &&
+        fy_token_scalar_style(token) == FYSS_SINGLE_QUOTED)
+        unchecked.emplace();
+#endif
     std::size_t length = 0;
     const char* text = token == nullptr ? nullptr : fy_token_get_text(token, &length);
     return text == nullptr ? std::string_view() : std::string_view(text, length);
@@ -269,13 +374,13 @@ public:
                 add_text(event->scalar, fy_event_start_mark(event), fy_event_end_mark(event));
                 break;
             case FYET_ALIAS:
-                add_alias(event->alias, fy_event_start_mark(event));
+                refuse_alias(event->alias, fy_event_start_mark(event));
                 break;
             case FYET_SEQUENCE_START:
-                open(YamlNode::Kind::kList, event, event->sequence_start.anchor);
+                open(YamlNode::Kind::kList, event, {event->sequence_start.anchor, event->sequence_start.tag});
                 break;
             case FYET_MAPPING_START:
-                open(YamlNode::Kind::kMap, event, event->mapping_start.anchor);
+                open(YamlNode::Kind::kMap, event, {event->mapping_start.anchor, event->mapping_start.tag});
                 break;
             case FYET_SEQUENCE_END:
             case FYET_MAPPING_END:
@@ -292,14 +397,15 @@ public:
     /// The kind of the list or map being read, if one is.
     std::optional<YamlNode::Kind> open_kind() const {
         if (open_.empty()) return std::nullopt;
-        return tree_->nodes[open_.back().index].kind;
+        return tree_->nodes[open_.back()].kind;
     }
     std::shared_ptr<YamlTree> tree() { return tree_; }
 
 private:
-    struct OpenCollection {
-        std::uint32_t index;
-        std::string anchor;
+    /// What YAML may write before a value: an anchor and a tag, which the data does not use.
+    struct Properties {
+        fy_token* anchor = nullptr;
+        fy_token* tag = nullptr;
     };
 
     void begin_document(const fy_event_document_start_data& data) {
@@ -307,7 +413,70 @@ private:
         const fy_mark* at =
             data.document_start == nullptr ? nullptr : fy_token_start_mark(data.document_start);
         if (!data.implicit && at != nullptr) document.marker_line = at->line + 1;
+        check_no_directive(data);
         documents_.push_back(document);
+    }
+
+    /// Fails at a directive of YAML, such as "%YAML 1.2" or "%TAG", that stands above the values of a
+    /// document: on a line of its own, from its first column.
+    void check_no_directive(const fy_event_document_start_data& data) const {
+        const fy_mark* values = fy_document_state_start_mark(data.document_state);
+        if (values == nullptr || values->line < 0) return;
+        const int first = documents_.empty() ? 1 : scan_.line_at(last_end_);
+        for (int number = first; number <= values->line && number <= scan_.line_count(); ++number) {
+            const std::string_view code = scan_.code(number);
+            if (directive_of(code).empty()) continue;
+            throw UnusedForm({top_.file, number}, directive_words(directive_of(code)));
+        }
+    }
+
+    /// Fails at the anchor or the tag of `properties`, whichever is written first, if there is one.
+    void check_no_properties(const Properties& properties) const {
+        const auto start = [](fy_token* token) {
+            const fy_mark* mark = token == nullptr ? nullptr : fy_token_start_mark(token);
+            return mark != nullptr && mark->line >= 0 ? std::optional<fy_mark>(*mark) : std::nullopt;
+        };
+        const auto anchor = start(properties.anchor);
+        const auto tag = start(properties.tag);
+        if (anchor && (!tag || anchor->input_pos < tag->input_pos)) {
+            throw UnusedForm({top_.file, anchor->line + 1}, anchor_words(text_of(properties.anchor)));
+        }
+        if (tag) {
+            const fy_mark* end = fy_token_end_mark(properties.tag);
+            const std::string& text = scan_.text();
+            const std::size_t from = std::min(tag->input_pos, text.size());
+            const std::size_t to = end == nullptr ? from : std::clamp(end->input_pos, from, text.size());
+            throw UnusedForm({top_.file, tag->line + 1},
+                             tag_words(std::string_view(text).substr(from, to - from)));
+        }
+    }
+
+    /// Whether the next node is a key of the map open innermost.
+    bool is_key_next() const {
+        if (open_.empty() || tree_->nodes[open_.back()].kind != YamlNode::Kind::kMap) return false;
+        return open_items_[open_.size() - 1].size() % 2 == 0;
+    }
+
+    /// Fails where `node`, the next key of the map open, follows a '?' that makes it an explicit key.
+    void check_no_explicit_key(const YamlNode& node) const {
+        const std::string& text = scan_.text();
+        const auto is_blank = [&](std::size_t at) {
+            return at >= text.size() || std::string_view(" \t\r\n").find(text[at]) != std::string_view::npos;
+        };
+        std::size_t mark = node.offset;
+        if (!node.is_omitted) {
+            // The '?' stands after the value before the key, or where the map begins.
+            const std::vector<std::uint32_t>& items = open_items_[open_.size() - 1];
+            const std::size_t floor =
+                items.empty() ? tree_->nodes[open_.back()].offset : tree_->nodes[items.back()].end;
+            std::size_t at = std::min(node.offset, text.size());
+            while (at > floor && (is_blank(at - 1) || scan_.part(at - 1) != Scan::Part::kCode)) --at;
+            if (at == 0 || at <= floor) return;
+            mark = at - 1;
+        }
+        if (mark < text.size() && text[mark] == '?' && is_blank(mark + 1) &&
+            scan_.part(mark) == Scan::Part::kCode)
+            throw UnusedForm({top_.file, scan_.line_at(mark)}, kExplicitKeyWords);
     }
 
     void add_text(const fy_event_scalar_data& data, const fy_mark* start, const fy_mark* end) {
@@ -319,26 +488,39 @@ private:
                      : style == FYSS_PLAIN ? YamlNode::Style::kPlain
                                            : YamlNode::Style::kQuoted;
         node.text = text_of(data.value);
-        const std::uint32_t index = add_node(std::move(node), data.value == nullptr ? nullptr : start);
-        if (data.anchor != nullptr) anchors_[std::string(text_of(data.anchor))] = index;
+        const bool is_key = is_key_next();
+        const bool is_plain = node.style == YamlNode::Style::kPlain;
+        const std::uint32_t index =
+            add_node(std::move(node), data.value == nullptr ? nullptr : start, {data.anchor, data.tag});
+        const YamlNode& added = tree_->nodes[index];
+        if (is_key && is_plain && added.text == "<<")
+            throw UnusedForm({top_.file, added.line}, kMergeKeyWords);
     }
 
-    void add_alias(const fy_event_alias_data& data, const fy_mark* start) {
-        const auto found = anchors_.find(std::string(text_of(data.anchor)));
-        if (found == anchors_.end()) {
-            throw Error({top_.file, start != nullptr && start->line >= 0 ? start->line + 1 : 1},
+    /// Fails for an alias, which begins just before `start`, at the name after its '*'. A '*' alone, as in
+    /// {*: 0}, is told as where an index or a hole belongs.
+    [[noreturn]] void refuse_alias(const fy_event_alias_data& data, const fy_mark* start) {
+        const std::string_view name = text_of(data.anchor);
+        YamlNode node;
+        node.offset = start != nullptr && start->line >= 0
+                          ? start->input_pos - std::min<std::size_t>(start->input_pos, 1)
+                          : 0;
+        node.line = start != nullptr && start->line >= 0 ? start->line + 1 : 1;
+        if (is_key_next()) check_no_explicit_key(node);
+        if (name.empty() || name[0] == ':') {
+            throw Error({top_.file, node.line},
                         "a '*' where a value begins reads as a YAML alias, which the data does not use: an "
                         "index is a number or a range, as in 3 or 0-3, and a hole is written _");
         }
-        place(found->second);
+        throw UnusedForm({top_.file, node.line}, alias_words(name));
     }
 
-    /// Opens a list or map, which `anchor` may name once it is whole.
-    void open(YamlNode::Kind kind, fy_event* event, fy_token* anchor) {
+    /// Opens a list or map.
+    void open(YamlNode::Kind kind, fy_event* event, const Properties& properties) {
         YamlNode node;
         node.kind = kind;
         node.is_flow = fy_event_get_node_style(event) == FYNS_FLOW;
-        const std::uint32_t index = add_node(std::move(node), fy_event_start_mark(event));
+        const std::uint32_t index = add_node(std::move(node), fy_event_start_mark(event), properties);
         if (open_.size() + 1 >= kDeepestNesting) {
             throw Error(
                 {top_.file, tree_->nodes[index].line},
@@ -348,15 +530,14 @@ private:
         }
         if (open_items_.size() <= open_.size()) open_items_.emplace_back();
         open_items_[open_.size()].clear();
-        open_.push_back({index, anchor == nullptr ? std::string() : std::string(text_of(anchor))});
+        open_.push_back(index);
     }
 
     /// Closes the list or map open innermost, which ends at `end`, laying its items out in the tree.
     void close(const fy_mark* end) {
         if (open_.empty()) return;
-        const OpenCollection closed = std::move(open_.back());
         const std::vector<std::uint32_t>& items = open_items_[open_.size() - 1];
-        YamlNode& node = tree_->nodes[closed.index];
+        YamlNode& node = tree_->nodes[open_.back()];
         node.first = static_cast<std::uint32_t>(tree_->items.size());
         node.count = static_cast<std::uint32_t>(items.size());
         tree_->items.insert(tree_->items.end(), items.begin(), items.end());
@@ -372,11 +553,11 @@ private:
         }
         node.end = std::max(node.end, node.offset);
         open_.pop_back();
-        if (!closed.anchor.empty()) anchors_[closed.anchor] = closed.index;
     }
 
-    /// Adds `node`, which begins at `start`, or is omitted where it has none, and places it.
-    std::uint32_t add_node(YamlNode node, const fy_mark* start) {
+    /// Adds `node`, which begins at `start`, or is omitted where it has none, and places it. Fails at a form
+    /// of YAML that the data does not use, which `properties` or a '?' before a key may write.
+    std::uint32_t add_node(YamlNode node, const fy_mark* start, const Properties& properties) {
         if (start != nullptr && start->line >= 0) {
             node.offset = start->input_pos;
             node.line = start->line + 1;
@@ -396,6 +577,8 @@ private:
             last_end_ = std::min(at + 1, text.size());
         }
         node.end = std::max(node.end, node.offset);
+        if (is_key_next()) check_no_explicit_key(node);
+        check_no_properties(properties);
         mark_commas_before(node);
         const auto index = static_cast<std::uint32_t>(tree_->nodes.size());
         tree_->nodes.push_back(std::move(node));
@@ -407,7 +590,7 @@ private:
     /// where a ',' parts the two: in brackets, after an item of a list or a map's value.
     void mark_commas_before(YamlNode& node) const {
         if (open_.empty() || node.is_omitted) return;
-        const YamlNode& holder = tree_->nodes[open_.back().index];
+        const YamlNode& holder = tree_->nodes[open_.back()];
         const std::vector<std::uint32_t>& items = open_items_[open_.size() - 1];
         if (!holder.is_flow || items.empty() ||
             (holder.kind == YamlNode::Kind::kMap && items.size() % 2 != 0))
@@ -440,10 +623,9 @@ private:
     const Scan& scan_;
     const Location& top_;
     std::shared_ptr<YamlTree> tree_ = std::make_shared<YamlTree>();
-    std::vector<OpenCollection> open_;
+    std::vector<std::uint32_t> open_;
     /// The items of each list or map open, by depth; kept from one to the next, so that their room is reused.
     std::vector<std::vector<std::uint32_t>> open_items_;
-    std::unordered_map<std::string, std::uint32_t> anchors_;
     std::vector<DocumentStart> documents_;
     std::size_t last_end_ = 0;
 };
@@ -497,6 +679,28 @@ void check_no_refusal_before(const Scan& scan, const std::string& text, const Lo
     if (!refusal || offset_of(scan, *refusal) >= offset) return;
     refusal->open = builder.open_kind();
     refuse(scan, *refusal, top);
+}
+
+void check_no_form_above(const Scan& scan, const std::string& text, const Location& top, int line) {
+    Parser parser(text);
+    Builder builder(scan, top);
+    try {
+        read_events(parser, builder);
+    } catch (const UnusedForm& form) {
+        if (form.where.line <= line) throw;
+        return;
+    } catch (const Error&) {
+        return;  // the check that called tells its own slip
+    }
+    const auto refusal = parser.refusal();
+    if (!refusal || refusal->line > line) return;
+    try {
+        refuse(scan, *refusal, top);
+    } catch (const UnusedForm&) {
+        throw;
+    } catch (const Error&) {
+        return;
+    }
 }
 
 std::shared_ptr<const YamlTree> parse_document(const Scan& scan, const std::string& text,

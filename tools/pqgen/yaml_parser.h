@@ -50,19 +50,29 @@ struct YamlTree {
     const YamlNode& item(const YamlNode& node, std::uint32_t i) const { return nodes[items[node.first + i]]; }
 };
 
+/// A form of YAML that the data does not use, refused at its own line: an anchor, an alias, a tag, a merge
+/// key, a key after '? ' or a directive. No reading of the lines around it tells it better.
+struct UnusedForm : Error {
+    using Error::Error;
+};
+
 /// The deepest that lists and maps may nest: far deeper than data can need, and shallow enough that every
 /// walk of a value is cheap.
 inline constexpr std::size_t kDeepestNesting = 500;
 
 /// The one document of `text`, the text of `scan` as the layout check gives it to the parser, which holds no
 /// byte that is not UTF-8 and no control but the tab and the line break. Fails where the parser does, at the
-/// line of the slip, such as a bracket that is not closed; and fails for a file that holds no data, or more
-/// than one document.
+/// line of the slip, such as a bracket that is not closed; fails with an UnusedForm at the first form of
+/// YAML that the data does not use; and fails for a file that holds no data, or more than one document.
 std::shared_ptr<const YamlTree> parse_document(const Scan& scan, const std::string& text,
                                                const Location& top);
 
 /// Fails as parse_document() does where the parser refuses `text` before `offset`.
 void check_no_refusal_before(const Scan& scan, const std::string& text, const Location& top,
                              std::size_t offset);
+
+/// Fails with the UnusedForm that parse_document() would fail with, where it stands at or above `line`: for
+/// a check that reads `text` as it looks, and may be misled by such a form, to call where it fails.
+void check_no_form_above(const Scan& scan, const std::string& text, const Location& top, int line);
 
 }  // namespace pqgen
