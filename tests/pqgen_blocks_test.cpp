@@ -227,6 +227,40 @@ TEST_F(Pqgen, SpellingsOfOtherNotationsAreRefusedWithTheOneThatTheDataTakes) {
          "'2px' is not a whole number: a number is written without a unit"},
         {kVariant, "writes: [{at: 0x10, f32: [1, .inf]}]", "not-a-number and infinity are not taken"},
         {kVariant, "writes: [{at: 0x10, f32: nan}]", "unknown table 'nan': not-a-number and infinity"},
+        // A word that YAML reads as a truth value, wherever a number belongs: each spelling of it.
+        {kVariant, "writes: [{at: 0x10, u8: true}]",
+         "'true' is not a number: YAML reads it as the truth value true: write 1 for true, or 0 for false"},
+        {kVariant, "writes: [{at: 0x10, u8: [1, Off]}]",
+         "'Off' is not a number: YAML reads it as the truth value false: write 0 for false, or 1 for true"},
+        {kVariant, "writes: [{at: 0x10, u8: yes x 2}]",
+         "'yes' is not a number: YAML reads it as the truth value true"},
+        {kVariant, "writes: [{at: 0x10, f32: [1.0, N]}]",
+         "'N' is not a number: YAML reads it as the truth value false"},
+        {kVariant, "writes: [{at: TRUE, u8: 1}]",
+         "'TRUE' is not a whole number: YAML reads it as the truth value true"},
+        {kVariant, "writes: [{in: rows, at: 0, u8: {no: 1}}]", "'no' is not a whole number: YAML reads it"},
+        {kBase, arrays + "{at: 0x10, stride: 8, count: on}}", "'on' is not a whole number: YAML reads it"},
+        {kVariant, "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [y], values: 1}}",
+         "'y' is not a whole number"},
+        {kVariant, "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [2], values: [1, False]}}",
+         "'False' is not a number: YAML reads it as the truth value false"},
+        {kVariant,
+         "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [2], formula: {name: polyline, points: {0: 1, 1: "
+         "ON}}}}",
+         "YAML reads it as the truth value true"},
+        {kVariant, "writes:\n- at: 0x10#note\n  u8: 1",
+         "'0x10#note' is not a whole number: a comment begins with ' #', after a space", 2},
+        {kVariant, "writes:\n- at: 0x10 // note\n  u8: 1",
+         "'0x10 // note' is not a whole number: a comment begins with '#', as in '0x10  # note'", 2},
+        // A range of indices spelt as other notations spell one.
+        {kVariant, "writes: [{in: rows, at: 0, u8: {0..1: 5}}]",
+         "'0..1' is no index: a range of indices is written with a '-', as in 0-1"},
+        {kVariant, "writes: [{in: rows, at: 0, u8: {'0:1': 5}}]", "'0:1' is no index: a range of indices"},
+        {kVariant, "writes:\n- in: rows\n  at: 0\n  u8:\n    0...1: 5", "'0...1' is no index", 5},
+        {kVariant, "writes:\n- in: rows\n  at: 0\n  u8:\n    0 to 1: 5", "as in 0-1", 5},
+        {kVariant, "writes: [{in: rows, at: 0, u8: {'0, 0 .. 1': 5}}]", "'0 .. 1' is no index"},
+        {kVariant, "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [2, 1], values: {0~1: 5}}}",
+         "'0~1' is no index: a range of indices is written with a '-', as in 0-1"},
         // A type as a programming language names it.
         {kVariant, "writes: [{at: 0x10, float: 1.5}]",
          "unknown field 'float': a write names its type as the record holds it, and a 32-bit float is f32"},
@@ -497,6 +531,24 @@ TEST_F(Pqgen, AFileOfAnotherBlocksVariantOrAWriteThatLostItsInIsToldWhereItBelon
          1,
          nullptr,
          {blk02, *kTypedBase.begin()}},
+        // In base.yaml, which defines the arrays, one renamed where it is defined alone.
+        {kBase,
+         "envelope: 0x10..0x20\narrays: {cells: {at: 0x10, stride: 8, count: 2}}\nwrites:\n- {in: rows, at: "
+         "0, "
+         "u8: 1}",
+         "unknown array 'rows': this file, which defines the arrays of blk01, defines 'cells' "
+         "(blocks/blk01/base.yaml:2) but no 'rows': is 'cells' meant?",
+         4,
+         nullptr,
+         {blk02}},
+        {kBase,
+         "envelope: 0x10..0x20\narrays: {cells: {at: 0x10, stride: 8, count: 2}}\nwrites:\n- {in: cells, at: "
+         "0, "
+         "u8: 1}\n- {in: rows, at: 0x1, u8: 1}",
+         "unknown array 'rows': this file, which defines the arrays of blk01, defines 'cells'",
+         5,
+         nullptr,
+         {blk02}},
         {kBase,
          "envelope: 0x100..0x110\narrays: {rows: {at: 0x100, stride: 8, count: 2}}\nwrites: [{at: 0x0, u8: "
          "5}]",

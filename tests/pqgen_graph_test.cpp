@@ -9,6 +9,12 @@ constexpr const char* kModules = "graph/modules.yaml";
 /// Three nodes below "top", for slips in the children that a fourth shares.
 const std::string kNodes = "top:\ntop/leaf:\ntop/more:\n";
 
+/// Value sets of each module, as the data has them: two of m060 and one of m030.
+const std::string kSetsOfM060 =
+    "- {nodes: [top], module: m060, claims: {blk01: tuned}}\n- {nodes: [top/leaf], module: m060, claims: "
+    "{blk01: "
+    "tuned}}\n- {nodes: [top], module: m030, claims: {blk01: tuned}}";
+
 /// `kNodes` and `width` more nodes below "top", and `lines` nodes that each share all of them.
 std::string fan_out(int width, int lines) {
     std::string graph = kNodes;
@@ -173,7 +179,29 @@ TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
         {kModules, "[[m030, m060]]", "a list within the list of modules"},
         {kModules, "[m030: x, m060]", "a module is one name"},
         {kModules, "- m030\n- m030", "the module 'm030' is listed twice, first at graph/modules.yaml:1"},
-        {kModules, "m030, m060", "write a list in [ and ]"},
+        {kModules, "m030, m060", "'m030, m060': a list is written in '[' and ']', as in [m030, m060]"},
+        // A module misspelt in the list, which the value sets name as they should: the list is at fault, as
+        // the sets renamed to it would leave m060 the base image. Or one listed a second time, cut short,
+        // which would build a module of the sets for all alone.
+        {kModules,
+         "[m030,\n m06]",
+         "no value set names the module 'm06', but the value sets at values/sets.yaml:1 and 1 more name "
+         "'m060', which this file does not list: did you mean 'm060'?",
+         2,
+         nullptr,
+         {{kValues, kSetsOfM060}}},
+        {kModules,
+         "[m030, m060,\n m0600]",
+         "is it 'm060' listed a second time? Remove it",
+         2,
+         nullptr,
+         {{kValues, kSetsOfM060}}},
+        // A pattern below a node that has no child of its own, or of keys that no child's begins with.
+        {kGraph, kNodes + "side: top/leaf/*",
+         "unknown node 'top/leaf/*': 'top/leaf' has no child of its own, so the '*' names none"},
+        {kGraph, kNodes + "side: [top/leaf/l*]", "'top/leaf' has no child of its own"},
+        {kGraph, kNodes + "side: top/z*",
+         "unknown node 'top/z*': no child of 'top' has a key that begins with 'z'"},
     };
     expect_refused(cases);
 }

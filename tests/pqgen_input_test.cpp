@@ -434,6 +434,25 @@ TEST_F(Pqgen, SlipsOfStructureAreToldAtTheirLineInWordsOfTheirMend) {
         // A list in other brackets, or with a ':' among its items.
         {kVariant, "writes:\n- at: 0x10\n  u8: (10, 32, 96)",
          "'(10, 32, 96)': a list is written in '[' and ']', as in [10, 32, 96]", 3},
+        // A list without its brackets, in any field that takes one: outside brackets, and in a map.
+        {kVariant, "extends: other, first",
+         "'other, first': a list is written in '[' and ']', as in [other, first]"},
+        {kVariant, "writes:\n- at: 0x10\n  u8: 1, 2, 3", "'1, 2, 3': a list is written in '[' and ']'", 3},
+        {kValues, "- nodes: top, top/leaf\n  claims: {blk01: tuned}", "as in [top, top/leaf]", 1},
+        {kGraph, "top:\ntop/leaf:\nside: top/*, top/leaf", "as in [top/*, top/leaf]"},
+        {kVariant, "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: 2, 1, values: [1, 2]}}",
+         "'1' has no value: between '{' and '}' a ',' ends an entry, so a list is written in '[' and ']', as "
+         "in [2, 1]"},
+        {kVariant, "writes: [{at: 0x10, i8: -1, _, _, 4}]",
+         "'_' has no value: between '{' and '}' a ',' ends an entry, so a list is written in '[' and ']', as "
+         "in [-1, _, _, 4]"},
+        // "...", which ends a document only alone at the start of a line, anywhere else.
+        {kVariant, "writes:\n- {at: 0x10, u8: 1}\n  ...\n- {at: 0x11, u8: 1}",
+         "'...' ends a YAML document only alone at the start of a line", 3},
+        {kVariant, "writes:\n- {at: 0x10, u8: 1}\n- ...", "'...' ends a YAML document only alone", 3},
+        {kVariant, "writes:\n- at: 0x10\n  u8: [1,\n     ...,\n     4]", "'...' ends a YAML document", 4},
+        {kValues, "- nodes: [top]\n  claims: {\n    ...\n    blk01: tuned}", "'...' ends a YAML document", 3},
+        {kGraph, "top:\n  ...\ntop/leaf:", "'...' ends a YAML document only alone", 2},
         {kVariant, "writes:\n- at: 0x10\n  u8: [10,  32: 96, 128]",
          "a ':' and a space in a list between '[' and ']' make a map of the item, as of '32: 96'", 3},
         // A '#' right after a ',' or a bracket begins no comment, whatever the comment holds.

@@ -57,8 +57,13 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
          "{0-1: ...}}"},
         {kVariant, "writes:\n- in: halves\n  at: 0\n  u8:\n    0: {1: 5}\n    1: [5, 6]",
          "'1' chooses elements of 'rows'"},
+        // A map too many, where the elements of the array hold the one meant, and where they hold none.
         {kVariant, "writes: [{in: rows, at: 0, u8: {1: {0: 5}}}]",
-         "a map too many: the elements of 'rows' hold no array to choose in"},
+         "the write's value chooses in one level of arrays more than 'in: rows' has: did you mean 'halves', "
+         "the array that the elements of 'rows' hold?"},
+        {kVariant, "writes:\n- in: rows\n  at: 0\n  u8:\n    1: {0: 5}", "did you mean 'halves'", 2},
+        {kVariant, "writes: [{in: halves, at: 0, u8: {1: {0: {0: 5}}}}]",
+         "a map too many: the elements of 'halves' hold no array to choose in"},
         {kVariant, "writes: [{in: rows, at: 0, u8: {1-2: 1}}]",
          "'2' is too large: an index of 'rows' is a whole number from 0 to 1"},
         {kVariant, "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [3], values: [1, 2]}}", "wrong shape"},
@@ -209,6 +214,40 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kValues, "- {nodes: [top], claims: {blk01: [tuned]}}",
          "the claim of blk01 names one variant, not a list"},
         {kValues, "- {nodes: [top], module: [m030], claims: {blk01: tuned}}", "'module' names one module"},
+        // Left out, 'module' would give the set to every module: only where the list names them all.
+        {kValues, "- {nodes: [top], module: [m060], claims: {blk01: tuned}}",
+         "'module' names one module, written alone: write module: m060"},
+        {kValues, "- {nodes: [top], module: [m030, m060], claims: {blk01: tuned}}",
+         "leave it out for a set that is for every module"},
+        {kValues, "- {nodes: [top], module: [m030, m090], claims: {blk01: tuned}}",
+         "write a set for each module, or leave 'module' out for a set that is for every module"},
+        {kValues, "- {nodes: [top], module: [m060, m060], claims: {blk01: tuned}}", "write module: m060"},
+        {kValues, "- {nodes: [top], module: {m060: 1}, claims: {blk01: tuned}}", "write module: m060"},
+        {kValues, "- nodes: [top]\n  module: m030, m060\n  claims: {blk01: tuned}",
+         "'module' names one module, written alone: leave it out for a set that is for every module", 2},
+        {kValues, "- nodes: [top]\n  module:\n  claims: {blk01: tuned}",
+         "'module' names no module: write the one that the set is for; a set without 'module' is for every "
+         "module",
+         2},
+        // A module in front of a node, or for the module's own node, which a set names with 'module'.
+        {kValues, "- {nodes: [m030/top], claims: {blk01: tuned}}",
+         "unknown node 'm030/top': a home path begins below the module, as in 'top', and a set for m030 "
+         "alone "
+         "says so with module: m030"},
+        {kValues, "- {nodes: [m060], claims: {blk01: tuned}}",
+         "unknown node 'm060': the module's own node is written '.', and a set for m060 alone says so"},
+        // A set without its "- " runs on into the set above, whose first field it names again.
+        {kValues, "- nodes: [top]\n  claims: {blk01: tuned}\n  nodes: [top/leaf]\n  claims: {blk01: tuned}",
+         "repeated key 'nodes', first at values/sets.yaml:1: does a new item of the list begin here, without "
+         "its '- '?",
+         3},
+        {kValues, "- nodes: [top]\n  module: m030\n  module: m060\n  claims: {blk01: tuned}",
+         "repeated key 'module', first at values/sets.yaml:2", 3},
+        {kValues, "- {nodes: [top], claims: [blk01: tuned]}",
+         "entries of a map in '[' and ']': a map on one line is written in '{' and '}'"},
+        // A '*' names children in graph/ alone: the node without it would take its children's claims.
+        {kValues, "- {nodes: [top/*], claims: {blk01: tuned}}",
+         "unknown node 'top/*': a value set names each of its nodes by its home path, and a '*' names none"},
         {kValues, "- {nodes: [ghost], claims: {blk01: tuned}}", "unknown node 'ghost'"},
         {kValues, "- {nodes: [top], module: m090, claims: {blk01: tuned}}", "unknown module 'm090'"},
         {kValues, "- {nodes: [top], same_as: top/leaf}", "no claims of its own"},
@@ -264,7 +303,7 @@ TEST_F(Pqgen, AnUnknownNameIsToldTheKnownNamesOfItsKindThatItIsNear) {
         {{{kVariant, "extends: tunde"}}, "blocks/blk01/tuned.yaml:1: unknown variant 'tunde' of blk01"},
         {{{kVariant, "extends: [other tuned]"}, {other, "writes: [{at: 0x11, u8: 4}]"}},
          "blocks/blk01/tuned.yaml:1: unknown variant 'other tuned' of blk01: a name holds no space; is a ',' "
-         "missing between two parents?"},
+         "missing between two parents, as in [other, tuned]?"},
 
         // A word that claims nothing is told the name that does.
         {{{kValues, "- {nodes: [top], claims: {blk01: none}}"}},
@@ -307,6 +346,14 @@ TEST_F(Pqgen, AnUnknownNameIsToldTheKnownNamesOfItsKindThatItIsNear) {
          "values/sets.yaml:1: unknown module 'm090', did you mean 'm030' or 'm060'?"},
         {{{kValues, "- {nodes: [top], module: m999, claims: {blk01: tuned}}"}},
          "values/sets.yaml:1: unknown module 'm999'"},
+        // One set alone names a module near one that the list holds and no set names: either may be the slip.
+        {{{kValues,
+           "- {nodes: [top], module: m060, claims: {blk01: tuned}}\n- {nodes: [top/leaf], module: m030, "
+           "claims: "
+           "{blk01: tuned}}"},
+          {"graph/modules.yaml", "[m030, m06]"}},
+         "values/sets.yaml:1: unknown module 'm060', did you mean 'm030' or 'm06'? Or, if the module is "
+         "'m060', write it so at graph/modules.yaml:1, in place of 'm06'"},
         // Nodes, by their home paths: in a value set, in `same_as`, as a child and as a parent.
         {{{kValues, "- {nodes: [top/laef], claims: {blk01: tuned}}"}},
          "values/sets.yaml:1: unknown node 'top/laef', did you mean 'top/leaf'?"},

@@ -288,12 +288,43 @@ std::vector<std::string> quoted(const std::vector<std::string>& names) {
     return quoted;
 }
 
+/// Where `file` is the base.yaml of `folder`, which defines the arrays that it names, and `array` is none of
+/// them: the arrays that it defines in which its writes fit, those that none of its writes names first. So it
+/// is where an array is renamed in its definition alone.
+std::optional<std::string> base_array_meant(const std::string& array, const Yaml& file, const Folder& folder,
+                                            Tables& tables) {
+    if (fs::path(*file.where().file).filename() != "base.yaml" || !folder.envelope) return std::nullopt;
+    std::set<std::string> named;
+    for (const Yaml& write : file["writes"].items()) {
+        const auto in = write.is_map() ? write.find("in") : std::nullopt;
+        if (in && in->is_text()) named.insert(in->text());
+    }
+    std::vector<std::string> fitting;
+    std::vector<std::string> unnamed;
+    for (const auto& [name, dimensions] : folder.arrays) {
+        Folder aliased{folder.name, folder.base, folder.arrays, folder.envelope, {}};
+        aliased.arrays[array] = dimensions;
+        if (fit_of(file, aliased, tables, nullptr) == Fit::kNone) continue;
+        fitting.push_back(name);
+        if (named.count(name) == 0) unnamed.push_back(name);
+    }
+    if (!unnamed.empty()) fitting = unnamed;
+    if (fitting.empty()) return std::nullopt;
+    const std::string place =
+        fitting.size() == 1 ? " (" + folder.arrays.at(fitting[0]).back().where.text() + ")" : "";
+    return ": this file, which defines the arrays of " + folder.name + ", defines " +
+           listed(quoted(fitting)) + place + " but no '" + array + "'" +
+           (fitting.size() == 1 ? ": is '" + fitting[0] + "' meant?" : ": is one of them meant?") +
+           " Give an array one name where it is defined and wherever it is written";
+}
+
 /// For `file`, of `folder`, which names `array` that the folder lacks: where the file's writes fit the
 /// folder's fields with one of its arrays in place of `array`, that the folder's array is meant. A file that
 /// names none of the folder's arrays is most likely the variant of an array renamed in base.yaml alone.
 std::optional<std::string> own_array_meant(const std::string& array, const Yaml& file, const Folder& folder,
                                            Tables& tables, const BaseWrites* base) {
-    if (base == nullptr || !folder.envelope) return std::nullopt;
+    if (base == nullptr) return base_array_meant(array, file, folder, tables);
+    if (!folder.envelope) return std::nullopt;
     std::vector<std::string> fitting;
     for (const auto& [name, dimensions] : folder.arrays) {
         Folder aliased{folder.name, folder.base, folder.arrays, folder.envelope, {}};

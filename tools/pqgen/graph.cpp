@@ -396,6 +396,17 @@ std::vector<std::string> match(const Graph& graph, const ChildrenFiledUnder& fil
                      without_module(text) + "'");
     }
     const std::string hint = joined_names_hint(text);
+    // "capture/standard/xothers/night/*", where that node is one, but has no child filed under it.
+    const std::string parent = parent_of(stem);
+    if (hint.empty() && wanted.back() == '*' && graph.nodes.count(parent) != 0) {
+        const std::string named = without_module(parent);
+        pattern.fail("unknown node '" + text + "': " +
+                     (siblings == filed_under.end()
+                          ? "'" + named + "' has no child of its own, so the '*' names none"
+                          : "no child of '" + named + "' has a key that begins with '" +
+                                stem.substr(parent.size() + 1) + "'") +
+                     near_pattern(graph, module, text));
+    }
     pattern.fail("unknown node '" + text + "'" + (hint.empty() ? near_pattern(graph, module, text) : hint));
 }
 

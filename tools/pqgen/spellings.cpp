@@ -87,6 +87,24 @@ bool ends_in_count(std::string_view text) {
     return repeat && consists_of(repeat->count, "0123456789");
 }
 
+namespace {
+
+/// Fails at `where` for `text`, which `fault` keeps from being what `range` says: with what keeps it from
+/// being a number, where something does.
+[[noreturn]] void refuse_size(std::string_view text, const Location& where, const std::string& fault,
+                              bool is_whole, std::string_view what, const std::string& range) {
+    if (const auto words = words_after_number(text))
+        throw Error(where, "'" + std::string(text) + "' " + fault + ": " + *words);
+    if (const auto unit = unit_after_number(text))
+        throw Error(where, "'" + std::string(text) + "' " + fault + ": " + *unit);
+    // "true", "0x0c#note": what else keeps it from being a number. A '-' alone is no hole here.
+    if (const std::string why = is_whole || text == "-" ? "" : not_a_number(text, true); !why.empty())
+        throw Error(where, "'" + std::string(text) + "' " + fault + why);
+    throw Error(where, "'" + std::string(text) + "' " + fault + ": " + std::string(what) + " is " + range);
+}
+
+}  // namespace
+
 std::size_t parse_size(std::string_view text, const Location& where, std::string_view what,
                        std::size_t lowest, std::size_t highest) {
     check_no_plus_sign(text, where);
@@ -114,11 +132,7 @@ std::size_t parse_size(std::string_view text, const Location& where, std::string
     const auto written = [&](std::size_t bound) { return is_hex ? hex(bound) : std::to_string(bound); };
     const std::string range = "a whole number from " + written(lowest) + " to " + written(highest);
     if (text.empty()) throw Error(where, "expected " + std::string(what) + ", " + range);
-    if (const auto words = words_after_number(text))
-        throw Error(where, "'" + std::string(text) + "' " + fault + ": " + *words);
-    if (const auto unit = unit_after_number(text))
-        throw Error(where, "'" + std::string(text) + "' " + fault + ": " + *unit);
-    throw Error(where, "'" + std::string(text) + "' " + fault + ": " + std::string(what) + " is " + range);
+    refuse_size(text, where, fault, is_whole, what, range);
 }
 
 void refuse_null_size(std::string_view first, const Location& where, std::string_view what,
@@ -147,6 +161,7 @@ std::vector<std::size_t> parse_indices(const std::string& text, const Location& 
         const std::string_view span = trimmed(std::string_view(text).substr(begin, end - begin));
         if (span.empty())
             throw Error(where, "an empty item in '" + text + "': two commas with nothing between them?");
+        if (const auto range = range_misspelt(span)) throw Error(where, *range);
         // A minus sign at the front is that of a number, which parse_size() refuses.
         const std::size_t dash = span.find('-', 1);
         const std::string_view from = trimmed(span.substr(0, dash));
@@ -352,6 +367,33 @@ std::optional<std::string> words_after_number(std::string_view text) {
            std::string(words) + "'";
 }
 
+std::optional<std::string> truth_value(std::string_view text) {
+    // The words of YAML 1.1, which many readers still take, and of YAML 1.2: each in three cases.
+    constexpr std::string_view kTrue[] = {"y",    "Y",    "yes", "Yes", "YES", "true",
+                                          "True", "TRUE", "on",  "On",  "ON"};
+    constexpr std::string_view kFalse[] = {"n",     "N",     "no",  "No",  "NO", "false",
+                                           "False", "FALSE", "off", "Off", "OFF"};
+    const bool is_true = std::find(std::begin(kTrue), std::end(kTrue), text) != std::end(kTrue);
+    const bool is_false = std::find(std::begin(kFalse), std::end(kFalse), text) != std::end(kFalse);
+    if (!is_true && !is_false) return std::nullopt;
+    return std::string("YAML reads it as the truth value ") + (is_true ? "true" : "false") + ": write " +
+           (is_true ? "1 for true, or 0 for false" : "0 for false, or 1 for true");
+}
+
+std::optional<std::string> range_misspelt(std::string_view text) {
+    constexpr std::string_view kSpellings[] = {"...", "..", ":", "~", " to ", "_"};
+    for (const std::string_view between : kSpellings) {
+        const std::size_t at = text.find(between);
+        if (at == std::string_view::npos) continue;
+        const std::string_view first = trimmed(text.substr(0, at));
+        const std::string_view last = trimmed(text.substr(at + between.size()));
+        if (!consists_of(first, "0123456789") || !consists_of(last, "0123456789")) continue;
+        return "'" + std::string(text) + "' is no index: a range of indices is written with a '-', as in " +
+               std::string(first) + "-" + std::string(last);
+    }
+    return std::nullopt;
+}
+
 std::string cut_count(const std::string& written) {
     const std::size_t comma = written.rfind(',');
     const std::string head = written.substr(0, comma);
@@ -427,6 +469,8 @@ const Fault kFaults[] = {
     // "-": a hole as some tables write it.
     {[](std::string_view text) { return text == "-"; },
      [](std::string_view, bool) { return std::string(kHoleIsWritten); }},
+    {[](std::string_view text) { return truth_value(text).has_value(); },
+     [](std::string_view text, bool) { return *truth_value(text); }},
     // "100 X 4": a repeat with a capital.
     {[](std::string_view text) { return capital_times(text).has_value(); },
      [](std::string_view text, bool) { return *capital_times(text); }},
@@ -477,6 +521,12 @@ const Fault kFaults[] = {
      [](std::string_view, bool) { return std::string("is a '[' missing?"); }},
     {[](std::string_view text) { return text.find(';') != std::string_view::npos; },
      [](std::string_view, bool) { return std::string("a ';' where a ',' belongs?"); }},
+    // "0x0c // note": a comment as C writes it.
+    {[](std::string_view text) { return text.find("//") != std::string_view::npos; },
+     [](std::string_view text, bool) {
+         return "a comment begins with '#', as in '" + std::string(trimmed(text.substr(0, text.find("//")))) +
+                "  # " + std::string(trimmed(text.substr(text.find("//") + 2))) + "'";
+     }},
     {[](std::string_view text) { return text.find('#') != std::string_view::npos; },
      [](std::string_view, bool) { return std::string("a comment begins with ' #', after a space"); }},
     // "1O0": the letter O where a 0 belongs.

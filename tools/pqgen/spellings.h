@@ -182,6 +182,15 @@ std::optional<std::string> unit_after_number(std::string_view text);
 /// in it. `whole` says that only a whole number may stand there, so that no decimal is offered.
 std::string not_a_number(std::string_view text, bool whole);
 
+/// Where `text` is a word that YAML reads as a truth value, as "true", "Yes" or "off" are, where a number
+/// belongs: what to say after "'off' is not a number", as which YAML reads it, and to write 1 or 0. Nothing
+/// for any other text.
+std::optional<std::string> truth_value(std::string_view text);
+
+/// Where `text`, a key's item, is a range of indices spelt otherwise than with '-', as "17..19", "16:19" or
+/// "17 to 19": what to say, how a range is written. Nothing for any other text.
+std::optional<std::string> range_misspelt(std::string_view text);
+
 /// Replaces each `from` in `text` with `to`.
 std::string replaced(std::string_view text, char from, std::string_view to);
 

@@ -212,6 +212,10 @@ void Tables::append_item(const std::string& folder, const Yaml& item, Numbers& n
     if (is_repeat) check_repeat_separators(item, term, repeat->count, whole_);
     const std::size_t count = is_repeat ? parse_size(repeat->count, item.where(), "a repeat count", 1) : 1;
 
+    // "true" or "off", where a number belongs: a word of YAML's, and no table meant.
+    const auto truth = truth_value(term);
+    if (truth && tables_.count(folder + "/" + term) == 0)
+        item.fail("'" + term + "' is not a number: " + *truth);
     const Table* table = is_name(term.substr(0, 1)) ? &lookup(folder, term, item) : nullptr;
     Meter::at(item.where(), [&] {
         Numbers once;

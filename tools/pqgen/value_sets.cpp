@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <map>
+#include <optional>
 #include <set>
+#include <sstream>
 
 #include "tools/pqgen/block_folders.h"
 #include "tools/pqgen/data_names.h"
@@ -70,20 +74,157 @@ Claim read_claim(const Yaml& name, const Yaml& variant, const Blocks& blocks) {
     return claim;
 }
 
-std::vector<std::string> modules_of(const Yaml& entry, const Graph& graph) {
+/// Where each module that the value sets name is named, in the order of the sets.
+using ModulesNamed = std::map<std::string, std::vector<Location>>;
+
+/// Such as "values/capture_modes.yaml:21" or "values/capture_modes.yaml:21 and 2 more".
+std::string places(const std::vector<Location>& named) {
+    return named.front().text() +
+           (named.size() == 1 ? "" : " and " + std::to_string(named.size() - 1) + " more");
+}
+
+/// The modules of graph/modules.yaml near `name` that no value set names: the likelier slips where the value
+/// sets name `name`.
+std::vector<std::string> unnamed_modules_near(const std::string& name, const Graph& graph,
+                                              const ModulesNamed& named) {
+    std::vector<std::string> near;
+    for (const std::string& module : graph.modules) {
+        if (named.count(module) == 0 && !did_you_mean(name, {module}).empty()) near.push_back(module);
+    }
+    return near;
+}
+
+/// Where each module that the value sets of `root` name is named, in the order of the sets: read again, for
+/// a module that is unknown, so that sound data pays nothing for it.
+ModulesNamed modules_named(const fs::path& root) {
+    ModulesNamed named;
+    // What cannot be read is told where the sets are read in earnest.
+    for (const fs::path& file : yaml_files(root, kValuesData)) {
+        try {
+            for (const Yaml& entry : Yaml::load(root, file).items()) {
+                const auto module = entry.is_map() ? entry.find("module") : std::nullopt;
+                if (module && module->is_text()) named[module->text()].push_back(module->where());
+            }
+        } catch (const Error&) {
+            continue;
+        }
+    }
+    return named;
+}
+
+/// Fails at graph/modules.yaml where it lists a module that no value set names, which is one that they name
+/// listed a second time, cut short or run on, as "m06" or "m0600" beside "m060": it would build a module of
+/// the sets for every module alone. A module with another digit, as "m090" beside "m060", may well be a new
+/// one. The cost grows with the modules, not with their square, as there may be thousands of them.
+void check_modules_named(const Graph& graph, const ModulesNamed& named) {
+    const std::set<std::string> known(graph.modules.begin(), graph.modules.end());
+    for (const std::string& module : graph.modules) {
+        if (named.count(module) != 0) continue;
+        // A named module that begins with this one, or one that this one begins with.
+        std::vector<std::string> longer_or_shorter;
+        const auto longer = named.upper_bound(module);
+        if (longer != named.end() && longer->first.compare(0, module.size(), module) == 0)
+            longer_or_shorter.push_back(longer->first);
+        for (std::size_t length = 1; length < module.size(); ++length) {
+            if (named.count(module.substr(0, length)) != 0)
+                longer_or_shorter.push_back(module.substr(0, length));
+        }
+        for (const std::string& name : longer_or_shorter) {
+            if (known.count(name) == 0 || did_you_mean(module, {name}).empty()) continue;
+            throw Error(graph.nodes.at(module).where,
+                        "no value set names the module '" + module + "', which is near '" + name +
+                            "', named by the value sets at " + places(named.at(name)) + ": is it '" + name +
+                            "' listed a second time? Remove it, or, for a new module, give it a value set of "
+                            "its own");
+        }
+    }
+}
+
+/// The modules that `module`, the field of a set, names where it names more than one, or none: as a list, a
+/// map, or names parted by ','. Nothing where it names one, rightly or not.
+std::optional<std::vector<std::string>> several_modules(const Yaml& module) {
+    std::vector<std::string> names;
+    if (module.is_list()) {
+        for (const Yaml& item : module.items()) names.push_back(item.is_text() ? item.text() : "");
+    } else if (module.is_map()) {
+        for (const auto& [key, value] : module.entries()) names.push_back(key.text());
+    } else if (module.is_text() && module.text().find(',') != std::string::npos) {
+        std::istringstream words(module.text());
+        for (std::string name; std::getline(words, name, ',');) names.emplace_back(trimmed(name));
+    }
+    if (module.is_text() && names.size() <= 1) return std::nullopt;
+    return names;
+}
+
+/// Fails at `module`, which names the modules `names`, not one: "[m060]" is "m060"; without 'module', a set
+/// is for every module, which is what it means only where it names them all.
+[[noreturn]] void refuse_several_modules(const Yaml& module, const std::vector<std::string>& names,
+                                         const Graph& graph) {
+    const std::set<std::string> distinct(names.begin(), names.end());
+    if (distinct.empty() || (distinct.size() == 1 && distinct.begin()->empty())) {
+        module.fail(
+            "'module' names no module: write the one that the set is for; a set without 'module' is for "
+            "every module");
+    }
+    const bool is_all = distinct == std::set<std::string>(graph.modules.begin(), graph.modules.end());
+    module.fail("'module' names one module, written alone" +
+                (distinct.size() == 1 ? ": write module: " + names[0]
+                 : is_all             ? ": leave it out for a set that is for every module"
+                          : std::string(": write a set for each module, or leave 'module' out for a "
+                                        "set that is for every module")));
+}
+
+/// Fails at `module`, a module that graph/modules.yaml does not list. Where the sets name it more than once,
+/// and a module of the list near it is named by none, the list is the likelier slip, and is blamed: renaming
+/// the sets to that module would leave this one the base image.
+[[noreturn]] void refuse_unknown_module(const Yaml& module, const Graph& graph, const ModulesNamed& named) {
+    const std::string& name = module.text();
+    const std::vector<std::string> listed_near = unnamed_modules_near(name, graph, named);
+    const auto where = named.find(name);
+    if (listed_near.size() == 1 && where != named.end() && where->second.size() > 1) {
+        throw Error(graph.nodes.at(listed_near[0]).where,
+                    "no value set names the module '" + listed_near[0] + "', but the value sets at " +
+                        places(where->second) + " name '" + name +
+                        "', which this file does not list: did you mean '" + name + "'?");
+    }
+    const std::string or_listed = listed_near.size() == 1
+                                      ? " Or, if the module is '" + name + "', write it so at " +
+                                            graph.nodes.at(listed_near[0]).where.text() + ", in place of '" +
+                                            listed_near[0] + "'"
+                                      : "";
+    module.fail("unknown module '" + name + "'" +
+                did_you_mean(name, {graph.modules.begin(), graph.modules.end()}) + or_listed);
+}
+
+std::vector<std::string> modules_of(const Yaml& entry, const Graph& graph,
+                                    const std::function<ModulesNamed()>& named) {
     const auto module = entry.find("module");
     if (!module) return graph.modules;
-    if (!module->is_text()) module->fail("'module' names one module; leave it out for a set that is for all");
-    if (std::find(graph.modules.begin(), graph.modules.end(), module->text()) == graph.modules.end()) {
-        module->fail("unknown module '" + module->text() + "'" +
-                     did_you_mean(module->text(), {graph.modules.begin(), graph.modules.end()}));
-    }
+    if (const auto names = several_modules(*module)) refuse_several_modules(*module, *names, graph);
+    if (std::find(graph.modules.begin(), graph.modules.end(), module->text()) == graph.modules.end())
+        refuse_unknown_module(*module, graph, named());
     return {module->text()};
 }
 
 /// "." is the module's own node.
 std::string home_path(const std::string& module, const Yaml& name, const Graph& graph) {
     std::string path = name.text() == "." ? module : module + "/" + name.text();
+    // A '*' names children in graph/ alone; the node without it would take claims meant for its children.
+    if (graph.nodes.count(path) == 0 && name.text().find('*') != std::string::npos) {
+        name.fail("unknown node '" + name.text() +
+                  "': a value set names each of its nodes by its home path, and a '*' names none: list them");
+    }
+    // "m030/capture" or "m030": a set names the module that it is for with 'module', not in its nodes.
+    const std::string first_key = name.text().substr(0, name.text().find('/'));
+    if (graph.nodes.count(path) == 0 &&
+        std::find(graph.modules.begin(), graph.modules.end(), first_key) != graph.modules.end()) {
+        const std::string below = first_key.size() < name.text().size()
+                                      ? "a home path begins below the module, as in '" +
+                                            name.text().substr(first_key.size() + 1) + "'"
+                                      : "the module's own node is written '.'";
+        name.fail("unknown node '" + name.text() + "': " + below + ", and a set for " + first_key +
+                  " alone says so with module: " + first_key);
+    }
     if (graph.nodes.count(path) == 0) {
         name.fail("unknown node '" + name.text() + "'" +
                   did_you_mean(name.text(), home_paths(graph, module)));
@@ -133,7 +274,7 @@ ValueSet read_own_set(const Yaml& entry, const std::string& group, const Blocks&
 
 /// Binds the nodes of a set that shares the claims of another, one of `lenders`, with same_as.
 void bind_borrower(const Yaml& entry, const std::string& group, const ValueSets& lenders, const Graph& graph,
-                   ValueSets& sets, std::size_t& claims) {
+                   const std::function<ModulesNamed()>& named, ValueSets& sets, std::size_t& claims) {
     entry.allow_fields(Entry::kValueSetSameAs);
     const Yaml name = entry["same_as"];
     // "_" is a hole of a write, and "~" or "null" is nothing: neither names a node.
@@ -142,7 +283,7 @@ void bind_borrower(const Yaml& entry, const std::string& group, const ValueSets&
             "'same_as' names one node by its home path, such as capture/standard, and these nodes share "
             "its claims: write the home path, or give their claims in place of same_as");
     }
-    for (const std::string& module : modules_of(entry, graph)) {
+    for (const std::string& module : modules_of(entry, graph, named)) {
         const auto lender = lenders.find(home_path(module, name, graph));
         if (lender == lenders.end()) name.fail(name.text() + " has no claims of its own under " + module);
         bind_nodes(entry, module, {entry.where(), group, lender->second.claims}, graph, sets, claims);
@@ -183,10 +324,16 @@ ValueSets read_value_sets(const fs::path& root, const Graph& graph, const Blocks
     ValueSets sets;
     std::size_t claims = 0;
     std::vector<std::pair<Yaml, std::string>> borrowers;
+    // Where a module is unknown, the sets after it count too, and are read for it.
+    const auto named = [&] { return modules_named(root); };
+    ModulesNamed named_so_far;
     for (const fs::path& file : yaml_files(root, kValuesData)) {
         for (const Yaml& entry : Yaml::load(root, file).items()) {
             // Every field that a set may have, for a misspelt one to be told which it is near.
             entry.allow_fields(Entry::kValueSet);
+            const auto set_module = entry.find("module");
+            if (set_module && set_module->is_text())
+                named_so_far[set_module->text()].push_back(set_module->where());
             const auto lender = entry.find("same_as");
             if (lender && entry.find("claims")) {
                 lender->fail(
@@ -197,13 +344,15 @@ ValueSets read_value_sets(const fs::path& root, const Graph& graph, const Blocks
                 continue;
             }
             const ValueSet set = read_own_set(entry, file.stem().string(), blocks);
-            for (const std::string& module : modules_of(entry, graph))
+            for (const std::string& module : modules_of(entry, graph, named))
                 bind_nodes(entry, module, set, graph, sets, claims);
         }
     }
 
     const ValueSets lenders = sets;
-    for (const auto& [entry, group] : borrowers) bind_borrower(entry, group, lenders, graph, sets, claims);
+    for (const auto& [entry, group] : borrowers)
+        bind_borrower(entry, group, lenders, graph, named, sets, claims);
+    check_modules_named(graph, named_so_far);
     return sets;
 }
 

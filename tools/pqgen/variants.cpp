@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "tools/pqgen/depth_first.h"
 #include "tools/pqgen/names.h"
@@ -55,8 +56,14 @@ using Way = std::vector<Step<std::size_t, Yaml>>;
                                         const std::string& folder) {
     // "[video_common video_fields]": two names that a lost ',' joined.
     if (parent.text().find(' ') != std::string::npos) {
+        std::string names;
+        for (std::istringstream words(parent.text()); words >> std::ws && !words.eof();) {
+            std::string word;
+            words >> word;
+            names += (names.empty() ? "" : ", ") + word;
+        }
         parent.fail("unknown variant '" + parent.text() + "' of " + folder +
-                    ": a name holds no space; is a ',' missing between two parents?");
+                    ": a name holds no space; is a ',' missing between two parents, as in [" + names + "]?");
     }
     // Not the variant itself, which it cannot extend.
     std::vector<std::string_view> known;

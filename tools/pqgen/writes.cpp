@@ -69,6 +69,7 @@ public:
           const UnknownArrayHint& hint)
         : yaml_(yaml),
           folder_(folder),
+          arrays_(arrays),
           tables_(tables),
           type_(type_of(yaml)),
           dimensions_(dimensions_of(yaml, arrays, hint)),
@@ -145,6 +146,28 @@ private:
                         (is_swapped ? "; are its rows and columns swapped?" : ""));
     }
 
+    /// Fails at `in` where the elements of the innermost array hold arrays of their own, one of which the map
+    /// `value` would choose in: most often the write names the array that holds the one meant, and following
+    /// the map's advice to give a list would write every element of the array meant. Fails at `value`
+    /// where they hold none.
+    [[noreturn]] void refuse_map_too_many(const Yaml& value) const {
+        const std::string& outer = dimensions_.back().name;
+        std::vector<std::string> inner;
+        for (const auto& [name, dimensions] : arrays_) {
+            if (dimensions.size() == dimensions_.size() + 1 &&
+                dimensions[dimensions_.size() - 1].name == outer)
+                inner.push_back("'" + name + "'");
+        }
+        if (inner.empty()) {
+            value.fail("a map too many: the elements of '" + outer +
+                       "' hold no array to choose in, so give their values as a list");
+        }
+        yaml_["in"].fail("the write's value chooses in one level of arrays more than 'in: " + outer +
+                         "' has: did you mean " + listed_in_full(inner, " or ") +
+                         (inner.size() == 1 ? ", the array" : ", the arrays") + " that the elements of '" +
+                         outer + "' hold?");
+    }
+
     /// The first value of the length that all must have.
     const Placement& usual_placement() const {
         std::vector<std::size_t> lengths;
@@ -174,10 +197,7 @@ private:
                 std::string(chooser != nullptr ? "the entry" : "the write"));
         }
         if (depth == dimensions_.size()) {
-            if (value.is_map()) {
-                value.fail("a map too many: the elements of '" + dimensions_.back().name +
-                           "' hold no array to choose in, so give their values as a list");
-            }
+            if (value.is_map()) refuse_map_too_many(value);
             if (type_.kind != Type::Kind::kFloat) check_whole_numbers(value);
             Numbers numbers = tables_.evaluate(folder_, value, type_.kind != Type::Kind::kFloat);
             auto shape = tables_.shape_of(folder_, value, numbers);
@@ -299,6 +319,7 @@ private:
 
     const Yaml& yaml_;
     const std::string& folder_;
+    const Arrays& arrays_;
     Tables& tables_;
     const Type& type_;
     const std::vector<Dimension>& dimensions_;

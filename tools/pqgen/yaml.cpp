@@ -88,6 +88,67 @@ Yaml Yaml::child(const YamlNode& node) const {
     return {tree_, node, where, source_};
 }
 
+namespace {
+
+/// Whether `node` is a "..." that YAML reads as a value, as it does indented or inside brackets, alone or
+/// with the words of the lines below that a value in brackets runs on to.
+bool is_document_end(const YamlNode& node) {
+    const std::string& text = node.text;
+    return node.kind == YamlNode::Kind::kText && node.style == YamlNode::Style::kPlain &&
+           text.compare(0, 3, "...") == 0 && (text.size() == 3 || text[3] == ' ');
+}
+
+/// Where `node` is a plain text that holds items parted by ',', as "(10, 32, 96)" and "video_common,
+/// video_pairs" outside brackets do: what to say, that a list is written in brackets. A ',' between two
+/// digits is told where the text is read as a number: a thousands separator or a decimal comma.
+std::optional<std::string> list_without_brackets(const YamlNode& node) {
+    const std::string& written = node.text;
+    const bool is_in_parentheses = written.size() > 2 && written.front() == '(' && written.back() == ')';
+    bool splits_digits = false;
+    for (std::size_t at = written.find(','); at != std::string::npos; at = written.find(',', at + 1)) {
+        splits_digits = splits_digits || (at > 0 && at + 1 < written.size() &&
+                                          std::isdigit(static_cast<unsigned char>(written[at - 1])) != 0 &&
+                                          std::isdigit(static_cast<unsigned char>(written[at + 1])) != 0);
+    }
+    if (node.style != YamlNode::Style::kPlain || written.find(',') == std::string::npos ||
+        (splits_digits && !is_in_parentheses))
+        return std::nullopt;
+    const std::string items = is_in_parentheses ? written.substr(1, written.size() - 2) : written;
+    constexpr std::size_t kShown = 60;
+    return "'" + written.substr(0, kShown) + (written.size() > kShown ? "...'" : "'") +
+           ": a list is written in '[' and ']', as in [" + items.substr(0, kShown) +
+           (items.size() > kShown ? "...]" : "]");
+}
+
+/// Why `node`, where a map belongs, is none: a "..." that YAML reads as a value, or a list in brackets whose
+/// items are all entries of a map, as [blk00: capture].
+std::string not_a_map(const YamlTree& tree, const YamlNode& node) {
+    if (is_document_end(node)) return std::string(kDocumentEndAlone);
+    bool is_entries = node.kind == YamlNode::Kind::kList && node.is_flow && node.count != 0;
+    for (std::uint32_t i = 0; is_entries && i < node.count; ++i) is_entries = tree.item(node, i).is_pair;
+    if (is_entries) return "entries of a map in '[' and ']': a map on one line is written in '{' and '}'";
+    return "expected a map";
+}
+
+/// Whether `key`, which a map in lines repeats after `entries`, is its first key, on an indented line of
+/// `scan`: the first field of an item of a list, whose "- " the item below lacks, so that it runs on into
+/// this one.
+bool begins_item_without_dash(const Scan& scan, const YamlNode& map, const YamlNode& key,
+                              const std::vector<std::pair<Yaml, Yaml>>& entries) {
+    const std::size_t column = key.offset - scan.line_start(scan.line_at(key.offset));
+    return !map.is_flow && column > 0 && !entries.empty() && key.text == entries.front().first.text() &&
+           is_name(key.text);
+}
+
+/// Whether a key with no value in braces, `key`, may be an item of a list that a ',' cut from a field's
+/// value, or an index that a ',' cut from its key: a number, or a hole.
+bool is_item_like(const std::string& key) {
+    const char first = key.c_str()[0];
+    return std::isdigit(static_cast<unsigned char>(first)) != 0 || first == '_' || first == '-';
+}
+
+}  // namespace
+
 /// For a "~" or "null", which YAML reads as nothing, where the data may have meant "_".
 const std::string kWrittenNull = " reads as nothing in YAML: " + std::string(kHoleIsWritten);
 
@@ -107,6 +168,7 @@ const std::string& Yaml::text() const {
              ": a list holds single values, parted by ',' alone");
     }
     if (node_->kind != YamlNode::Kind::kText) fail("expected a single value");
+    if (is_document_end(*node_)) fail(std::string(kDocumentEndAlone));
     if (node_->style == YamlNode::Style::kLines) refuse_lines();
     return node_->text;
 }
@@ -130,15 +192,8 @@ std::vector<Yaml> Yaml::items() const {
     if (is_map()) fail("expected a list");
     if (is_null(*node_)) return {};
     if (is_text()) {
-        // "(10, 32, 96)" reads as one text.
-        const std::string& written = node_->text;
-        if (node_->style == YamlNode::Style::kPlain && written.size() > 2 && written.front() == '(' &&
-            written.back() == ')' && written.find(',') != std::string::npos) {
-            fail("'" + written.substr(0, 24) + (written.size() > 24 ? "...'" : "'") +
-                 ": a list is written in '[' and ']', as in [" +
-                 written.substr(1, std::min<std::size_t>(written.size() - 2, 20)) +
-                 (written.size() > 22 ? "...]" : "]"));
-        }
+        // "(10, 32, 96)", and "video_common, video_pairs" outside brackets, read as one text.
+        if (const auto slip = list_without_brackets(*node_)) fail(*slip);
         return {*this};
     }
     std::vector<Yaml> items;
@@ -199,7 +254,7 @@ void Yaml::check_no_thousands_split(bool decimal) const {
 
 std::vector<std::pair<Yaml, Yaml>> Yaml::entries() const {
     if (node_->kind == YamlNode::Kind::kText && node_->style == YamlNode::Style::kLines) refuse_lines();
-    if (!is_map()) fail("expected a map");
+    if (!is_map()) fail(not_a_map(*tree_, *node_));
     std::vector<std::pair<Yaml, Yaml>> entries;
     entries.reserve(node_->count / 2);
     std::map<std::string, Location> seen;
@@ -210,9 +265,14 @@ std::vector<std::pair<Yaml, Yaml>> Yaml::entries() const {
             refuse_empty_key(written_key, written_value);
         const Yaml key = child(written_key);
         const auto [first, is_new] = seen.emplace(key.text(), key.where());
-        if (!is_new) key.fail("repeated key '" + key.text() + "', first at " + first->second.text());
+        if (!is_new) {
+            key.fail("repeated key '" + key.text() + "', first at " + first->second.text() +
+                     (begins_item_without_dash(*source_, *node_, written_key, entries)
+                          ? ": does a new item of the list begin here, without its '- '?"
+                          : ""));
+        }
         // "{0-3, 8: 1}" reads as the two entries "0-3" and "8", and "{0: 7,5}" as "0: 7" and "5".
-        const bool is_index = std::isdigit(static_cast<unsigned char>(key.text().c_str()[0])) != 0;
+        const bool is_index = is_item_like(key.text());
         const bool has_no_value = is_null(written_value) && !is_written_null(written_value);
         const bool is_cut = has_no_value && node_->is_flow;
         if (is_cut && key.where().follows_digit_comma && defer_entry_split(entries, key)) {
@@ -253,12 +313,21 @@ void Yaml::refuse_index_without_value(const std::vector<std::pair<Yaml, Yaml>>& 
     if (const auto split = thousands_key_split(key.text(), after)) key.fail(*split);
     // "{values: 1 x 9, 2}" reads as the entry "values: 1 x 9" and a last key "2", where no key follows
     // as it would after a key such as "0-3, 8".
-    const bool ends_list =
-        !entries.empty() && entries.back().second.is_text() && entries.size() + 1 == node_->count / 2;
+    // So does "{shape: 10, 1, values: 0}", where a field's name, and no index, stands before the key.
+    const bool ends_list = !entries.empty() && entries.back().second.is_text() &&
+                           (entries.size() + 1 == node_->count / 2 || is_name(entries.back().first.text()));
     if (ends_list) {
+        // The other items that the ',' cut from the list: the keys with no value that follow.
+        std::string items = entries.back().second.text();
+        std::uint32_t at = 0;
+        while (at + 2 < node_->count && &tree_->item(*node_, at) != &written) at += 2;
+        for (std::uint32_t i = at; i + 1 < node_->count; i += 2) {
+            const YamlNode& next = tree_->item(*node_, i);
+            if (next.kind != YamlNode::Kind::kText || !is_null(tree_->item(*node_, i + 1))) break;
+            items += ", " + next.text;
+        }
         key.fail("'" + key.text() + "' has no value: between '{' and '}' a ',' ends an entry, so a list " +
-                 "is written in '[' and ']', as in [" + entries.back().second.text() + ", " + key.text() +
-                 "]");
+                 "is written in '[' and ']', as in [" + items + "]");
     }
     key.fail("'" + key.text() + "' has no value: between '{' and '}' a ',' ends an entry, so a key " +
              "such as '0-3, 8' is written in quotes");

@@ -267,6 +267,15 @@ std::optional<std::string> form_words(const std::string& reason) {
                     "it: write the item after the '- ', indented as the others are, or delete the line; " +
                         std::string(kHole));
     }
+    // "  ...": indented, the end of a document is read as a value where none can stand, on this line or
+    // the one above.
+    for (const int line : {where.line, where.line - 1}) {
+        const std::string_view code = line >= 1 ? scan.code(line) : std::string_view();
+        const std::size_t begins = code.find_first_not_of(' ');
+        if (begins != 0 && begins != std::string_view::npos &&
+            code.substr(begins, code.find_last_not_of(' ') + 1 - begins) == "...")
+            throw Error({top.file, line}, std::string(kDocumentEndAlone));
+    }
     // A plain key that runs over lines ends at the ':' below.
     const bool is_multiline_key = reason == "invalid multiline plain key";
     const Location below = {top.file, std::min(where.line + 1, std::max(scan.line_count(), 1))};

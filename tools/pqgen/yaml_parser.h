@@ -6,12 +6,19 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/pqgen/error.h"
 #include "tools/pqgen/scanner.h"
 
 namespace pqgen {
+
+/// What to say of a "..." that stands anywhere but alone at the start of a line, where it would end the
+/// document: YAML reads it as a value, or as a line that fits nothing.
+inline constexpr std::string_view kDocumentEndAlone =
+    "'...' ends a YAML document only alone at the start of a line, and stands for no value or items "
+    "elsewhere: a data file holds one document, and its values are written in full, so delete the '...'";
 
 /// A value of a data file as the parser read it.
 struct YamlNode {
