@@ -146,31 +146,41 @@ TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
         {kGraph, "top:\n...\ntop/leaf:", "a '...' ends the YAML document here", 2},
         // A graph far larger than data can need is refused at the line that makes it so, before it takes the
         // memory: 1,000 children shared on each of many lines, or a second module for each line of graph/.
-        {kGraph, fan_out(998, 600),
-         "with the 1000 children that 'top/*' names, the graph holds more than 500000", 1499},
+        {kGraph, fan_out(998, 60),
+         "with the 1000 children that 'top/*' names, the graph holds more than 50000", 1050},
         {kModules,
          "[m030, m060]",
-         "with this module, the graph holds more than 500000 nodes and children",
+         "with this module, the graph holds more than 50000 nodes and children",
          1,
          nullptr,
-         {{kGraph, fan_out(548, 548)}}},
-        // So is a single module of many lines, which no second module or shared child takes past the bound:
-        // with the 140,000 lines of graph/more.yaml, read first, line 110,000 here is the 250,000th, which
-        // makes 500,001 with the module's node.
-        {kGraph,
-         kNodes + many_nodes('n', 110'010),
-         "with this line, each module holds more than 500000 nodes and children",
-         110'000,
+         {{kGraph, fan_out(158, 158)}}},
+        // A count of one is told as one: 24,999 lines make 49,999, and each of the last two shares a child.
+        {kGraph, kNodes + many_nodes('n', 24'994) + "side: top/leaf\nsidb: top/more",
+         "with the child that 'top/more' names, the graph holds more than 50000", 24'999},
+        {kModules,
+         "[m030, m060]",
+         "each module has the 25001 that the lines of graph/ make, which leaves room for one module; list "
+         "fewer",
+         1,
          nullptr,
-         {{"graph/more.yaml", many_nodes('m', 140'000)}}},
+         {{kGraph, kNodes + many_nodes('n', 12'497)}}},
+        // So is a single module of many lines, which no second module or shared child takes past the bound:
+        // with the 14,000 lines of graph/more.yaml, read first, line 11,000 here is the 25,000th, which makes
+        // 50,001 with the module's node.
+        {kGraph,
+         kNodes + many_nodes('n', 11'010),
+         "with this line, each module holds more than 50000 nodes and children",
+         11'000,
+         nullptr,
+         {{"graph/more.yaml", many_nodes('m', 14'000)}}},
         // So are value sets that hold far more claims than data can need, at the node that passes the bound:
         // a set of 50 claims, which each node that shares it holds again, in each of two modules.
         {"values/many.yaml",
-         many_claims(10'000),
-         "with this node, the value sets hold more than 1000000 claims",
-         10'000,
+         many_claims(1'000),
+         "with this node, the value sets hold more than 100000 claims",
+         1'000,
          nullptr,
-         {{kGraph, kNodes + many_nodes('n', 10'000)}, {kModules, "[m030, m060]"}}},
+         {{kGraph, kNodes + many_nodes('n', 1'000)}, {kModules, "[m030, m060]"}}},
         // The list of modules.
         {kModules, "{}", "the file holds no data"},
         {kModules, "{m030, m060}", "write the list in '[' and ']'"},

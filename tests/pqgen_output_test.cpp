@@ -440,6 +440,74 @@ TEST_F(Pqgen, ARunRemovesTheDraftsAndSourcesThatRunsBeforeLeft) {
     }
 }
 
+// A run into the output of other data leaves what a fresh run of its data leaves: the other data's sources
+// go, and each folder of values/ that they alone filled goes with them, as does one that a run before
+// emptied. A folder that holds what is not pqgen's stays with it, and a link where a folder of values/ stood
+// stays, as does what it leads to.
+TEST_F(Pqgen, ARunIntoTheOutputOfOtherDataLeavesWhatAFreshRunLeaves) {
+    const Files other =
+        pqgen::emit(read({{kGraph, "top:\ntop/leaf:\nside:\nside/deep:"},
+                          {"values/gone.yaml", "- {nodes: [side], claims: {blk01: tuned}}"},
+                          {"values/kept.yaml", "- {nodes: [side/deep], claims: {blk01: tuned}}"}}));
+    const Files files = pqgen::emit(read({}));
+    const fs::path out = folder_ / "out";
+    const fs::path elsewhere = folder_ / "elsewhere";
+    const auto under = [](const fs::path& top) {
+        std::map<fs::path, std::string> found;
+        for (const auto& [path, what] : contents_under(top, top / ".pqgen.lock"))
+            found[path.lexically_relative(top)] = what;
+        return found;
+    };
+    pqgen::write_files(folder_ / "fresh", files);
+    const std::map<fs::path, std::string> fresh = under(folder_ / "fresh");
+    ASSERT_EQ(fresh.count("values/kept"), 0U);
+
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        /// What stays in the output folder beside what a fresh run leaves.
+        std::map<fs::path, std::string> stays;
+    } cases[] = {
+        {"the other data's output", [] {}, {}},
+        {"a folder that a run before emptied", [&] { fs::create_directories(out / "values/empty"); }, {}},
+        {"a file of one's own in a group's folder",
+         [&] { put(out / "values/kept/notes.txt", "mine\n"); },
+         {{"values/kept", "a folder"}, {"values/kept/notes.txt", "mine\n"}}},
+        {"a folder of one's own in a group's folder",
+         [&] { fs::create_directories(out / "values/kept/mine"); },
+         {{"values/kept", "a folder"}, {"values/kept/mine", "a folder"}}},
+        {"a link in place of a group's folder",
+         [&] {
+             fs::remove_all(out / "values/gone");
+             fs::create_directories(elsewhere);
+             fs::create_directory_symlink(elsewhere, out / "values/gone");
+         },
+         {{"values/gone", "a link to " + elsewhere.string()}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(out);
+        fs::remove_all(elsewhere);
+        pqgen::write_files(out, other);
+        ASSERT_TRUE(fs::is_directory(out / "values/kept"));
+        c.plant();
+        EXPECT_EQ(error_of_writing(out, files), "no error");
+        std::map<fs::path, std::string> expected = fresh;
+        expected.insert(c.stays.begin(), c.stays.end());
+        // The paths that differ, as the files' contents are too long to show.
+        std::map<fs::path, std::string> found = under(out);
+        std::vector<fs::path> differing;
+        for (const auto& [path, what] : found) {
+            if (expected.count(path) == 0 || expected.at(path) != what) differing.push_back(path);
+        }
+        for (const auto& [path, what] : expected) {
+            if (found.count(path) == 0) differing.push_back(path);
+        }
+        EXPECT_THAT(differing, ElementsAre());
+    }
+    EXPECT_TRUE(fs::is_directory(elsewhere));
+}
+
 TEST_F(Pqgen, ARunThatCannotWriteAFileNamesItAndLeavesNoDraft) {
     const fs::path out = folder_ / "out";
     const Files files = pqgen::emit(read({}));

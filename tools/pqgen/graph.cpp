@@ -15,10 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// The most nodes and children that the graph may hold over all its modules. The data holds some 2,000; each
-/// takes memory in pqgen and a source or a line of one in the build, and far more is a list of children too
-/// wide or of modules too long.
-constexpr std::size_t kLargestGraph = 500'000;
+/// The most nodes and children that the graph may hold over all its modules. The data holds some 2,000. Each
+/// node is a source that the build compiles into one unit, some 11 to 14 ms and 100 KB of the compiler's
+/// memory, so that the 25,000 nodes of a graph at the bound took 350 s and 2.8 GB there; and each is a file
+/// or two that pqgen writes, and removes where another graph's output held it. Far more is a list of children
+/// too wide or of modules too long.
+constexpr std::size_t kLargestGraph = 50'000;
 
 /// A key becomes the name of a namespace, so it cannot be a word that means something else there.
 constexpr std::string_view kReservedWords =
@@ -453,8 +455,10 @@ void share_children(Graph& graph, const ChildrenFiledUnder& filed_under, const s
         const std::vector<std::string> children = match(graph, filed_under, module, pattern);
         size += children.size();
         if (size > kLargestGraph) {
-            pattern.fail("with the " + std::to_string(children.size()) + " children that '" + pattern.text() +
-                         "' names, the graph holds more than " + std::to_string(kLargestGraph) +
+            pattern.fail("with the " +
+                         (children.size() == 1 ? "child" : std::to_string(children.size()) + " children") +
+                         " that '" + pattern.text() + "' names, the graph holds more than " +
+                         std::to_string(kLargestGraph) +
                          " nodes and children, far more than data can need: a line counts each child that "
                          "it shares, in each module; share fewer children, or on fewer lines");
         }
@@ -567,6 +571,11 @@ private:
     std::set<std::string> entered_;               ///< the nodes on the way to the one followed now
 };
 
+/// `count` modules, as "one module" or "2 modules".
+std::string modules_counted(std::size_t count) {
+    return count == 1 ? "one module" : std::to_string(count) + " modules";
+}
+
 }  // namespace
 
 std::vector<std::string_view> home_paths(const Graph& graph, const std::string& module) {
@@ -611,7 +620,7 @@ Graph read_graph(const fs::path& root) {
             yaml.fail("with this module, the graph holds more than " + std::to_string(kLargestGraph) +
                       " nodes and children, far more than data can need: each module has the " +
                       std::to_string(module_size) + " that the lines of graph/ make, which leaves room for " +
-                      std::to_string(kLargestGraph / module_size) + " modules; list fewer");
+                      modules_counted(kLargestGraph / module_size) + "; list fewer");
         }
         size += 1 + 2 * lines.size();
         const std::string& module = graph.modules.emplace_back(yaml.text());

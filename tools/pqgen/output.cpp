@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -540,10 +542,36 @@ bool is_written(const ByFolder& folders, const ByFolder::const_iterator& folder,
     return found != names.end() && found->first == name;
 }
 
+/// Removes the files `names` from `folder`. Where the file system gives a file's blocks back to the disk as
+/// the file goes, each removal waits on the disk, some 0.2 ms: a run into the output of other data removes a
+/// source for each node of the other data, and a few removers at a time overlap those waits. A remover that
+/// cannot be started leaves its share to the others.
+void remove_files(const Folder& folder, const std::vector<std::string>& names) {
+    constexpr std::size_t kRemovers = 8;
+    constexpr std::size_t kNamesForARemover = 256;
+    std::atomic<std::size_t> next{0};
+    const auto remove = [&] {
+        for (std::size_t at = next++; at < names.size(); at = next++) {
+            unlinkat(folder.descriptor(), names[at].c_str(), 0);
+        }
+    };
+    std::vector<std::thread> removers;
+    for (std::size_t count = 1; count < kRemovers && count * kNamesForARemover < names.size(); ++count) {
+        try {
+            removers.emplace_back(remove);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    remove();
+    for (std::thread& remover : removers) remover.join();
+}
+
 /// Removes what runs before left in the output folder and this one does not write: the drafts of a run that
 /// stopped, and the nodes' sources that no unit includes now. Only what bears a name that pqgen makes, in a
 /// folder that pqgen makes, and what is no folder: a link is removed itself, not what it leads to. A source
-/// that does not begin with pqgen's banner is not pqgen's, and stays.
+/// that does not begin with pqgen's banner is not pqgen's, and stays. Then a group's folder in values/ that
+/// this run does not write goes where it holds nothing, as a fresh run makes none.
 void remove_leftovers(const Output& output, const ByFolder& folders) {
     output.for_each_pqgen_folder([&](const fs::path& path, const Folder& folder) {
         const auto written = folders.find(path);
@@ -552,6 +580,7 @@ void remove_leftovers(const Output& output, const ByFolder& folders) {
             return (has_sources && begins_with(name, kSourceStart) && ends_with(name, kSourceEnd)) ||
                    is_pqgen_name(path, name);
         };
+        std::vector<std::string> leftovers;
         for (const auto& [name, is_folder] : folder.entries()) {
             if (is_folder) continue;
             const std::string stem = name.substr(0, name.size() - kDraftEnd.size());
@@ -560,9 +589,19 @@ void remove_leftovers(const Output& output, const ByFolder& folders) {
             const bool is_stale = !is_draft && has_sources && is_pqgens(name) &&
                                   !is_written(folders, written, name) &&
                                   start_of(folder, name, kBanner.size()) == kBanner;
-            if (is_draft || is_stale) unlinkat(folder.descriptor(), name.c_str(), 0);
+            if (is_draft || is_stale) leftovers.push_back(name);
         }
+        remove_files(folder, leftovers);
     });
+    // The folder is removed from values/, held open, and only as a folder: a link in its place stays, and a
+    // folder that holds anything, even what is not pqgen's, stays whole.
+    const std::optional<Folder> values = output.top().folder(std::string(kValuesFolder), false, true);
+    if (!values) return;
+    for (const auto& [group, is_folder] : values->entries()) {
+        if (is_folder && folders.count(fs::path(kValuesFolder) / group) == 0) {
+            unlinkat(values->descriptor(), group.c_str(), AT_REMOVEDIR);
+        }
+    }
 }
 
 /// A file of a run, by its folder's entry in ByFolder and its name there.

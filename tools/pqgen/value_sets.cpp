@@ -234,8 +234,8 @@ std::string home_path(const std::string& module, const Yaml& name, const Graph& 
 
 /// The most claims that the value sets of all nodes may hold together, counted for each node and module that
 /// holds them. The data holds some 1,100; each takes some 250 bytes of pqgen's memory and of the sources
-/// that it writes, so that this many stay far below pqgen's bound of memory.
-constexpr std::size_t kMostClaims = 1'000'000;
+/// that it writes, which the build compiles: this many is twice the graph's bound of nodes and children.
+constexpr std::size_t kMostClaims = 100'000;
 
 void bind_nodes(const Yaml& entry, const std::string& module, ValueSet set, const Graph& graph,
                 ValueSets& sets, std::size_t& claims) {
