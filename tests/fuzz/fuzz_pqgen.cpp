@@ -1,13 +1,14 @@
 // Any text as one file of a small sound data tree: pqgen refuses it in words, naming a file, or compiles it.
 //
 // The first byte of an input chooses the file, in the order of their paths, and the rest is its text. Where
-// the text is sound enough for the parser's scanner, the scan's comments must be the parser's.
+// the text is sound enough for the parser's scanner, the lexer's tokens must be the parser's.
 #include <libfyaml.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,10 +55,93 @@ void check_message(const pqgen::Error& error) {
             "a raw control byte in: " + message);
 }
 
-/// Each '#' that begins a comment for the scan does for the parser's scanner too, and no other: one that
-/// stands outside every text that it reads, at the start of a line or after a space or a tab. A text of
-/// lines, after a '|' or '>', is refused whatever its lines hold.
-void check_comments(const std::string& text) {
+/// Where the parser's scanner and pqgen's lexer read a token of one kind: a value, plain or in quotes, or a
+/// bracket. A text of lines, after a '|' or '>', and a tag, as "!!str", are refused whatever they hold, and
+/// where a tag ends the two need not agree.
+enum class Read : char { kNone, kValue, kBracket };
+
+/// A parser of `text` with its diagnostics kept, never printed.
+fy_parser* parser_of(const std::string& text, fy_diag* diag) {
+    fy_parse_cfg cfg = {};
+    cfg.flags = static_cast<fy_parse_cfg_flags>(FYPCF_QUIET | FYPCF_SLOPPY_FLOW_INDENTATION |
+                                                FYPCF_DISABLE_DEPTH_LIMIT);
+    cfg.diag = diag;
+    fy_parser* parser = fy_parser_create(&cfg);
+    require(parser != nullptr && fy_parser_set_string(parser, text.data(), text.size()) == 0, "no parser");
+    return parser;
+}
+
+/// Whether the parser takes `text`, as pqgen's reader calls it.
+bool parses(const std::string& text, fy_diag* diag) {
+    fy_parser* parser = parser_of(text, diag);
+    while (fy_event* event = fy_parser_parse(parser)) fy_parser_event_free(parser, event);
+    const bool is_parsed = !fy_parser_get_stream_error(parser);
+    fy_parser_destroy(parser);
+    return is_parsed;
+}
+
+/// How one reader reads a text: where its values and brackets begin and end, and which bytes its values
+/// hold.
+struct Reading {
+    std::vector<Read> starts;
+    std::vector<Read> ends;
+    std::vector<bool> in_value;
+
+    explicit Reading(std::size_t size) : starts(size + 1), ends(size + 1), in_value(size) {}
+
+    void add(bool is_bracket, std::size_t start, std::size_t end) {
+        starts[start] = is_bracket ? Read::kBracket : Read::kValue;
+        ends[end] = is_bracket ? Read::kBracket : Read::kValue;
+        for (std::size_t i = start; !is_bracket && i < end; ++i) in_value[i] = true;
+    }
+};
+
+/// How the parser's scanner reads `text`, if the parser takes it and it holds neither a text of lines nor
+/// a tag.
+std::optional<Reading> parser_reading(const std::string& text, fy_diag* diag) {
+    if (!parses(text, diag)) return std::nullopt;
+    fy_parser* parser = parser_of(text, diag);
+    Reading reading(text.size());
+    bool is_compared = true;
+    while (fy_token* token = fy_scan(parser)) {
+        const fy_token_type type = fy_token_get_type(token);
+        const fy_scalar_style style = fy_token_scalar_style(token);
+        is_compared = is_compared && type != FYTT_TAG &&
+                      !(type == FYTT_SCALAR && (style == FYSS_LITERAL || style == FYSS_FOLDED));
+        const fy_mark* start = fy_token_start_mark(token);
+        const fy_mark* end = fy_token_end_mark(token);
+        const bool is_bracket = type == FYTT_FLOW_SEQUENCE_START || type == FYTT_FLOW_SEQUENCE_END ||
+                                type == FYTT_FLOW_MAPPING_START || type == FYTT_FLOW_MAPPING_END;
+        if ((type == FYTT_SCALAR || is_bracket) && start != nullptr && end != nullptr &&
+            start->input_pos < end->input_pos && end->input_pos <= text.size())
+            reading.add(is_bracket, start->input_pos, end->input_pos);
+        fy_scan_token_free(parser, token);
+    }
+    is_compared = is_compared && !fy_parser_get_stream_error(parser);
+    fy_parser_destroy(parser);
+    return is_compared ? std::optional<Reading>(std::move(reading)) : std::nullopt;
+}
+
+/// How pqgen's lexer reads `text`, marked as the parser marks it: a value in quotes within its quotes, and
+/// no empty value.
+Reading lexer_reading(const pqgen::Scan& scan) {
+    using Kind = pqgen::Scan::Token::Kind;
+    Reading reading(scan.text().size());
+    for (const pqgen::Scan::Token& token : scan.tokens()) {
+        const bool is_value = token.kind == Kind::kPlain || token.kind == Kind::kQuoted;
+        const bool is_bracket = token.kind == Kind::kOpen || token.kind == Kind::kClose;
+        const std::size_t quotes = token.kind == Kind::kQuoted ? 1 : 0;
+        if ((is_value || is_bracket) && token.length > 2 * quotes)
+            reading.add(is_bracket, token.offset + quotes, token.offset + token.length - quotes);
+    }
+    return reading;
+}
+
+/// The lexer reads as the parser's scanner does wherever the parser takes the text: each value, plain or in
+/// quotes, begins and ends where it does for the parser, each bracket stands where it does, and each '#'
+/// that begins a comment for the lexer does for the parser too, and no other: one that stands outside every
+/// value that it reads, at the start of a line or after a space or a tab.
+void check_tokens(const std::string& text) {
     const pqgen::Scan scan(text);
     if (pqgen::encoding_slip(scan, {std::make_shared<const std::string>("f"), 1})) return;
     fy_diag_cfg diag_cfg;
@@ -65,38 +149,26 @@ void check_comments(const std::string& text) {
     diag_cfg.fp = nullptr;
     diag_cfg.output_fn = [](fy_diag*, void*, const char*, std::size_t) {};
     fy_diag* diag = fy_diag_create(&diag_cfg);
-    fy_parse_cfg cfg = {};
-    cfg.flags = static_cast<fy_parse_cfg_flags>(FYPCF_QUIET | FYPCF_SLOPPY_FLOW_INDENTATION |
-                                                FYPCF_DISABLE_DEPTH_LIMIT);
-    cfg.diag = diag;
-    fy_parser* parser = fy_parser_create(&cfg);
-    require(parser != nullptr && fy_parser_set_string(parser, text.data(), text.size()) == 0, "no parser");
-    std::vector<bool> in_text(text.size(), false);
-    bool has_lines = false;
-    while (fy_token* token = fy_scan(parser)) {
-        const fy_scalar_style style = fy_token_scalar_style(token);
-        has_lines = has_lines || (fy_token_get_type(token) == FYTT_SCALAR &&
-                                  (style == FYSS_LITERAL || style == FYSS_FOLDED));
-        const fy_mark* start = fy_token_start_mark(token);
-        const fy_mark* end = fy_token_end_mark(token);
-        if (fy_token_get_type(token) == FYTT_SCALAR && start != nullptr && end != nullptr) {
-            for (std::size_t i = start->input_pos; i < end->input_pos && i < text.size(); ++i)
-                in_text[i] = true;
-        }
-        fy_scan_token_free(parser, token);
-    }
-    const bool is_scanned = !fy_parser_get_stream_error(parser);
-    fy_parser_destroy(parser);
+    const std::optional<Reading> parser = parser_reading(text, diag);
     fy_diag_destroy(diag);
-    if (!is_scanned || has_lines) return;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!parser) return;
+    const Reading lexer = lexer_reading(scan);
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        require(lexer.starts[i] == parser->starts[i],
+                "the lexer and the parser disagree on a token that begins at byte " + std::to_string(i));
+        require(lexer.ends[i] == parser->ends[i],
+                "the lexer and the parser disagree on a token that ends at byte " + std::to_string(i));
+    }
+    // A byte order mark that begins the text is no part of it.
+    const std::size_t origin = text.compare(0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0;
+    for (std::size_t i = origin; i < text.size(); ++i) {
         const bool is_comment = scan.part(i) == pqgen::Scan::Part::kComment;
-        const bool begins = is_comment && (i == 0 || scan.part(i - 1) != pqgen::Scan::Part::kComment);
-        const bool after_space =
-            i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t' || text[i - 1] == '\n' || text[i - 1] == '\r';
-        const bool parser_begins = text[i] == '#' && !in_text[i] && after_space;
+        const bool begins = is_comment && (i == origin || scan.part(i - 1) != pqgen::Scan::Part::kComment);
+        const bool after_space = i == origin || text[i - 1] == ' ' || text[i - 1] == '\t' ||
+                                 text[i - 1] == '\n' || text[i - 1] == '\r';
+        const bool parser_begins = text[i] == '#' && !parser->in_value[i] && after_space;
         require(begins == parser_begins || (is_comment && !begins),
-                "the scan and the parser disagree on a comment at byte " + std::to_string(i));
+                "the lexer and the parser disagree on a comment at byte " + std::to_string(i));
     }
 }
 
@@ -124,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
     if (length == 0) return 0;
     const std::size_t chosen = data[0] % g_files.size();
     const std::string text(reinterpret_cast<const char*>(data) + 1, length - 1);
-    check_comments(text);
+    check_tokens(text);
     write(g_tree / g_files[chosen], text);
     try {
         pqgen::emit(pqgen::read_tuning(g_tree));

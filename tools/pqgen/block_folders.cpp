@@ -10,6 +10,7 @@
 #include "tools/pqgen/data_names.h"
 #include "tools/pqgen/fields.h"
 #include "tools/pqgen/names.h"
+#include "tools/pqgen/spellings.h"
 
 namespace pqgen {
 namespace {
@@ -129,17 +130,20 @@ Folder read_folder(const fs::path& root, const std::string& name, Tables& tables
                    [](unsigned char c) { return std::tolower(c); });
     const bool is_number = name.size() > 3 && name.size() <= 7 && prefix == "blk" &&
                            name.find_first_not_of("0123456789", 3) == std::string::npos;
-    if (is_number && std::stoi(name.substr(3)) < pq::kBlockCount) {
+    const std::uint64_t numbered =
+        is_number ? value_of_digits(name.substr(3), 10).value_or(pq::kBlockCount) : 0;
+    if (is_number && numbered < pq::kBlockCount) {
         throw Error(where, "unknown block '" + name + "', did you mean '" +
-                               block_name(std::stoi(name.substr(3))) + "'?");
+                               block_name(static_cast<int>(numbered)) + "'?");
     }
     // "19": a block's number without its "blk".
     const bool is_bare =
         !name.empty() && name.size() <= 4 && name.find_first_not_of("0123456789") == std::string::npos;
-    if (is_bare && std::stoi(name) < pq::kBlockCount) {
+    const std::uint64_t bare = is_bare ? value_of_digits(name, 10).value_or(pq::kBlockCount) : 0;
+    if (is_bare && bare < pq::kBlockCount) {
         throw Error(where, "unknown block '" + name +
                                "': a block is named with 'blk' and two digits, as in '" +
-                               block_name(std::stoi(name)) + "'");
+                               block_name(static_cast<int>(bare)) + "'");
     }
     std::vector<std::string> names;
     names.reserve(pq::kBlockCount);

@@ -43,7 +43,8 @@ struct Field {
     std::string_view name;
     Holds holds;
     bool is_needed;  ///< whether every entry of its kind has it
-    /// For one whole number: what a message calls it, such as "a stride", and the least that it may be.
+    /// What a message calls what it holds, such as "a stride" or "an array"; for one whole number, the least
+    /// that it may be.
     std::string_view what = {};
     std::size_t lowest = 0;
     /// Whether it is one of the choices of its entry, of which the entry has exactly one: a write's types.

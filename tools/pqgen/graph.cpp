@@ -76,10 +76,6 @@ std::string line_of(const Text& text, int number) {
     return std::string(text.code(number));
 }
 
-bool is_blank(const std::string& line) {
-    return line.find_first_not_of(' ') == std::string::npos;
-}
-
 /// Whether a line is an item of a list written one a line, "- name".
 bool is_item(const std::string& line) {
     const std::size_t first = line.find_first_not_of(' ');
@@ -107,12 +103,6 @@ std::optional<std::string> indentation_slip(const Text& text, int number) {
     return kIndented;
 }
 
-/// Whether `line` is a mark that begins or ends a YAML document, "---" or "...", which the reader tells of.
-bool is_document_mark(const std::string& line) {
-    const std::string_view mark = trimmed(line);
-    return mark == "---" || mark == "...";
-}
-
 /// What is wrong with a line that begins with a '-' and no space, such as "  -video/a", if it is one: no
 /// item of a list, but a name that YAML joins with the items below it, or a line that fits nothing above.
 std::optional<std::string> unspaced_item(const std::string& line) {
@@ -130,10 +120,8 @@ std::optional<std::string> unspaced_item(const std::string& line) {
 /// What is wrong with a line that begins a node, such as "capture/flash: capture/standard/*", if it is one.
 std::optional<std::string> node_line_slip(const std::string& line) {
     // A line of "~" or "null" alone is no node but nothing, which Yaml::load() names as such.
-    const std::string_view nothing = " ~ null Null NULL ";
     if (is_blank(line) || is_document_mark(line) ||
-        std::string_view(" -[{\"'?").find(line[0]) != std::string_view::npos ||
-        nothing.find(" " + std::string(trimmed(line)) + " ") != std::string_view::npos) {
+        std::string_view(" -[{\"'?").find(line[0]) != std::string_view::npos || is_null_word(trimmed(line))) {
         return std::nullopt;
     }
     const std::size_t colon = line.find(':');
@@ -177,8 +165,8 @@ void fail_joined(const Yaml& name, const Text& text) {
     const std::size_t begins = name.offset() + (name.is_quoted() ? 1 : 0);
     const int line = text.line_at(begins);
     const std::string_view code = text.code(line);
-    const std::size_t column = std::min(begins - text.line_start(line), code.size());
-    if (trimmed(code.substr(column)) != first) {
+    const std::size_t at = std::min(begins - text.line_start(line), code.size());
+    if (trimmed(code.substr(at)) != first) {
         name.fail("unknown node '" + joined + "'" + joined_names_hint(joined));
     }
     const Location where = {name.where().file, line + 1};

@@ -79,14 +79,14 @@ bool reads_as_item(std::string_view text) {
     return term == "_" || is_number || is_path;
 }
 
-/// Where `comment`, the text after a '#' inside brackets, reads as more of their items, as "nominal 1157,
+/// Where `comment`, from its '#' on, inside brackets, reads as more of their items, as "nominal 1157,
 /// 285," does: a mark typed in the middle of a line, which cuts the rest from the list. It reads so if it
 /// ends as the line of a list would, in a ',' or a closing bracket, after items separated by commas: two or
 /// more, or one number, or one before a bracket. The first may follow words, and a mark may follow the last.
 /// A comment of words, such as "# nominal", "# rows of the bowl" or "# nominal in columns 1, 6", reads as
 /// none. The items from the first, or nothing.
 std::optional<std::string_view> cut_items(std::string_view comment) {
-    comment = comment.substr(0, std::min(comment.find(" #"), comment.find("\t#")));
+    comment = comment.substr(1, comment_start(comment, 1) - 1);
     // A mark typed after a ',', as in "#, 0.1, 0.2,", cuts the items after it all the same.
     comment = comment.substr(std::min(comment.find_first_not_of(", \t"), comment.size()));
     const std::size_t last = comment.find_last_not_of(" \t\r");
@@ -166,7 +166,8 @@ std::string_view key_before(std::string_view line, std::size_t colon) {
 /// map, that no value holds: nothing where a ',', a bracket or a ':' follows. `is_nested` is for a bracket
 /// within brackets, where the words end where the next item or the enclosing brackets do.
 std::string_view words_after(const Scan& scan, const Scan::Mark& closing, bool is_nested) {
-    const std::string_view rest = scan.code(closing.line).substr(closing.column);
+    const std::string_view rest =
+        scan.code(closing.line).substr(closing.offset + 1 - scan.line_start(closing.line));
     const std::size_t next = rest.find_first_not_of(" \t");
     if (next == std::string_view::npos || std::string_view(",]}:").find(rest[next]) != std::string_view::npos)
         return {};
@@ -315,8 +316,9 @@ void check_no_cut_list(const Scan& scan, const Location& top) {
         const Scan::Mark* open = scan.open_at(scan.line_start(number) + code.size());
         if (open == nullptr) continue;
         const bool is_whole_line = code.find_first_not_of(" \t") == std::string_view::npos;
-        if (const auto items = cut_items(line.substr(code.size() + 1)))
-            throw Error({top.file, number}, cut_by_comment(*items, open->c, code.size() + 1, is_whole_line));
+        const std::size_t column = scan.column_at(scan.line_start(number) + code.size());
+        if (const auto items = cut_items(line.substr(code.size())))
+            throw Error({top.file, number}, cut_by_comment(*items, open->c, column, is_whole_line));
     }
 }
 
@@ -375,7 +377,7 @@ void check_value_below(const Scan& scan, int number, std::size_t indent, const L
     if (next > scan.line_count() || below.find_first_not_of(' ') != indent) return;
     const std::string_view value = trimmed(below);
     // A mark that ends or begins a document is no value: the reader tells of it.
-    if (value[0] == '-' || value == "..." || key_end(value) != std::string_view::npos) return;
+    if (value[0] == '-' || is_document_mark(value) || key_end(value) != std::string_view::npos) return;
     throw Error({top.file, next}, "'" + shortened(value) +
                                       "' stands where a field of the map begins: is it the value of '" +
                                       std::string(code.substr(indent, code.size() - indent - 1)) +

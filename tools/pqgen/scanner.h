@@ -1,6 +1,9 @@
-// The text of a data file, scanned once: where its lines begin, which of its characters stand in a comment
-// or in quotes, and where its brackets stand. The checks of its characters, layout and punctuation, and
-// every message that needs a place in the text, read it here.
+// The lexer of pqgen: the text of a data file read once, by YAML's rules, into its tokens: its plain values,
+// its values in quotes, its brackets and punctuation, its comments and its marks of a document. Each token
+// has its place, its line and its column in characters, and the depth of the brackets around it. Where its
+// lines begin, which of its characters stand in a comment or in quotes, and where its brackets stand are
+// read off the tokens; the checks of its characters, layout and punctuation, and every message that needs a
+// place in the text, read them here.
 #pragma once
 
 #include <cstddef>
@@ -11,12 +14,63 @@
 
 namespace pqgen {
 
+/// Whether a '#' after `before`, outside quotes, begins a comment: at the start of a line, or after a space
+/// or a tab. The one rule of comments: the lexer reads the text by it, and a check that reads the text of a
+/// comment reads a comment within it by it.
+bool begins_comment(char before);
+
+/// Where the first comment in `text` from `from` on begins, for a plain text outside quotes that begins a
+/// line or follows a space: the offset of its '#', or the size of `text`.
+std::size_t comment_start(std::string_view text, std::size_t from = 0);
+
+/// Whether `plain`, a value written without quotes, is one of the words that YAML reads as nothing, as "~"
+/// and "null" are. An empty value is nothing too, but no word.
+bool is_null_word(std::string_view plain);
+
+/// Whether a line, without its line break, is a mark of a document, "---" or "...", with nothing after it
+/// but spaces, tabs or a comment. Where the mark does not begin the line, YAML reads no mark, but the data
+/// may have meant one.
+bool is_document_mark(std::string_view line);
+
+/// Whether `text` holds nothing but spaces and tabs, as a blank line of YAML does.
+bool is_blank(std::string_view text);
+
+/// The number of characters of UTF-8 text from `from` to `to`: a column counts characters, not bytes.
+std::size_t characters_between(std::string_view text, std::size_t from, std::size_t to);
+
 class Scan {
 public:
     /// What a character is part of. kCode is what YAML reads as values and punctuation.
     enum class Part : char { kCode, kComment, kQuoted };
 
-    /// A character at its place: its line from 1 and its column from 1, in bytes.
+    /// A token of the text, as YAML reads it.
+    struct Token {
+        enum class Kind : char {
+            kPlain,          ///< a value without quotes, perhaps over several lines
+            kQuoted,         ///< a value in ' ' or " ", with its quotes
+            kLinesMark,      ///< a '|' or '>' with its signs, as in "|-"
+            kLines,          ///< the lines of a text after a '|' or '>'
+            kOpen,           ///< '[' or '{'
+            kClose,          ///< ']' or '}'
+            kComma,          ///< a ',' where a value would begin, as between values in brackets
+            kColon,          ///< the ':' that ends a key
+            kDash,           ///< the '-' that begins an item of a list of lines
+            kQuestion,       ///< the '?' that begins a key
+            kProperty,       ///< an anchor "&a", an alias "*a" or a tag "!t"
+            kComment,        ///< from its '#' to the end of its line
+            kDocumentStart,  ///< "---" at the start of a line
+            kDocumentEnd,    ///< "..." at the start of a line
+            kDirective,      ///< a line that begins with '%'
+        };
+        Kind kind;
+        int line;  ///< from 1, where it begins
+        std::size_t offset;
+        std::size_t length;
+        std::size_t column;  ///< from 1, in characters, where it begins
+        std::size_t depth;   ///< how many brackets are open around it; for a bracket, outside it
+    };
+
+    /// A character at its place: its line from 1 and its column from 1, in characters.
     struct Mark {
         char c;
         std::size_t offset;
@@ -27,6 +81,7 @@ public:
     explicit Scan(std::string text);
 
     const std::string& text() const { return text_; }
+    const std::vector<Token>& tokens() const { return tokens_; }
     Part part(std::size_t offset) const { return parts_[offset]; }
 
     int line_count() const { return static_cast<int>(lines_.size()); }
@@ -40,8 +95,12 @@ public:
     std::string_view code(int number) const;
     /// Whether line `number` holds nothing but spaces and tabs, as a blank line of YAML does.
     bool is_blank(int number) const;
+    /// Whether line `number` begins with a mark that ends a document, "...", as YAML reads one.
+    bool ends_document(int number) const;
     /// The column from 1 of the character at `offset`, counted in characters.
     std::size_t column_at(std::size_t offset) const;
+    /// The offset of the character at `column`, from 1 in characters, of line `number`, or of its end.
+    std::size_t offset_at(int number, std::size_t column) const;
 
     /// Each bracket that YAML reads as one, outside comments and quotes, in the order written.
     const std::vector<Mark>& brackets() const { return brackets_; }
@@ -62,11 +121,20 @@ public:
     const std::optional<Mark>& open_quote() const { return open_quote_; }
     /// The first quote that opens text in quotes which its line does not close, if one does.
     const std::optional<Mark>& quote_across_lines() const { return quote_across_lines_; }
+    /// The first ']' or '}' that YAML reads as part of a plain value outside brackets, as in "at: 1}", if one
+    /// is: no bracket, but what the data may have meant to close one.
+    const std::optional<Mark>& closer_in_plain() const { return closer_in_plain_; }
 
 private:
-    /// Adds the line from `start` to `end`, where its line break or the text ends, and notes a quote that it
-    /// leaves open.
-    void end_line(std::size_t start, std::size_t end, bool is_blank);
+    class Lexer;
+
+    /// Notes where the lines begin and end.
+    void note_lines();
+    /// Notes which characters stand in comments and quotes, the brackets and the lines' comments and marks,
+    /// off the tokens.
+    void note_parts();
+    /// Where columns of line `number` count from: its start, or past a byte order mark that begins the text.
+    std::size_t column_origin(int number) const;
     /// Pairs the brackets, and notes what each leaves open.
     void pair_brackets();
     /// The index in brackets_ of the last bracket before `offset`, or -1.
@@ -77,9 +145,11 @@ private:
         std::size_t length;   ///< without its line break or a carriage return
         std::size_t comment;  ///< the column from 0 at which its comment begins, or its length
         bool is_blank;
+        bool ends_document;
     };
 
     std::string text_;
+    std::vector<Token> tokens_;
     std::vector<Part> parts_;
     std::vector<Line> lines_;
     std::vector<Mark> brackets_;
@@ -93,6 +163,7 @@ private:
     bool balance_ = true;
     std::optional<Mark> open_quote_;
     std::optional<Mark> quote_across_lines_;
+    std::optional<Mark> closer_in_plain_;
 };
 
 }  // namespace pqgen

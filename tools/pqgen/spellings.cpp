@@ -11,9 +11,15 @@
 #include <system_error>
 
 #include "tools/pqgen/fields.h"
+#include "tools/pqgen/scanner.h"
 #include "tools/pqgen/types.h"
 
 namespace pqgen {
+bool begins_as_number(std::string_view text) {
+    const std::size_t first = text.find_first_not_of("+-.");
+    return first <= 2 && std::isdigit(static_cast<unsigned char>(text[first])) != 0;
+}
+
 std::string_view magnitude_of(std::string_view text) {
     return text.substr(text.rfind('-', 0) == 0 ? 1 : 0);
 }
@@ -87,6 +93,14 @@ bool ends_in_count(std::string_view text) {
     return repeat && consists_of(repeat->count, "0123456789");
 }
 
+std::optional<std::uint64_t> value_of_digits(std::string_view digits, int base) {
+    std::uint64_t value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto result = std::from_chars(digits.data(), end, value, base);
+    if (digits.empty() || result.ptr != end || result.ec != std::errc()) return std::nullopt;
+    return value;
+}
+
 namespace {
 
 /// Fails at `where` for `text`, which `fault` keeps from being what `range` says: with what keeps it from
@@ -105,7 +119,7 @@ namespace {
 
 }  // namespace
 
-std::size_t parse_size(std::string_view text, const Location& where, std::string_view what,
+std::size_t parse_size(std::string_view text, const Location& where, std::string_view what, Base base,
                        std::size_t lowest, std::size_t highest) {
     check_no_plus_sign(text, where);
     check_not_octal(text, where);
@@ -129,16 +143,19 @@ std::size_t parse_size(std::string_view text, const Location& where, std::string
                               : size < lowest                              ? "is too small"
                                                                            : "";
     if (fault.empty()) return size;
-    const auto written = [&](std::size_t bound) { return is_hex ? hex(bound) : std::to_string(bound); };
+    const auto written = [&](std::size_t bound) {
+        return base == Base::kHexadecimal ? hex(bound) : std::to_string(bound);
+    };
     const std::string range = "a whole number from " + written(lowest) + " to " + written(highest);
     if (text.empty()) throw Error(where, "expected " + std::string(what) + ", " + range);
     refuse_size(text, where, fault, is_whole, what, range);
 }
 
-void refuse_null_size(std::string_view first, const Location& where, std::string_view what,
+void refuse_null_size(std::string_view first, const Location& where, std::string_view what, Base base,
                       std::size_t lowest, std::size_t highest) {
-    const bool is_hex = what == "an offset" || what == "a stride";
-    const auto written = [&](std::size_t bound) { return is_hex ? hex(bound) : std::to_string(bound); };
+    const auto written = [&](std::size_t bound) {
+        return base == Base::kHexadecimal ? hex(bound) : std::to_string(bound);
+    };
     throw Error(where, std::string(first == "~" ? "'~'" : "'null'") + " reads as nothing in YAML, but " +
                            std::string(what) + " must be given here, a whole number from " + written(lowest) +
                            " to " + written(highest));
@@ -166,8 +183,8 @@ std::vector<std::size_t> parse_indices(const std::string& text, const Location& 
         const std::size_t dash = span.find('-', 1);
         const std::string_view from = trimmed(span.substr(0, dash));
         const std::string_view to = dash == std::string_view::npos ? from : trimmed(span.substr(dash + 1));
-        const std::size_t first = parse_size(from, where, what, 0, count - 1);
-        const std::size_t last = parse_size(to, where, what, 0, count - 1);
+        const std::size_t first = parse_size(from, where, what, Base::kDecimal, 0, count - 1);
+        const std::size_t last = parse_size(to, where, what, Base::kDecimal, 0, count - 1);
         if (first > last) {
             throw Error(where, "'" + std::string(span) + "' is reversed: write " + std::string(to) + "-" +
                                    std::string(from));
@@ -188,11 +205,10 @@ namespace {
 
 /// "; for octal 17, write 15, or 0xf", for `digits` that are all octal; nothing for others, or too many.
 std::string octal_reading(std::string_view sign, std::string_view digits) {
-    if (!consists_of(digits, "01234567") || digits.size() > 20) return "";
-    std::uint64_t value = 0;
-    for (const char digit : digits) value = value * 8 + static_cast<std::uint64_t>(digit - '0');
+    const auto value = consists_of(digits, "01234567") ? value_of_digits(digits, 8) : std::nullopt;
+    if (!value) return "";
     return "; for octal " + std::string(sign) + std::string(digits) + ", write " + std::string(sign) +
-           std::to_string(value) + ", or " + std::string(sign) + hex(value);
+           std::to_string(*value) + ", or " + std::string(sign) + hex(*value);
 }
 
 }  // namespace
@@ -527,7 +543,10 @@ const Fault kFaults[] = {
          return "a comment begins with '#', as in '" + std::string(trimmed(text.substr(0, text.find("//")))) +
                 "  # " + std::string(trimmed(text.substr(text.find("//") + 2))) + "'";
      }},
-    {[](std::string_view text) { return text.find('#') != std::string_view::npos; },
+    // "3#4": a '#' that begins no comment, as it follows no space, stays in the value.
+    {[](std::string_view text) {
+         return text.find('#') != std::string_view::npos && comment_start(text) == text.size();
+     },
      [](std::string_view, bool) { return std::string("a comment begins with ' #', after a space"); }},
     // "1O0": the letter O where a 0 belongs.
     {[](std::string_view text) {

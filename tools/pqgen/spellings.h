@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@ std::string_view trimmed(std::string_view text);
 
 /// Whether `text` can name a file, an array or a table: a lower-case letter, then letters, digits and "_".
 bool is_name(std::string_view text);
+
+/// Whether `text` begins as a number does, with a digit, or with a sign or a point before one: as no name
+/// begins.
+bool begins_as_number(std::string_view text);
 
 /// A number as written, without its minus sign.
 std::string_view magnitude_of(std::string_view text);
@@ -49,15 +54,24 @@ std::optional<Repeat> read_repeat(std::string_view text);
 /// Whether `text` is a repeat, spaced as it should be, whose count is written in digits, as "20 x 10".
 bool ends_in_count(std::string_view text);
 
+/// The value of `digits`, a number in `base` written without its sign or prefix, if each is a digit of that
+/// base and the value fits: the one reading of digits outside parse_size() and Number::parse().
+std::optional<std::uint64_t> value_of_digits(std::string_view digits, int base);
+
+/// The base in which a message writes the bounds of a whole number: that of its field, hexadecimal for an
+/// offset and decimal for any other, whichever base the number is written in.
+enum class Base : char { kDecimal, kHexadecimal };
+
 /// `text`, a whole number from `lowest` to `highest` such as an offset, a size or a count: decimal, or
-/// hexadecimal after "0x". Fails at `where` otherwise; `what` names it in the message.
-std::size_t parse_size(std::string_view text, const Location& where, std::string_view what = "an offset",
+/// hexadecimal after "0x". Fails at `where` otherwise; `what` names it in the message, which writes its
+/// bounds in `base`.
+std::size_t parse_size(std::string_view text, const Location& where, std::string_view what, Base base,
                        std::size_t lowest = 0, std::size_t highest = pq::kRecordSize);
 
 /// Fails at `where`, where `what`, a whole number from `lowest` to `highest`, is written as "~" or "null",
 /// which YAML reads as nothing: `first` is the first character written. It is no hole, as "_" is elsewhere.
 [[noreturn]] void refuse_null_size(std::string_view first, const Location& where, std::string_view what,
-                                   std::size_t lowest, std::size_t highest);
+                                   Base base, std::size_t lowest, std::size_t highest);
 
 /// Fails at `where`, where `field`, which names `what` such as "an array", is written as "~" or "null", which
 /// YAML reads as nothing. It is no hole, as "_" is for a number; `mend` ends the message.

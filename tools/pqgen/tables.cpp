@@ -210,7 +210,8 @@ void Tables::append_item(const std::string& folder, const Yaml& item, Numbers& n
                   std::string(repeat->term) + " x " + std::string(repeat->count) + "'");
     }
     if (is_repeat) check_repeat_separators(item, term, repeat->count, whole_);
-    const std::size_t count = is_repeat ? parse_size(repeat->count, item.where(), "a repeat count", 1) : 1;
+    const std::size_t count =
+        is_repeat ? parse_size(repeat->count, item.where(), "a repeat count", Base::kDecimal, 1) : 1;
 
     // "true" or "off", where a number belongs: a word of YAML's, and no table meant.
     const auto truth = truth_value(term);

@@ -410,7 +410,7 @@ void check_hexadecimal(std::string_view text, std::size_t offset, const Yaml& ya
         "the offset '" + written + "' is decimal, but offsets are written in hexadecimal";
     // Below 10 both read alike; above, the "0x" was most often forgotten, unless that lies past the record.
     if (offset < 10) yaml.fail(reason + ": write " + hex(offset));
-    if (std::stoull(written, nullptr, 16) >= pq::kRecordSize) {
+    if (value_of_digits(written, 16).value_or(pq::kRecordSize) >= pq::kRecordSize) {
         yaml.fail(reason + ": write " + hex(offset) + " for the decimal " + written);
     }
     yaml.fail(reason + ": write 0x" + written + ", or " + hex(offset) + " if you meant the decimal " +
@@ -421,7 +421,7 @@ void check_hexadecimal(std::string_view text, std::size_t offset, const Yaml& ya
 
 std::size_t read_offset(const Yaml& at) {
     if (at.is_list() || at.is_map()) at.fail("an offset is one number, such as 0x10, not a list or a map");
-    const std::size_t offset = at.whole_number();
+    const std::size_t offset = at.whole_number("an offset", 0, pq::kRecordSize, Base::kHexadecimal);
     check_hexadecimal(at.text(), offset, at);
     return offset;
 }
@@ -492,7 +492,8 @@ Range Range::parse(const Yaml& yaml) {
         yaml.fail(form + ", such as 0x10..0x20: this one has no " + (from.empty() ? "first offset" : "end"));
     }
     if (to.find("..") != std::string_view::npos) yaml.fail(form + ": a range has two ends, and one '..'");
-    const Range range = {parse_size(from, yaml.where()), parse_size(to, yaml.where())};
+    const Range range = {parse_size(from, yaml.where(), "an offset", Base::kHexadecimal),
+                         parse_size(to, yaml.where(), "an offset", Base::kHexadecimal)};
     check_hexadecimal(from, range.begin, yaml);
     check_hexadecimal(to, range.end, yaml);
     if (range.begin > range.end) {

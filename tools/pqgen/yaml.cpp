@@ -62,8 +62,7 @@ bool Yaml::is_null(const YamlNode& node) {
 
 bool Yaml::is_written_null(const YamlNode& node) {
     if (node.kind != YamlNode::Kind::kText || node.style != YamlNode::Style::kPlain) return false;
-    constexpr std::string_view kWords[] = {"~", "null", "Null", "NULL"};
-    return std::find(std::begin(kWords), std::end(kWords), node.text) != std::end(kWords);
+    return pqgen::is_null_word(node.text);
 }
 
 std::size_t Yaml::lines_mark(const YamlNode& node) const {
@@ -182,10 +181,11 @@ void Yaml::refuse_lines() const {
                     std::string(1, indicator) + "', and the lines below are read as the value");
 }
 
-std::size_t Yaml::whole_number(std::string_view what, std::size_t lowest, std::size_t highest) const {
+std::size_t Yaml::whole_number(std::string_view what, std::size_t lowest, std::size_t highest,
+                               Base base) const {
     check_no_entry_split(true);
-    if (is_written_null(*node_)) refuse_null_size(node_->text, where_, what, lowest, highest);
-    return parse_size(text(), where_, what, lowest, highest);
+    if (is_written_null(*node_)) refuse_null_size(node_->text, where_, what, base, lowest, highest);
+    return parse_size(text(), where_, what, base, lowest, highest);
 }
 
 std::vector<Yaml> Yaml::items() const {
@@ -363,8 +363,21 @@ void Yaml::allow_fields(Entry kind) const {
     const std::vector<std::string_view>& names = fields_of(kind);
     for (const auto& [key, value] : entries()) {
         const std::string& name = key.text();
-        if (std::find(names.begin(), names.end(), name) != names.end()) continue;
-        key.fail("unknown field '" + name + "'" + unknown_field_hint(kind, name));
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            key.fail("unknown field '" + name + "'" + unknown_field_hint(kind, name));
+        const Field& field = field_of(kind, name);
+        if (field.holds != Holds::kNames) continue;
+        // A field of names holds names, which begin with a letter: a number names nothing.
+        const auto check_name = [&](const Yaml& written) {
+            if (written.is_text() && begins_as_number(written.text())) {
+                written.fail("'" + name + "' names " + std::string(field.what) + ", and '" + written.text() +
+                             "' is a number, which names none");
+            }
+        };
+        if (value.is_list()) {
+            for (const Yaml& item : value.items()) check_name(item);
+        }
+        check_name(value);
     }
 }
 

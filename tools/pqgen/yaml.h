@@ -52,9 +52,9 @@ public:
 
     const std::string& text() const;
     /// A whole number from `lowest` to `highest`, such as an offset, a size or a count. `what` names it in a
-    /// message.
-    std::size_t whole_number(std::string_view what = "an offset", std::size_t lowest = 0,
-                             std::size_t highest = pq::kRecordSize) const;
+    /// message, which writes its bounds in `base`.
+    std::size_t whole_number(std::string_view what, std::size_t lowest = 0,
+                             std::size_t highest = pq::kRecordSize, Base base = Base::kDecimal) const;
 
     /// The items of a list. A single value is a list of one, and nothing is a list of none.
     std::vector<Yaml> items() const;

@@ -26,21 +26,25 @@ namespace {
 /// The first bracket that is closed by the other kind or by none, or else a quote or the last bracket that
 /// is not closed: what to name when the parser gives up, as it may only a line or more below it.
 std::optional<std::pair<int, std::string>> unbalanced_bracket(const Scan& scan) {
+    const auto closes_none = [](const Scan::Mark& mark) {
+        return std::pair(mark.line, "this '" + std::string(1, mark.c) + "' closes no bracket: is its '" +
+                                        std::string(1, mark.c == ']' ? '[' : '{') +
+                                        "' missing at or above this line?");
+    };
     for (const Scan::Mark& mark : scan.brackets()) {
         const char c = mark.c;
         if (c == '[' || c == '{') continue;
         const char opens = c == ']' ? '[' : '{';
         const Scan::Mark* opening = scan.opening_of(mark);
-        if (opening == nullptr) {
-            return std::pair(mark.line, "this '" + std::string(1, c) + "' closes no bracket: is its '" +
-                                            std::string(1, opens) + "' missing at or above this line?");
-        }
+        if (opening == nullptr) return closes_none(mark);
         if (opening->c != opens) {
             return std::pair(mark.line, "the '" + std::string(1, opening->c) + "' of line " +
                                             std::to_string(opening->line) + " is not closed before this '" +
                                             std::string(1, c) + "'");
         }
     }
+    // Outside brackets YAML reads a ']' or '}' as part of a plain value, as in "at: 1}".
+    if (const auto& closer = scan.closer_in_plain()) return closes_none(*closer);
     if (const auto& quote = scan.open_quote()) {
         return std::pair(quote->line,
                          "the quote " + std::string(1, quote->c) + " of this line is not closed");
@@ -60,11 +64,7 @@ struct Refusal {
 
 /// Where `refusal` stands in the text of `scan`: its column counts characters.
 std::size_t offset_of(const Scan& scan, const Refusal& refusal) {
-    const std::string& text = scan.text();
-    std::size_t at = scan.line_start(refusal.line);
-    for (int column = 1; column < refusal.column && at < text.size() && text[at] != '\n'; ++column)
-        at += std::max<std::size_t>(decoded(text, at).second, 1);
-    return at;
+    return scan.offset_at(refusal.line, static_cast<std::size_t>(std::max(refusal.column, 1)));
 }
 
 /// The parser's reason in plain words, or its own words where none are written. A reason is known by how it
@@ -642,17 +642,14 @@ private:
 /// Whether `node` is nothing, as YAML reads an empty value, "~" or "null".
 bool is_null(const YamlNode& node) {
     if (node.kind != YamlNode::Kind::kText || node.style != YamlNode::Style::kPlain) return false;
-    const std::string& text = node.text;
-    return text.empty() || text == "~" || text == "null" || text == "Null" || text == "NULL";
+    return node.text.empty() || is_null_word(node.text);
 }
 
 /// The line of the "..." that ends `document`, which another follows: the first line after its last value
 /// that begins with one.
 int end_marker_line(const Scan& scan, const DocumentStart& document) {
     for (int number = scan.line_at(document.end); number <= scan.line_count(); ++number) {
-        const std::string_view code = scan.code(number);
-        if (code.substr(0, 3) == "..." && (code.size() == 3 || code[3] == ' ' || code[3] == '\t'))
-            return number;
+        if (scan.ends_document(number)) return number;
     }
     return scan.line_at(document.end);
 }
