@@ -198,6 +198,21 @@ std::optional<std::string> form_words(const std::string& reason) {
     return std::nullopt;
 }
 
+/// Fails where the parser's `reason` names one of YAML's forms that the data does not use, if it does.
+void refuse_form(const Scan& scan, const std::string& reason, const Location& where) {
+    if (const auto line = refused_directive(scan, reason, where.line))
+        throw UnusedForm({where.file, *line}, directive_words(directive_of(scan.code(*line))));
+    if (const auto words = form_words(reason)) throw UnusedForm(where, *words);
+    if (reason.rfind("missing explicit document end marker before directive", 0) == 0)
+        throw UnusedForm(where, plain_words(reason));
+    if (reason.find("alias") != std::string::npos) {
+        throw Error(
+            where,
+            "a '*' where a value begins reads as a YAML alias, which the data does not use: an index is a "
+            "number or a range, as in 3 or 0-3, and a hole is written _");
+    }
+}
+
 [[noreturn]] void refuse(const Scan& scan, const Refusal& refusal, const Location& top) {
     const Location where = {top.file, std::clamp(refusal.line, 1, std::max(scan.line_count(), 1))};
     constexpr const char* kHole = "a hole, which leaves the field as it is, is written _";
@@ -208,17 +223,7 @@ std::optional<std::string> form_words(const std::string& reason) {
         reason.find("invalid") != std::string::npos && reason.find("comma") != std::string::npos;
     const auto bracket = unbalanced_bracket(scan);
     const bool is_empty_item = is_comma || (!bracket && reason == "did not find expected node content");
-    if (const auto line = refused_directive(scan, reason, where.line))
-        throw UnusedForm({top.file, *line}, directive_words(directive_of(scan.code(*line))));
-    if (const auto words = form_words(reason)) throw UnusedForm(where, *words);
-    if (reason.rfind("missing explicit document end marker before directive", 0) == 0)
-        throw UnusedForm(where, plain_words(reason));
-    if (reason.find("alias") != std::string::npos) {
-        throw Error(
-            where,
-            "a '*' where a value begins reads as a YAML alias, which the data does not use: an index is a "
-            "number or a range, as in 3 or 0-3, and a hole is written _");
-    }
+    refuse_form(scan, reason, where);
     // "[20,#note": the parser takes a '#' for a comment only after a space.
     if (reason.rfind("invalid comment", 0) == 0) {
         const std::size_t at = offset_of(scan, refusal);
