@@ -829,8 +829,7 @@ void check_way_closed_to_others(const fs::path& named, const Way& way) {
     const fs::path entry = fault.folder / fault.entry;
     const std::string hint =
         " between pqgen's write and the compiler's read: give a folder on a way that only you may write to, "
-        "such "
-        "as build/generated or one that mktemp -d makes";
+        "such as build/generated or one that mktemp -d makes";
     if (!fault.theirs.empty()) {
         fail(named, entry.string() + ", on the way to this folder, is the user " + fault.theirs +
                         "'s, who may replace it in " + fault.folder.string() + ", which " + fault.who +
@@ -889,8 +888,7 @@ OutputFolder open_output_folder(const fs::path& data, const Listing& blocks, con
     if (way.link_to_nothing) {
         fail(*way.link_to_nothing == plain_path(output) ? output : *way.link_to_nothing,
              "this is a link that leads nowhere: give a folder for pqgen's output, or a path where pqgen may "
-             "make "
-             "one");
+             "make one");
     }
     std::unique_ptr<OutputFolder::Held> held = walk_to(output, way.reached, data_folders(data, blocks));
     check_what_holds(*held, resolved(data));
