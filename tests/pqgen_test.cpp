@@ -484,6 +484,11 @@ TEST_F(Pqgen, SlipsInNumbersAndSyntaxAreRefusedAtTheirOwnLineWithTheirCause) {
          "the '{' of this line is not closed", 2},
         {kVariant, "writes:\n  - {at: 0x10, u8: '1}\n  - {at: 0x12, u8: 1}",
          "the quote ' of this line is not closed", 2},
+        {kVariant, "writes:\n  - {at: 0x10 # x, u8: [1, _, 2]}\n  - {at: 0x12, u8: 1}",
+         "the '{' of this line is not closed: the '#' at column 15 begins a comment, which YAML drops with "
+         "the "
+         "rest of the line, its '}' too",
+         2},
         {kVariant, "writes:\n  - at: 0x10, u8: 1}", "this '}' closes no bracket: is its '{' missing"},
         {kVariant, "writes:\n  - {at: 0x10, u8: 1}\n  {at: 0x12, u8: 1}",
          "malformed YAML at or above line 3"},

@@ -51,7 +51,18 @@ std::optional<std::pair<int, std::string>> unbalanced_bracket(const Scan& scan) 
     }
     const Scan::Mark* open = scan.open_at(scan.text().size());
     if (open == nullptr) return std::nullopt;
-    return std::pair(open->line, "the '" + std::string(1, open->c) + "' of this line is not closed");
+    std::string reason = "the '" + std::string(1, open->c) + "' of this line is not closed";
+    // "{at: 0x50 # note, i32: 5}": a comment hides the closing bracket that the eye sees.
+    const std::string_view code = scan.code(open->line);
+    const std::string_view comment = scan.line(open->line).substr(code.size());
+    const char closer = open->c == '[' ? ']' : '}';
+    if (comment.find(closer) != std::string_view::npos) {
+        const std::size_t column = scan.column_at(scan.line_start(open->line) + code.size());
+        reason += ": the '#' at column " + std::to_string(column) +
+                  " begins a comment, which YAML drops with the rest of the line, its '" +
+                  std::string(1, closer) + "' too; put a comment after the last item and its bracket";
+    }
+    return std::pair(open->line, reason);
 }
 
 /// What the parser refused, where, and the kind of the list or map that it was reading.
