@@ -110,6 +110,8 @@ TEST(Lexer, ReadsQuotesPlainValuesBracketsCommentsAndMarksAsYamlDoes) {
         {"'---' and '...' mark a document at the start of a line", "--- # c\na: b\n...",
          "--- comment{# c} plain{a} : plain{b} ..."},
         {"elsewhere '...' is a value", "a:\n  ...", "plain{a} : plain{...}"},
+        {"and so is a mark that no space follows", "---a: ...x", "plain{---a} : plain{...x}"},
+        {"a value does not carry on to a mark", "a\n--- b", "plain{a} --- plain{b}"},
         {"a '%' at the start of a line begins a directive", "%YAML 1.2 # c\n---\na",
          "directive{%YAML 1.2} comment{# c} --- plain{a}"},
         {"an anchor, an alias or a tag stands before a value", "a: &x b\nc: [*x, !t d]",
@@ -273,6 +275,8 @@ TEST_F(Pqgen, ChecksReadTheLexersTokensAndTheTableOfFieldsAndBlameTheLineOfTheSl
          "'nodes' names nodes by their home paths, and '5' is a number"},
         {kVariant, "extends: [-1]\nwrites: [{at: 0x10, u8: 1}]",
          "'extends' names variants, and '-1' is a number", 1},
+        // A merge key on a line that the check of lines reads as two fields: the form is told.
+        {kVariant, "writes:\n  - <<: at: 0x10", "'<<' is YAML's merge key", 2},
     };
     expect_refused(cases);
     // A '#' in quotes is no comment, nor a slip of one.

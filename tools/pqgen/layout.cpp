@@ -55,17 +55,10 @@ bool reads_as_item(std::string_view text) {
     const std::string_view term = is_repeat ? repeat->term : trimmed(rest);
     const std::string_view count = is_repeat ? repeat->count : "1";
     if (count.empty() || count.find_first_not_of("0123456789") != std::string_view::npos) return false;
-    const std::string_view magnitude = term.substr(term.rfind('-', 0) == 0 ? 1 : 0);
-    const auto is_digit_at = [&](std::size_t i) {
-        return i < magnitude.size() && std::isdigit(static_cast<unsigned char>(magnitude[i])) != 0;
-    };
-    // A decimal begins with a digit, or with a point before one, as ".5" does.
+    // A number is spelt as the number reader spells one: a whole number in hexadecimal, or a decimal that
+    // begins as a number does and holds nothing but digits, points, exponents and signs, as "-.5e3" does.
     const bool is_number =
-        is_hexadecimal(term)
-            ? magnitude.size() > 2 &&
-                  magnitude.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string_view::npos
-            : (is_digit_at(0) || (magnitude.rfind('.', 0) == 0 && is_digit_at(1))) &&
-                  magnitude.find_first_not_of("0123456789.eE+-") == std::string_view::npos;
+        is_hexadecimal_whole(term) || (begins_as_number(term) && consists_of(term, "0123456789.eE+-"));
     // A table is named as "sky" or "blk30/curve", and a node as "capture/standard/*".
     bool is_path = !term.empty();
     for (std::size_t begin = 0; is_path && begin <= term.size();) {
@@ -191,7 +184,8 @@ std::string what_follows(const std::string& value, char closing, std::string_vie
                "': a repeat repeats one number, '_' or a table's name, not a " + what +
                ": repeat each item, as in [1 x 3, 2 x 3], or name a table that holds the " + what;
     }
-    if (words[0] == '#') {
+    // Words that a comment would be, had a space stood before them, as in "[1, 2]# two".
+    if (comment_start(words) == 0) {
         return "a '#' begins a comment only after a space: write '" + shortened(value) + "  # " +
                shortened(trimmed(words.substr(1))) + "'";
     }

@@ -171,8 +171,7 @@ Number Number::parse(const std::string& text, const Location& where, bool whole)
     check_not_octal(text, where);
 
     const std::string_view magnitude = magnitude_of(text);
-    const bool is_integer = is_hexadecimal(text) ? consists_of(magnitude.substr(2), "0123456789abcdefABCDEF")
-                                                 : consists_of(magnitude, "0123456789");
+    const bool is_integer = is_hexadecimal_whole(text) || consists_of(magnitude, "0123456789");
     char* end = nullptr;
     // Beyond a double, strtod gives infinity or 0, which encode() refuses for the type at hand. Its errno is
     // no guide, as it is set for subnormals too, which the types hold.

@@ -21,11 +21,16 @@ bool is_null_word(std::string_view plain) {
     return std::find(std::begin(kWords), std::end(kWords), plain) != std::end(kWords);
 }
 
+bool is_document_mark_at(std::string_view text, std::size_t at) {
+    if (at > text.size()) return false;
+    const std::string_view mark = text.substr(at, 3);
+    if (mark != "---" && mark != "...") return false;
+    return at + 3 == text.size() || std::string_view(" \t\r\n").find(text[at + 3]) != std::string_view::npos;
+}
+
 bool is_document_mark(std::string_view line) {
     const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return false;
-    const std::string_view mark = line.substr(first, 3);
-    if (mark != "---" && mark != "...") return false;
+    if (first == std::string_view::npos || !is_document_mark_at(line, first)) return false;
     const std::string_view rest = line.substr(first + 3);
     const std::size_t after = rest.find_first_not_of(" \t\r");
     return after == std::string_view::npos || (after > 0 && rest[after] == '#');
@@ -156,9 +161,8 @@ private:
             while (indents_.back() > indent) indents_.pop_back();
         }
         if (at_ != line_start_) return false;
-        const std::string_view three = std::string_view(text_).substr(at_, 3);
-        if ((three == "---" || three == "...") && is_blank_at(at_ + 3)) {
-            add(three == "---" ? Kind::kDocumentStart : Kind::kDocumentEnd, at_, at_ + 3);
+        if (is_document_mark_at(text_, at_)) {
+            add(c == '-' ? Kind::kDocumentStart : Kind::kDocumentEnd, at_, at_ + 3);
             indents_.assign(1, -1);
             at_ += 3;
             is_fresh_line_ = false;
@@ -369,8 +373,7 @@ private:
         if (first == text_.size() || text_[first] == '#') return false;
         std::size_t from = first;
         while (from > 0 && !is_break_at(from - 1)) --from;
-        const std::string_view three = std::string_view(text_).substr(first, 3);
-        if (first == from && (three == "---" || three == "...") && is_blank_at(first + 3)) return false;
+        if (first == from && is_document_mark_at(text_, first)) return false;
         if (depth_ == 0 && static_cast<long>(characters_between(text_, from, first)) <= indents_.back())
             return false;
         while (at_ < first) {

@@ -27,6 +27,11 @@ std::size_t comment_start(std::string_view text, std::size_t from = 0);
 /// and "null" are. An empty value is nothing too, but no word.
 bool is_null_word(std::string_view plain);
 
+/// Whether a mark of a document, "---" or "...", stands at `at` of `text`, as YAML reads one where a line
+/// begins: its three characters, then a space, a tab, a line break or the end of the text. The one rule of
+/// the marks: the lexer reads the text by it, and is_document_mark() a line.
+bool is_document_mark_at(std::string_view text, std::size_t at);
+
 /// Whether a line, without its line break, is a mark of a document, "---" or "...", with nothing after it
 /// but spaces, tabs or a comment. Where the mark does not begin the line, YAML reads no mark, but the data
 /// may have meant one.

@@ -74,6 +74,10 @@ bool is_hexadecimal(std::string_view text) {
     return prefix == "0x" || prefix == "0X";
 }
 
+bool is_hexadecimal_whole(std::string_view text) {
+    return is_hexadecimal(text) && consists_of(magnitude_of(text).substr(2), "0123456789abcdefABCDEF");
+}
+
 std::optional<Repeat> read_repeat(std::string_view text) {
     for (std::size_t at = text.find('x'); at != std::string_view::npos; at = text.find('x', at + 1)) {
         const bool is_spaced =

@@ -39,6 +39,10 @@ std::string hex(std::size_t value);
 /// Whether `text` is a hexadecimal number, such as "0x80" or "-0X1F".
 bool is_hexadecimal(std::string_view text);
 
+/// Whether `text` is a whole number in hexadecimal, such as "0x80" or "-0X1F": its prefix, then hexadecimal
+/// digits alone.
+bool is_hexadecimal_whole(std::string_view text);
+
 /// A repeat as written, such as "64 x 10" or "sky x 2": what it repeats, `count` times.
 struct Repeat {
     std::string_view term;   ///< without the spaces around it; empty in "x 10"

@@ -224,6 +224,27 @@ void refuse_form(const Scan& scan, const std::string& reason, const Location& wh
     }
 }
 
+/// Fails at `where`, where the parser refuses a '#' after no space, as in "[20,#note": it takes a '#' for a
+/// comment only after a space.
+[[noreturn]] void refuse_comment_unspaced(const Scan& scan, const Refusal& refusal, const Location& where) {
+    const std::size_t at = offset_of(scan, refusal);
+    const std::size_t start = scan.line_start(where.line);
+    const char before = at > start ? scan.text()[at - 1] : ' ';
+    throw Error(
+        where, "the '#' at column " + std::to_string(refusal.column) + " follows '" + std::string(1, before) +
+                   "' with no space between, where YAML reads no comment: a comment begins with a space and "
+                   "a '#', as in '" +
+                   std::string(1, before) + " # note'");
+}
+
+/// Whether line `line` of `scan` holds a '-' alone.
+bool is_lone_dash(const Scan& scan, int line) {
+    const std::string_view code = scan.code(line);
+    const std::size_t dash = code.find_first_not_of(" \t");
+    return dash != std::string_view::npos &&
+           code.substr(dash, code.find_last_not_of(" \t") + 1 - dash) == "-";
+}
+
 [[noreturn]] void refuse(const Scan& scan, const Refusal& refusal, const Location& top) {
     const Location where = {top.file, std::clamp(refusal.line, 1, std::max(scan.line_count(), 1))};
     constexpr const char* kHole = "a hole, which leaves the field as it is, is written _";
@@ -235,29 +256,12 @@ void refuse_form(const Scan& scan, const std::string& reason, const Location& wh
     const auto bracket = unbalanced_bracket(scan);
     const bool is_empty_item = is_comma || (!bracket && reason == "did not find expected node content");
     refuse_form(scan, reason, where);
-    // "[20,#note": the parser takes a '#' for a comment only after a space.
-    if (reason.rfind("invalid comment", 0) == 0) {
-        const std::size_t at = offset_of(scan, refusal);
-        const std::size_t start = scan.line_start(where.line);
-        const char before = at > start ? scan.text()[at - 1] : ' ';
-        throw Error(where,
-                    "the '#' at column " + std::to_string(refusal.column) + " follows '" +
-                        std::string(1, before) +
-                        "' with no space between, where YAML reads no comment: a comment begins with a "
-                        "space and a '#', as in '" +
-                        std::string(1, before) + " # note'");
-    }
+    if (reason.rfind("invalid comment", 0) == 0) refuse_comment_unspaced(scan, refusal, where);
     if (reason.rfind("plain scalar cannot start with '-'", 0) == 0)
         throw Error(where, "'-' is not a number: " + std::string(kHole));
     // A '-' alone in a list of lines: the parser gives up at the line below it, where it looked for the item.
-    const auto is_lone_dash = [&](int line) {
-        const std::string_view code = scan.code(line);
-        const std::size_t dash = code.find_first_not_of(" \t");
-        return dash != std::string_view::npos &&
-               code.substr(dash, code.find_last_not_of(" \t") + 1 - dash) == "-";
-    };
-    if (is_empty_item && !is_comma && where.line > 1 && !is_lone_dash(where.line) &&
-        is_lone_dash(where.line - 1)) {
+    if (is_empty_item && !is_comma && where.line > 1 && !is_lone_dash(scan, where.line) &&
+        is_lone_dash(scan, where.line - 1)) {
         throw Error(
             {top.file, where.line - 1},
             "a '-' alone, with no item after it: write the item after the '- ', or delete the line; " +
@@ -277,7 +281,7 @@ void refuse_form(const Scan& scan, const std::string& reason, const Location& wh
     if (bracket) {
         throw Error({top.file, bracket->first}, "malformed YAML: " + bracket->second);
     }
-    if (is_lone_dash(where.line)) {
+    if (is_lone_dash(scan, where.line)) {
         throw Error(where,
                     "a '-' alone, with no item after it, and indented unlike the items of the list above "
                     "it: write the item after the '- ', indented as the others are, or delete the line; " +
@@ -703,7 +707,30 @@ void check_no_refusal_before(const Scan& scan, const std::string& text, const Lo
     refuse(scan, *refusal, top);
 }
 
+namespace {
+
+/// Whether a token of `scan` at or above `line` writes a form of YAML that the data does not use: a
+/// directive, a '?' before a key, an anchor, an alias, a tag or a merge key.
+bool has_form_above(const Scan& scan, int line) {
+    using Kind = Scan::Token::Kind;
+    const std::vector<Scan::Token>& tokens = scan.tokens();
+    for (std::size_t k = 0; k < tokens.size() && tokens[k].line <= line; ++k) {
+        const Kind kind = tokens[k].kind;
+        if (kind == Kind::kDirective || kind == Kind::kQuestion || kind == Kind::kProperty) return true;
+        if (kind == Kind::kPlain && k + 1 < tokens.size() && tokens[k + 1].kind == Kind::kColon &&
+            std::string_view(scan.text()).substr(tokens[k].offset, tokens[k].length) == "<<")
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void check_no_form_above(const Scan& scan, const std::string& text, const Location& top, int line) {
+    // The lexer's tokens tell whether a form stands there. Only where one does are the parser's events read
+    // again, for what parse_document() would say: a slip that the parser refuses above the form stops it
+    // short of the form, and leaves the check's own message.
+    if (!has_form_above(scan, line)) return;
     Parser parser(text);
     Builder builder(scan, top);
     try {
