@@ -94,7 +94,7 @@ namespace {
 bool is_document_end(const YamlNode& node) {
     const std::string& text = node.text;
     return node.kind == YamlNode::Kind::kText && node.style == YamlNode::Style::kPlain &&
-           text.compare(0, 3, "...") == 0 && (text.size() == 3 || text[3] == ' ');
+           text.compare(0, 1, ".") == 0 && is_document_mark_at(text, 0);
 }
 
 /// Where `node` is a plain text that holds items parted by ',', as "(10, 32, 96)" and "video_common,

@@ -291,9 +291,8 @@ bool is_lone_dash(const Scan& scan, int line) {
     // the one above.
     for (const int line : {where.line, where.line - 1}) {
         const std::string_view code = line >= 1 ? scan.code(line) : std::string_view();
-        const std::size_t begins = code.find_first_not_of(' ');
-        if (begins != 0 && begins != std::string_view::npos &&
-            code.substr(begins, code.find_last_not_of(' ') + 1 - begins) == "...")
+        const std::size_t begins = code.find_first_not_of(" \t");
+        if (begins != 0 && is_document_mark(code) && code[begins] == '.')
             throw Error({top.file, line}, std::string(kDocumentEndAlone));
     }
     // A plain key that runs over lines ends at the ':' below.
