@@ -150,6 +150,10 @@ TEST(Lexer, GivesEachTokenItsLineItsColumnInCharactersAndItsDepth) {
         EXPECT_EQ(token.depth, place.depth) << place.rule;
         EXPECT_EQ(scan.column_at(token.offset), place.column) << place.rule;
         EXPECT_EQ(scan.offset_at(token.line, token.column), token.offset) << place.rule;
+        // A line's tokens are those that begin on it, the token among them.
+        const Scan::LineTokens on_line = scan.tokens_on(token.line);
+        EXPECT_TRUE(&token >= on_line.begin() && &token < on_line.end()) << place.rule;
+        for (const Scan::Token& other : on_line) EXPECT_EQ(other.line, token.line) << place.rule;
     }
 }
 

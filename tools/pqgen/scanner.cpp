@@ -548,6 +548,14 @@ std::size_t Scan::offset_at(int number, std::size_t column) const {
     return std::min(at, std::max(end, at));
 }
 
+Scan::LineTokens Scan::tokens_on(int number) const {
+    const auto first = std::lower_bound(tokens_.begin(), tokens_.end(), number,
+                                        [](const Token& token, int line) { return token.line < line; });
+    const auto last = std::upper_bound(first, tokens_.end(), number,
+                                       [](int line, const Token& token) { return line < token.line; });
+    return {tokens_.data() + (first - tokens_.begin()), tokens_.data() + (last - tokens_.begin())};
+}
+
 std::size_t Scan::line_start(int number) const {
     if (number < 1 || number > line_count()) return text_.size();
     return lines_[static_cast<std::size_t>(number) - 1].start;

@@ -87,6 +87,22 @@ public:
 
     const std::string& text() const { return text_; }
     const std::vector<Token>& tokens() const { return tokens_; }
+
+    /// The tokens that begin on one line, in the order written.
+    struct LineTokens {
+        const Token* first;
+        const Token* last;  ///< past the last
+        const Token* begin() const { return first; }
+        const Token* end() const { return last; }
+        bool empty() const { return first == last; }
+        std::size_t size() const { return static_cast<std::size_t>(last - first); }
+    };
+    /// The tokens that begin on line `number`; none past the last line.
+    LineTokens tokens_on(int number) const;
+    /// What `token`, one of tokens(), holds of the text.
+    std::string_view text_of(const Token& token) const {
+        return std::string_view(text_).substr(token.offset, token.length);
+    }
     Part part(std::size_t offset) const { return parts_[offset]; }
 
     int line_count() const { return static_cast<int>(lines_.size()); }
