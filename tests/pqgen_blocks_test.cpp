@@ -192,6 +192,10 @@ TEST_F(Pqgen, SpellingsOfOtherNotationsAreRefusedWithTheOneThatTheDataTakes) {
         {kVariant, "writes: [{at: 0x10, u8: 100 X 4}]",
          "'100 X 4' is not a number: a repeat is written with a lower-case 'x', as in '100 x 4'"},
         {kVariant, "writes: [{at: 0x10, u8: [1, _X3]}]", "as in '_ x 3'"},
+        // A repeat written with the '*' of a formula.
+        {kVariant, "writes: [{at: 0x10, u8: 100 * 4}]",
+         "'100 * 4' is not a number: a repeat is written with an 'x', as in '100 x 4'"},
+        {kVariant, "writes: [{at: 0x10, u8: [1, 2*3]}]", "a repeat is written with an 'x', as in '2 x 3'"},
         // No hole stands for an offset, a stride or a count.
         {kVariant, "writes: [{at: ~, u8: 1}]",
          "'~' reads as nothing in YAML, but an offset must be given here, a whole number from 0x0 to "

@@ -238,6 +238,7 @@ TEST_F(Pqgen, SlipsInValuesTablesAndFormulasAreRefusedWithTheirCause) {
          "'blk02/far'"},
         // A repeat with a capital 'X', in a table's values too.
         {kVariant, table + "{shape: [4], values: [2 X 4]}", "a repeat is written with a lower-case 'x'"},
+        {kVariant, table + "{shape: [4], values: [2 * 4]}", "a repeat is written with an 'x'"},
     };
     expect_refused(cases);
 }

@@ -359,19 +359,19 @@ std::optional<std::string> dash_in_range(char32_t code, std::string_view text, s
            std::string(last);
 }
 
-std::optional<std::string> capital_times(std::string_view text) {
+std::optional<std::string> other_times_sign(std::string_view text) {
     if (is_hexadecimal(text)) return std::nullopt;
-    const std::size_t at = text.find('X');
+    const std::size_t at = text.find_first_of("X*");
     if (at == std::string_view::npos) return std::nullopt;
-    const std::string lowered = replaced(text, 'X', "x");
+    const std::string lowered = replaced(replaced(text, 'X', "x"), '*', "x");
     const auto repeat = read_repeat(lowered);
     if (!repeat || repeat->term.empty() || !consists_of(repeat->count, "0123456789")) return std::nullopt;
-    return "a repeat is written with a lower-case 'x', as in '" + std::string(repeat->term) + " x " +
-           std::string(repeat->count) + "'";
+    return std::string("a repeat is written with ") + (text[at] == 'X' ? "a lower-case 'x'" : "an 'x'") +
+           ", as in '" + std::string(repeat->term) + " x " + std::string(repeat->count) + "'";
 }
 
 std::optional<std::string> words_after_number(std::string_view text) {
-    if (auto times = capital_times(text)) return times;
+    if (auto times = other_times_sign(text)) return times;
     const std::size_t space = text.find_first_of(" \t");
     if (space == std::string_view::npos) return std::nullopt;
     const std::string_view number = text.substr(0, space);
@@ -492,8 +492,8 @@ const Fault kFaults[] = {
     {[](std::string_view text) { return truth_value(text).has_value(); },
      [](std::string_view text, bool) { return *truth_value(text); }},
     // "100 X 4": a repeat with a capital.
-    {[](std::string_view text) { return capital_times(text).has_value(); },
-     [](std::string_view text, bool) { return *capital_times(text); }},
+    {[](std::string_view text) { return other_times_sign(text).has_value(); },
+     [](std::string_view text, bool) { return *other_times_sign(text); }},
     // "nan", "inf", ".inf": what a float may hold, but no field of the record is meant to.
     {[](std::string_view text) {
          const std::string word = lower_case(magnitude_of(text));

@@ -182,13 +182,13 @@ std::string cut_count(const std::string& written);
 std::optional<std::string> dash_in_range(char32_t code, std::string_view text, std::size_t at,
                                          std::size_t length);
 
-/// Where `text` is a repeat written with a capital 'X', as "100 X 4": what to say, that its 'x' is
-/// lower-case. Nothing for any other text, such as "0X1F".
-std::optional<std::string> capital_times(std::string_view text);
+/// Where `text` is a repeat written with a capital 'X' or a '*', as "100 X 4" or "100 * 4": what to say,
+/// that a repeat's sign is a lower-case 'x'. Nothing for any other text, such as "0X1F".
+std::optional<std::string> other_times_sign(std::string_view text);
 
-/// Where `text` is a repeat with a capital 'X', what capital_times() says; where it is a number and words
-/// after it, as "500  nominal", that a comment begins with '#'. Nothing for any other text, such as "64 x
-/// 10".
+/// Where `text` is a repeat with a capital 'X' or a '*', what other_times_sign() says; where it is a number
+/// and words after it, as "500  nominal", that a comment begins with '#'. Nothing for any other text, such
+/// as "64 x 10".
 std::optional<std::string> words_after_number(std::string_view text);
 
 /// Where `text` is a number with a unit or a suffix after it, as "100ms", "0.6%" or "0.5f": what to say,
