@@ -193,6 +193,16 @@ TEST_F(Pqgen, CharactersOutsideAsciiAreNamedByTheirCodePoints) {
         {kGraph, "top:\ntop/\xe4\xb8\xad:", "U+4E2D (a character outside ASCII) at column 5"},
         // A tab inside a value is shown, not printed raw.
         {kVariant, "writes: [{at: 0x10, u8: 1\tx 2}]", "'1<tab>x 2' is not a number"},
+        // A form of YAML above the character is told once the characters are sound, and a slip that the
+        // parser refuses before it is told first, in the words of the list that it was reading.
+        {kVariant,
+         "writes: [{at: 0x10, u8: &a 1}]\nx: \xe2\x88\x92"
+         "1",
+         "U+2212 (a minus sign) at column 4"},
+        {kVariant,
+         "writes: [{at: 0x10, u8: [1,, 2]}]\nx: \xe2\x88\x92"
+         "1",
+         "an empty item in this list", 1},
     };
     expect_refused(cases);
 }
@@ -281,6 +291,13 @@ TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
         {kValues, "- {nodes: [top], claims: {blk01: tuned}},", "a ',' outside"},
         // The anchor before it is told first, as it is written first.
         {kVariant, "&a, writes: [{at: 0x10, u8: 1}]", "'&a' is a YAML anchor"},
+        // So is a tag or a directive that the parser refuses above it; but not a form that the parser never
+        // reaches, as it refuses a slip above it, or as a '*' alone stops the reading first.
+        {kVariant, "writes: [{at: 0x10, u8: !e!one 1}]\n, x", "a '!' before a value begins a YAML tag", 1},
+        {kVariant, "writes: [{at: 0x10, u8: 1}]\n%YAML 1.2\n, x",
+         "a '%' at the start of a line begins a directive", 2},
+        {kVariant, "writes: [{at: 0x10, u8: [1,, 2]}]\n&a x: 1\n, y", "a ',' outside"},
+        {kVariant, "writes:\n- in: rows\n  at: 0\n  u8: {*: 1, &a x: 2}\n, x", "a ',' outside"},
         // A tab that indents a line with more on it.
         {kVariant, "writes:\n  - {at: 0x10, u8: 1}\n \t- {at: 0x11, u8: 2}", "a tab in the indentation"},
     };

@@ -34,9 +34,12 @@ Yaml Yaml::load(const fs::path& file, std::shared_ptr<const Scan> scan) {
     const auto encoding = encoding_slip(*scan, top);
     const auto character = character_slip(*scan, top);
     if (encoding && (!character || encoding->offset < character->offset)) throw encoding->error;
-    if (character && !encoding) check_no_refusal_before(*scan, scan->text(), top, character->offset);
+    if (character && !encoding)
+        ParsedText(*scan, scan->text(), top).check_no_refusal_before(character->offset);
     if (character) throw character->error;
-    const std::string parsed = check_layout(*scan, top);
+    // The parser reads the text once, as the layout check gives it, and what it gave is told after the checks
+    // below, or where one of them fails.
+    const ParsedText parsed(*scan, check_layout(*scan, top), top);
     try {
         check_no_stray_comma(*scan, top);
         check_no_cut_list(*scan, top);
@@ -47,10 +50,10 @@ Yaml Yaml::load(const fs::path& file, std::shared_ptr<const Scan> scan) {
     } catch (const Error& error) {
         // These read the text as it looks, which a form of YAML that the data does not use may mislead: a tag
         // such as !<tag:yaml.org,2002:str> holds a ','.
-        check_no_form_above(*scan, parsed, top, error.where.line);
+        parsed.check_no_form_above(error.where.line);
         throw;
     }
-    std::shared_ptr<const YamlTree> tree = parse_document(*scan, parsed, top);
+    std::shared_ptr<const YamlTree> tree = parsed.document();
     const YamlNode& root = tree->nodes[tree->root];
     return Yaml(tree, root, top, std::move(scan)).child(root);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -689,25 +690,6 @@ void read_events(Parser& parser, Builder& builder) {
     }
 }
 
-}  // namespace
-
-void check_no_refusal_before(const Scan& scan, const std::string& text, const Location& top,
-                             std::size_t offset) {
-    Parser parser(text);
-    Builder builder(scan, top);
-    try {
-        read_events(parser, builder);
-    } catch (const Error&) {
-        return;  // what the tree refuses is told once the characters are sound
-    }
-    auto refusal = parser.refusal();
-    if (!refusal || offset_of(scan, *refusal) >= offset) return;
-    refusal->open = builder.open_kind();
-    refuse(scan, *refusal, top);
-}
-
-namespace {
-
 /// Whether a token of `scan` at or above `line` writes a form of YAML that the data does not use: a
 /// directive, a '?' before a key, an anchor, an alias, a tag or a merge key.
 bool has_form_above(const Scan& scan, int line) {
@@ -725,25 +707,74 @@ bool has_form_above(const Scan& scan, int line) {
 
 }  // namespace
 
-void check_no_form_above(const Scan& scan, const std::string& text, const Location& top, int line) {
-    // The lexer's tokens tell whether a form stands there. Only where one does are the parser's events read
-    // again, for what parse_document() would say: a slip that the parser refuses above the form stops it
-    // short of the form, and leaves the check's own message.
-    if (!has_form_above(scan, line)) return;
+/// What the parser gave: where the tree refused a value, the Error that it threw, which stopped the reading;
+/// or else the parser's refusal, if it refused the text; or else the tree and its documents.
+struct ParsedText::Kept {
+    const Scan& scan;
+    Location top;
+    std::exception_ptr stopped;
+    std::optional<Refusal> refusal;
+    std::shared_ptr<const YamlTree> tree;
+    std::vector<DocumentStart> documents;
+};
+
+ParsedText::ParsedText(const Scan& scan, const std::string& text, const Location& top) {
+    auto kept = std::make_unique<Kept>(Kept{scan, top, nullptr, std::nullopt, nullptr, {}});
     Parser parser(text);
-    Builder builder(scan, top);
+    Builder builder(scan, kept->top);
     try {
         read_events(parser, builder);
-    } catch (const UnusedForm& form) {
-        if (form.where.line <= line) throw;
-        return;
-    } catch (const Error&) {
-        return;  // the check that called tells its own slip
+    } catch (...) {
+        kept->stopped = std::current_exception();
     }
-    const auto refusal = parser.refusal();
-    if (!refusal || refusal->line > line) return;
+    if (!kept->stopped) {
+        kept->refusal = parser.refusal();
+        if (kept->refusal) kept->refusal->open = builder.open_kind();
+    }
+    std::shared_ptr<YamlTree> tree = builder.tree();
+    kept->documents = builder.documents();
+    // The root of the one document, which document() gives where the file holds one.
+    if (!kept->documents.empty()) tree->root = kept->documents[0].root;
+    kept->tree = std::move(tree);
+    kept_ = std::move(kept);
+}
+
+ParsedText::~ParsedText() = default;
+
+void ParsedText::check_no_refusal_before(std::size_t offset) const {
+    const Kept& kept = *kept_;
+    // What the tree refuses is told once the characters are sound.
+    if (kept.stopped) {
+        try {
+            std::rethrow_exception(kept.stopped);
+        } catch (const Error&) {
+            return;
+        }
+    }
+    if (!kept.refusal || offset_of(kept.scan, *kept.refusal) >= offset) return;
+    refuse(kept.scan, *kept.refusal, kept.top);
+}
+
+void ParsedText::check_no_form_above(int line) const {
+    // The lexer's tokens tell whether a form stands there. Only where one does is what the parser gave asked
+    // for what document() would say: a slip that the parser refuses above the form stopped it short of the
+    // form, and leaves the check's own message.
+    const Kept& kept = *kept_;
+    if (!has_form_above(kept.scan, line)) return;
+    if (kept.stopped) {
+        try {
+            std::rethrow_exception(kept.stopped);
+        } catch (const UnusedForm& form) {
+            if (form.where.line <= line) throw;
+            return;
+        } catch (const Error&) {
+            return;  // the check that called tells its own slip
+        }
+    }
+    if (!kept.refusal || kept.refusal->line > line) return;
+    // Only the words for a form are told here, which the kind of the list or map open does not change.
     try {
-        refuse(scan, *refusal, top);
+        refuse(kept.scan, *kept.refusal, kept.top);
     } catch (const UnusedForm&) {
         throw;
     } catch (const Error&) {
@@ -751,28 +782,25 @@ void check_no_form_above(const Scan& scan, const std::string& text, const Locati
     }
 }
 
-std::shared_ptr<const YamlTree> parse_document(const Scan& scan, const std::string& text,
-                                               const Location& top) {
-    Parser parser(text);
-    Builder builder(scan, top);
-    read_events(parser, builder);
-    if (auto refusal = parser.refusal()) {
-        refusal->open = builder.open_kind();
-        refuse(scan, *refusal, top);
-    }
+std::shared_ptr<const YamlTree> ParsedText::document() const {
+    const Kept& kept = *kept_;
+    const Scan& scan = kept.scan;
+    const Location& top = kept.top;
+    if (kept.stopped) std::rethrow_exception(kept.stopped);
+    if (kept.refusal) refuse(scan, *kept.refusal, top);
 
-    std::shared_ptr<YamlTree> tree = builder.tree();
-    const std::vector<DocumentStart>& documents = builder.documents();
+    const YamlTree& tree = *kept.tree;
+    const std::vector<DocumentStart>& documents = kept.documents;
     // "{}" or "[]" alone holds as little as an empty file, and would drop what the file held as silently.
     const auto is_empty = [&](const DocumentStart& document) {
         if (!document.has_root) return true;
-        const YamlNode& root = tree->nodes[document.root];
+        const YamlNode& root = tree.nodes[document.root];
         return is_null(root) || (root.kind != YamlNode::Kind::kText && root.count == 0);
     };
     if (documents.empty() || (documents.size() == 1 && is_empty(documents[0]))) {
         const bool is_written =
-            !documents.empty() && documents[0].has_root && !is_null(tree->nodes[documents[0].root]);
-        throw Error({top.file, is_written ? tree->nodes[documents[0].root].line : 1},
+            !documents.empty() && documents[0].has_root && !is_null(tree.nodes[documents[0].root]);
+        throw Error({top.file, is_written ? tree.nodes[documents[0].root].line : 1},
                     "the file holds no data: fill it or remove it");
     }
     if (documents.size() != 1) {
@@ -785,8 +813,7 @@ std::shared_ptr<const YamlTree> parse_document(const Scan& scan, const std::stri
         throw Error({top.file, second.marker_line.value_or(1)},
                     "a second YAML document: a data file holds one, without '---' in it");
     }
-    tree->root = documents[0].root;
-    return tree;
+    return kept.tree;
 }
 
 }  // namespace pqgen

@@ -67,19 +67,34 @@ struct UnusedForm : Error {
 /// walk of a value is cheap.
 inline constexpr std::size_t kDeepestNesting = 500;
 
-/// The one document of `text`, the text of `scan` as the layout check gives it to the parser, which holds no
-/// byte that is not UTF-8 and no control but the tab and the line break. Fails where the parser does, at the
-/// line of the slip, such as a bracket that is not closed; fails with an UnusedForm at the first form of
-/// YAML that the data does not use; and fails for a file that holds no data, or more than one document.
-std::shared_ptr<const YamlTree> parse_document(const Scan& scan, const std::string& text,
-                                               const Location& top);
+/// The parser's one reading of `text`, the text of `scan` as the layout check gives it to the parser, or as
+/// it is where a character slip comes first, which holds no byte that is not UTF-8 and no control but the tab
+/// and the line break. It keeps what the parser gave: the tree, or the parser's refusal with the kind of the
+/// list or map that it was reading, or the Error that the tree refused a value with, such as an UnusedForm at
+/// the first form of YAML that the data does not use. What the checks of the text around it ask of the parser
+/// is told from this one reading: the text is read no more.
+class ParsedText {
+public:
+    ParsedText(const Scan& scan, const std::string& text, const Location& top);
+    ParsedText(const ParsedText&) = delete;
+    ParsedText& operator=(const ParsedText&) = delete;
+    ~ParsedText();
 
-/// Fails as parse_document() does where the parser refuses `text` before `offset`.
-void check_no_refusal_before(const Scan& scan, const std::string& text, const Location& top,
-                             std::size_t offset);
+    /// Fails as document() does where the parser refuses the text before `offset`.
+    void check_no_refusal_before(std::size_t offset) const;
 
-/// Fails with the UnusedForm that parse_document() would fail with, where it stands at or above `line`: for
-/// a check that reads `text` as it looks, and may be misled by such a form, to call where it fails.
-void check_no_form_above(const Scan& scan, const std::string& text, const Location& top, int line);
+    /// Fails with the UnusedForm that document() would fail with, where it stands at or above `line`: for a
+    /// check that reads the text as it looks, and may be misled by such a form, to call where it fails.
+    void check_no_form_above(int line) const;
+
+    /// The one document. Fails where the parser does, at the line of the slip, such as a bracket that is not
+    /// closed; fails as the tree did, as with an UnusedForm; and fails for a file that holds no data, or more
+    /// than one document.
+    std::shared_ptr<const YamlTree> document() const;
+
+private:
+    struct Kept;
+    std::unique_ptr<const Kept> kept_;
+};
 
 }  // namespace pqgen
