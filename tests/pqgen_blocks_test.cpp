@@ -209,7 +209,7 @@ TEST_F(Pqgen, SpellingsOfOtherNotationsAreRefusedWithTheOneThatTheDataTakes) {
          "'in' "
          "out for no array"},
         {kBase, arrays + "{at: 0x10, stride: 8, count: 2, in: null}}",
-         "'in' names the array that this one lies in here"},
+         "'in' names an array here: write the name of the array that this one lies in"},
         {kVariant, "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [1], formula: {name: ~}}}",
          "but 'name' names the formula here: write bowl, lut or polyline"},
         // A dash that is not '-' in a range of offsets, and in one of indices.

@@ -211,7 +211,7 @@ TEST_F(Pqgen, SlipsInValuesTablesAndFormulasAreRefusedWithTheirCause) {
          "ill-formed table name 't<U+00FF><U+1F600>'", 4},
         // A table extends one table; a lut has its shape; a corner that is not a number is the slip.
         {kVariant, table + "{shape: [2], extends: [u], values: [1, 3]}\n  u: {shape: [2], values: [1, 2]}",
-         "a table extends one other table: name it, as in 'extends: sky'", 3},
+         "'extends' names one table, and this is a list: write extends: u", 3},
         {kVariant, table + "\n    shape: [2, 4913]\n    formula: {name: lut}",
          "a lut has the shape [4913, 2]: 17 x 17 x 17 entries of two words", 4},
         {kVariant, table + "{shape: [2, 2], formula: {name: bowl, centre: 1, corners: [1, 2, 3 4]}}",

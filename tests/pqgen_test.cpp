@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 
+#include <map>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/pqgen_fixture.h"
 
@@ -97,18 +101,20 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
          {{kBase, "envelope: 0x10..0x20\narrays: {rows: {at: 0x10, stride: 6, count: 2}}"}}},
         {kVariant, "writes: [{in: ghost, at: 0, u8: 1}]", "unknown array 'ghost'"},
         {kVariant, "writes: [{in: [rows], at: 0, u8: 1}]",
-         "'in' names one array, written alone: write in: rows"},
-        {kVariant, "writes: [{in: {rows: 1}, at: 0, u8: 1}]", "'in' names one array, written alone, such as"},
+         "'in' names one array, and this is a list: write in: rows"},
+        {kVariant, "writes: [{in: {rows: 1}, at: 0, u8: 1}]",
+         "'in' names one array, and this is a map: write in: rows"},
         {kVariant, "writes: [{at: [0x10, 0x11], u8: 1}]",
-         "an offset is one number, such as 0x10, not a list"},
+         "'at' is one offset, such as 0x10, and this is a list: write one alone, as in 'at: 0x10'"},
         {kVariant, "extends: ghost", "unknown variant 'ghost'"},
         {kVariant, "extends:", "'extends' names no variant: name the one to start from, or remove the line"},
         {kVariant, "extends: []", "'extends' names no variant"},
         {kVariant, "extends: ~", "'extends' names no variant"},
         {kVariant, "extends: \"\"", "'extends' holds an empty name"},
         {kVariant, "extends:\n  - other\n  -", "a '-' alone, with no item after it"},
-        {kVariant, "extends: [other, [first]]", "'extends' names a variant, or a list of variants"},
-        {kVariant, "extends: {other: 1}", "'extends' names a variant, or a list of variants"},
+        {kVariant, "extends: [other, [first]]", "'extends' names variants, and this item is a list"},
+        {kVariant, "extends: {other: 1}",
+         "'extends' names variants, and this is a map: write extends: [common]"},
         {kVariant, "extends: tuned", "cycle"},
         {kVariant, "writes: [{at: 0x10, u8: 0}]", "changes no byte"},
         {kVariant, "writes: []\n---\nwrites: []", "a second YAML document", 2},
@@ -122,11 +128,12 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {"blocks/blk71/base.yaml", "envelope: 0x0..0x1", "unknown block 'blk71'"},
         // A range in another form than FROM..TO.
         {kBase, "envelope: [0x10, 0x20]",
-         "a range is one value, its first offset, '..' and the offset past its end, not a list: write "
-         "0x10..0x20"},
-        {kBase, "envelope: [0x10..0x20]", "not a list: write 0x10..0x20"},
-        {kBase, "envelope: {from: 0x10, to: 0x20}", "the offset past its end, such as 0x10..0x20, not a map"},
-        {kBase, "envelope:", "such as 0x10..0x20: this one holds nothing"},
+         "'envelope' is a range, its first offset, '..' and the offset past its end, such as 0x10..0x20, and "
+         "this is a list: write envelope: 0x10..0x20"},
+        {kBase, "envelope: [0x10..0x20]", "and this is a list: write envelope: 0x10..0x20"},
+        {kBase, "envelope: {from: 0x10, to: 0x20}",
+         "the offset past its end, such as 0x10..0x20, and this is a map"},
+        {kBase, "envelope:", "such as 0x10..0x20, and nothing is written after it"},
         {kBase, "arrays: {rows: {at: 0x10, stride: 6, count: 2}}", "missing field 'envelope'"},
         {kBase, "envelope: 0x10, 0x20", "the offset past its end: write 0x10..0x20"},
         {kBase, "envelope: 0x10 - 0x20", "write 0x10..0x20"},
@@ -138,7 +145,7 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kBase, "envelope: 0x10", "such as 0x10..0x20: a range has two ends"},
         {kBase, "envelope: 0x10..0x18..0x20", "a range has two ends, and one '..'"},
         {"blocks/outside/base.yaml", "writes: [{at: 0x0, u32: 1}]\ncopies: [{at: 0x24, from: [0x0, 0x4]}]",
-         "not a list: write 0x0..0x4"},
+         "and this is a list: write from: 0x0..0x4"},
         {"blocks/outside/base.yaml", "writes: [{at: 0xc, i32: [1, 2]}]", "overlaps blk01"},
         {"blocks/outside/base.yaml", "writes: [{at: 0x3923f4, i32: [1, 2]}]", "outside the record"},
         // A copy moves whole fields, each to a multiple of its width.
@@ -216,7 +223,7 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kValues, "- {nodes: [top], module: [m030], claims: {blk01: tuned}}", "'module' names one module"},
         // Left out, 'module' would give the set to every module: only where the list names them all.
         {kValues, "- {nodes: [top], module: [m060], claims: {blk01: tuned}}",
-         "'module' names one module, written alone: write module: m060"},
+         "'module' names one module, and this is a list: write module: m060"},
         {kValues, "- {nodes: [top], module: [m030, m060], claims: {blk01: tuned}}",
          "leave it out for a set that is for every module"},
         {kValues, "- {nodes: [top], module: [m030, m090], claims: {blk01: tuned}}",
@@ -255,8 +262,9 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
          "has claims of its own or shares those of another with same_as, not both"},
         {kValues, "", "the file holds no data"},
         {kValues, "- {nodes: [top], claims: {blk01: tuned}}\n- {nodes: [top/leaf], same_as: null}",
-         "'same_as' names one node by its home path, such as capture/standard, and these nodes share its "
-         "claims"},
+         "'~' and 'null' read as nothing in YAML, but 'same_as' names a node by its home path here: write "
+         "the "
+         "home path, or give their claims in place of same_as"},
         {kValues, "- {nodes: [top], claims: {blk01: tuned}}\n- nodes: [top/leaf]\n  same_as: _",
          "'same_as' names one node by its home path"},
         {kValues, "- {nodes: [top], claims: {blk01: tuned}}\n- nodes: [top/leaf]\n  same_as:",
@@ -277,6 +285,625 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kValues, std::nullopt, "missing: there is no such folder", 1, "values"},
     };
     expect_refused(cases);
+}
+
+// Each field of the table of fields, given a value of each shape that it does not take: one name, a list (of
+// one, of two, or empty), a map (or an empty one), a number, nothing, "~" and a text in quotes. Each is
+// refused at its line by the one rule of a value's shape, naming the field, what it takes and what it was
+// given, or by its reader where the value has the field's shape but not its form.
+TEST_F(Pqgen, EachFieldRefusesAValueOfAnotherShapeNamingWhatItTakes) {
+    constexpr const char* kOutside = "blocks/outside/base.yaml";
+    struct Case {
+        const char* field;
+        const char* value;
+        int line;
+        const char* reason;
+    };
+    // The field, written in a small fixture where @ stands for its value.
+    const std::map<std::string, std::pair<const char*, std::string>> fixtures = {
+        {"base.envelope", {kBase, "envelope: @\n"}},
+        {"base.arrays", {kBase, "envelope: 0x10..0x20\narrays: @\n"}},
+        {"base.writes", {kBase, "envelope: 0x10..0x20\nwrites: @\n"}},
+        {"base.tables", {kBase, "envelope: 0x10..0x20\ntables: @\n"}},
+        {"outside.arrays", {kOutside, "arrays: @\n"}},
+        {"outside.writes", {kOutside, "writes: @\n"}},
+        {"outside.tables", {kOutside, "tables: @\n"}},
+        {"outside.copies", {kOutside, "writes: [{at: 0x0, u8: 1}]\ncopies: @\n"}},
+        {"copy.at", {kOutside, "writes: [{at: 0x0, u8: 1}]\ncopies:\n- from: 0x0..0x1\n  at: @\n"}},
+        {"copy.from", {kOutside, "writes: [{at: 0x0, u8: 1}]\ncopies:\n- at: 0x30\n  from: @\n"}},
+        {"variant.extends", {kVariant, "writes: [{at: 0x10, u8: 1}]\nextends: @\n"}},
+        {"variant.writes", {kVariant, "writes: @\n"}},
+        {"variant.tables", {kVariant, "writes: [{at: 0x10, u8: 1}]\ntables: @\n"}},
+        {"array.in",
+         {kBase,
+          "envelope: 0x10..0x20\narrays:\n  rows: {at: 0x10, stride: 8, count: 2}\n  halves:\n    at: 0x2\n  "
+          "  stride: 3\n    count: 2\n    in: @\n"}},
+        {"array.at",
+         {kBase, "envelope: 0x10..0x20\narrays:\n  rows:\n    stride: 8\n    count: 2\n    at: @\n"}},
+        {"array.stride",
+         {kBase, "envelope: 0x10..0x20\narrays:\n  rows:\n    at: 0x10\n    count: 2\n    stride: @\n"}},
+        {"array.count",
+         {kBase, "envelope: 0x10..0x20\narrays:\n  rows:\n    at: 0x10\n    stride: 8\n    count: @\n"}},
+        {"write.in", {kVariant, "writes:\n- at: 0x0\n  u8: 1\n  in: @\n"}},
+        {"write.at", {kVariant, "writes:\n- u8: 1\n  at: @\n"}},
+        {"write.u8", {kVariant, "writes:\n- at: 0x10\n  u8: @\n"}},
+        {"table.shape",
+         {kVariant, "writes: [{at: 0x10, u8: sky}]\ntables:\n  sky:\n    values: 5\n    shape: @\n"}},
+        {"table.extends",
+         {kVariant,
+          "writes: [{at: 0x10, u8: sky}]\ntables:\n  base: {shape: [1, 1], values: 4}\n  sky:\n    shape: "
+          "[1, 1]\n    values: 5\n    extends: @\n"}},
+        {"table.formula",
+         {kVariant, "writes: [{at: 0x10, u8: sky}]\ntables:\n  sky:\n    shape: [1, 4]\n    formula: @\n"}},
+        {"table.values",
+         {kVariant, "writes: [{at: 0x10, u8: sky}]\ntables:\n  sky:\n    shape: [1, 1]\n    values: @\n"}},
+        {"formula.name",
+         {kVariant,
+          "writes: [{at: 0x10, u8: sky}]\ntables:\n  sky:\n    shape: [1, 4]\n    formula:\n      points: "
+          "{0: 1, 3: 4}\n      name: @\n"}},
+        {"polyline.points",
+         {kVariant,
+          "writes: [{at: 0x10, u8: sky}]\ntables:\n  sky:\n    shape: [1, 4]\n    formula:\n      name: "
+          "polyline\n      points: @\n"}},
+        {"bowl.centre",
+         {kVariant,
+          "writes: [{at: 0x10, u8: sky}]\ntables:\n  sky:\n    shape: [2, 2]\n    formula:\n      name: "
+          "bowl\n      corners: [1, 2, 3, 4]\n      centre: @\n"}},
+        {"bowl.corners",
+         {kVariant,
+          "writes: [{at: 0x10, u8: sky}]\ntables:\n  sky:\n    shape: [2, 2]\n    formula:\n      name: "
+          "bowl\n      centre: 5\n      corners: @\n"}},
+        {"bowl.bend",
+         {kVariant,
+          "writes: [{at: 0x10, u8: sky}]\ntables:\n  sky:\n    shape: [2, 2]\n    formula:\n      name: "
+          "bowl\n      centre: 5\n      corners: [1, 2, 3, 4]\n      bend: @\n"}},
+        {"lut.points",
+         {kVariant,
+          "writes: [{at: 0x10, u32: sky}]\ntables:\n  sky:\n    shape: [4913, 2]\n    formula:\n      name: "
+          "lut\n      points: @\n"}},
+        {"valueset.nodes", {kValues, "- claims: {blk01: tuned}\n  nodes: @\n"}},
+        {"valueset.module", {kValues, "- nodes: [top]\n  claims: {blk01: tuned}\n  module: @\n"}},
+        {"valueset.claims", {kValues, "- nodes: [top]\n  claims: @\n"}},
+        {"valueset.same_as",
+         {kValues, "- {nodes: [top], claims: {blk01: tuned}}\n- nodes: [top/leaf]\n  same_as: @\n"}},
+    };
+    // The field, its value, the line of the slip, and what pqgen says.
+    const Case cases[] = {
+        {"base.envelope", "[abc, def]", 1,
+         "'envelope' is a range, its first offset, '..' and the offset past its end, such as 0x10..0x20, and "
+         "this is a list: write envelope: abc..def"},
+        {"base.envelope", "[abc]", 1,
+         "'envelope' is a range, its first offset, '..' and the offset past its end, such as 0x10..0x20, and "
+         "this is a list: write envelope: abc"},
+        {"base.envelope", "[]", 1,
+         "'envelope' is a range, its first offset, '..' and the offset past its end, such as 0x10..0x20, and "
+         "[] is an empty list: write it as in 'envelope: 0x10..0x20'"},
+        {"base.envelope", "{abc: 1}", 1,
+         "'envelope' is a range, its first offset, '..' and the offset past its end, such as 0x10..0x20, and "
+         "this is a map"},
+        {"base.envelope", "{}", 1,
+         "'envelope' is a range, its first offset, '..' and the offset past its end, such as 0x10..0x20, and "
+         "{} is an empty map"},
+        {"base.envelope", "", 1,
+         "'envelope' is a range, its first offset, '..' and the offset past its end, such as 0x10..0x20, and "
+         "nothing is written after it"},
+        {"base.envelope", "~", 1,
+         "'envelope' is a range, its first offset, '..' and the offset past its end, such as 0x10..0x20, and "
+         "'~' reads as nothing in YAML"},
+        {"base.arrays", "abc", 2,
+         "'arrays' is a map of arrays by their names, such as {rows: {at: 0x10, stride: 0x8, count: 2}}, and "
+         "'abc' is a text"},
+        {"base.arrays", "[abc, def]", 2,
+         "'arrays' is a map of arrays by their names, such as {rows: {at: 0x10, stride: 0x8, count: 2}}, and "
+         "this is a list"},
+        {"base.arrays", "[abc]", 2,
+         "'arrays' is a map of arrays by their names, such as {rows: {at: 0x10, stride: 0x8, count: 2}}, and "
+         "this is a list"},
+        {"base.arrays", "[]", 2,
+         "'arrays' is a map of arrays by their names, such as {rows: {at: 0x10, stride: 0x8, count: 2}}, and "
+         "[] is an empty list"},
+        {"base.arrays", "5", 2,
+         "'arrays' is a map of arrays by their names, such as {rows: {at: 0x10, stride: 0x8, count: 2}}, and "
+         "'5' is a number"},
+        {"base.arrays", "", 2,
+         "'arrays' is a map of arrays by their names, such as {rows: {at: 0x10, stride: 0x8, count: 2}}, and "
+         "nothing is written after it"},
+        {"base.arrays", "~", 2,
+         "'arrays' is a map of arrays by their names, such as {rows: {at: 0x10, stride: 0x8, count: 2}}, and "
+         "'~' reads as nothing in YAML"},
+        {"base.arrays", "\"abc\"", 2,
+         "'arrays' is a map of arrays by their names, such as {rows: {at: 0x10, stride: 0x8, count: 2}}, and "
+         "'abc' is a text"},
+        {"base.writes", "abc", 2,
+         "'writes' is a list of writes, each a map such as {at: 0x10, u8: 1}, and 'abc' is a text"},
+        {"base.writes", "[abc, def]", 2,
+         "'writes' is a list of writes, each a map such as {at: 0x10, u8: 1}, and the item 'abc' is a text"},
+        {"base.writes", "[abc]", 2,
+         "'writes' is a list of writes, each a map such as {at: 0x10, u8: 1}, and the item 'abc' is a text"},
+        {"base.writes", "{abc: 1}", 2,
+         "'writes' is a list of writes, each a map such as {at: 0x10, u8: 1}, and this is a map: write each "
+         "in '[' and ']' or after a '- ', as in writes: [{at: 0x10, u8: 1}]"},
+        {"base.writes", "{}", 2,
+         "'writes' is a list of writes, each a map such as {at: 0x10, u8: 1}, and {} is an empty map"},
+        {"base.writes", "5", 2,
+         "'writes' is a list of writes, each a map such as {at: 0x10, u8: 1}, and '5' is a number"},
+        {"base.writes", "\"abc\"", 2,
+         "'writes' is a list of writes, each a map such as {at: 0x10, u8: 1}, and 'abc' is a text"},
+        {"base.tables", "abc", 2,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and 'abc' "
+         "is a text"},
+        {"base.tables", "[abc, def]", 2,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and this "
+         "is a list"},
+        {"base.tables", "[abc]", 2,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and this "
+         "is a list"},
+        {"base.tables", "[]", 2,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and [] is "
+         "an empty list"},
+        {"base.tables", "5", 2,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and '5' "
+         "is a number"},
+        {"base.tables", "", 2,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and "
+         "nothing is written after it"},
+        {"base.tables", "~", 2,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and '~' "
+         "reads as nothing in YAML"},
+        {"base.tables", "\"abc\"", 2,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and 'abc' "
+         "is a text"},
+        {"outside.arrays", "abc", 1,
+         "'arrays' is a map of arrays by their names, such as {rows: {at: 0x10, stride: 0x8, count: 2}}, and "
+         "'abc' is a text"},
+        {"outside.arrays", "[abc, def]", 1,
+         "'arrays' is a map of arrays by their names, such as {rows: {at: 0x10, stride: 0x8, count: 2}}, and "
+         "this is a list"},
+        {"outside.arrays", "[abc]", 1,
+         "'arrays' is a map of arrays by their names, such as {rows: {at: 0x10, stride: 0x8, count: 2}}, and "
+         "this is a list"},
+        {"outside.arrays", "[]", 1,
+         "'arrays' is a map of arrays by their names, such as {rows: {at: 0x10, stride: 0x8, count: 2}}, and "
+         "[] is an empty list"},
+        {"outside.arrays", "5", 1,
+         "'arrays' is a map of arrays by their names, such as {rows: {at: 0x10, stride: 0x8, count: 2}}, and "
+         "'5' is a number"},
+        {"outside.arrays", "", 1,
+         "'arrays' is a map of arrays by their names, such as {rows: {at: 0x10, stride: 0x8, count: 2}}, and "
+         "nothing is written after it"},
+        {"outside.arrays", "~", 1,
+         "'arrays' is a map of arrays by their names, such as {rows: {at: 0x10, stride: 0x8, count: 2}}, and "
+         "'~' reads as nothing in YAML"},
+        {"outside.arrays", "\"abc\"", 1,
+         "'arrays' is a map of arrays by their names, such as {rows: {at: 0x10, stride: 0x8, count: 2}}, and "
+         "'abc' is a text"},
+        {"outside.writes", "abc", 1,
+         "'writes' is a list of writes, each a map such as {at: 0x10, u8: 1}, and 'abc' is a text"},
+        {"outside.writes", "[abc, def]", 1,
+         "'writes' is a list of writes, each a map such as {at: 0x10, u8: 1}, and the item 'abc' is a text"},
+        {"outside.writes", "[abc]", 1,
+         "'writes' is a list of writes, each a map such as {at: 0x10, u8: 1}, and the item 'abc' is a text"},
+        {"outside.writes", "{abc: 1}", 1,
+         "'writes' is a list of writes, each a map such as {at: 0x10, u8: 1}, and this is a map: write each "
+         "in '[' and ']' or after a '- ', as in writes: [{at: 0x10, u8: 1}]"},
+        {"outside.writes", "{}", 1,
+         "'writes' is a list of writes, each a map such as {at: 0x10, u8: 1}, and {} is an empty map"},
+        {"outside.writes", "5", 1,
+         "'writes' is a list of writes, each a map such as {at: 0x10, u8: 1}, and '5' is a number"},
+        {"outside.writes", "\"abc\"", 1,
+         "'writes' is a list of writes, each a map such as {at: 0x10, u8: 1}, and 'abc' is a text"},
+        {"outside.tables", "abc", 1,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and 'abc' "
+         "is a text"},
+        {"outside.tables", "[abc, def]", 1,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and this "
+         "is a list"},
+        {"outside.tables", "[abc]", 1,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and this "
+         "is a list"},
+        {"outside.tables", "[]", 1,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and [] is "
+         "an empty list"},
+        {"outside.tables", "5", 1,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and '5' "
+         "is a number"},
+        {"outside.tables", "", 1,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and "
+         "nothing is written after it"},
+        {"outside.tables", "~", 1,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and '~' "
+         "reads as nothing in YAML"},
+        {"outside.tables", "\"abc\"", 1,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and 'abc' "
+         "is a text"},
+        {"outside.copies", "abc", 2,
+         "'copies' is a list of copies, each a map such as {at: 0x30, from: 0x0..0x10}, and 'abc' is a text"},
+        {"outside.copies", "[abc, def]", 2,
+         "'copies' is a list of copies, each a map such as {at: 0x30, from: 0x0..0x10}, and the item 'abc' "
+         "is a text"},
+        {"outside.copies", "[abc]", 2,
+         "'copies' is a list of copies, each a map such as {at: 0x30, from: 0x0..0x10}, and the item 'abc' "
+         "is a text"},
+        {"outside.copies", "{abc: 1}", 2,
+         "'copies' is a list of copies, each a map such as {at: 0x30, from: 0x0..0x10}, and this is a map: "
+         "write each in '[' and ']' or after a '- ', as in copies: [{at: 0x30, from: 0x0..0x10}]"},
+        {"outside.copies", "{}", 2,
+         "'copies' is a list of copies, each a map such as {at: 0x30, from: 0x0..0x10}, and {} is an empty "
+         "map"},
+        {"outside.copies", "5", 2,
+         "'copies' is a list of copies, each a map such as {at: 0x30, from: 0x0..0x10}, and '5' is a number"},
+        {"outside.copies", "\"abc\"", 2,
+         "'copies' is a list of copies, each a map such as {at: 0x30, from: 0x0..0x10}, and 'abc' is a text"},
+        {"copy.at", "[abc, def]", 4,
+         "'at' is one offset, such as 0x10, and this is a list: write one alone, as in 'at: 0x10'"},
+        {"copy.at", "[abc]", 4, "'at' is one offset, such as 0x10, and this is a list: write at: abc"},
+        {"copy.at", "[]", 4, "'at' is one offset, such as 0x10, and [] is an empty list"},
+        {"copy.at", "{abc: 1}", 4, "'at' is one offset, such as 0x10, and this is a map"},
+        {"copy.at", "{}", 4, "'at' is one offset, such as 0x10, and {} is an empty map"},
+        {"copy.at", "", 4, "'at' is one offset, such as 0x10, and nothing is written after it"},
+        {"copy.at", "~", 4,
+         "'~' reads as nothing in YAML, but an offset must be given here, a whole number from 0x0 to "
+         "0x3923f8"},
+        {"copy.from", "[abc, def]", 4,
+         "'from' is a range, its first offset, '..' and the offset past its end, such as 0x10..0x20, and "
+         "this is a list: write from: abc..def"},
+        {"copy.from", "[abc]", 4,
+         "'from' is a range, its first offset, '..' and the offset past its end, such as 0x10..0x20, and "
+         "this is a list: write from: abc"},
+        {"copy.from", "[]", 4,
+         "'from' is a range, its first offset, '..' and the offset past its end, such as 0x10..0x20, and [] "
+         "is an empty list: write it as in 'from: 0x10..0x20'"},
+        {"copy.from", "{abc: 1}", 4,
+         "'from' is a range, its first offset, '..' and the offset past its end, such as 0x10..0x20, and "
+         "this is a map"},
+        {"copy.from", "{}", 4,
+         "'from' is a range, its first offset, '..' and the offset past its end, such as 0x10..0x20, and {} "
+         "is an empty map"},
+        {"copy.from", "", 4,
+         "'from' is a range, its first offset, '..' and the offset past its end, such as 0x10..0x20, and "
+         "nothing is written after it"},
+        {"copy.from", "~", 4,
+         "'from' is a range, its first offset, '..' and the offset past its end, such as 0x10..0x20, and '~' "
+         "reads as nothing in YAML"},
+        {"variant.extends", "[]", 2,
+         "'extends' names no variant: name the one to start from, or remove the line"},
+        {"variant.extends", "{abc: 1}", 2,
+         "'extends' names variants, and this is a map: write extends: [common]"},
+        {"variant.extends", "{}", 2,
+         "'extends' names no variant: name the one to start from, or remove the line"},
+        {"variant.extends", "5", 2, "'extends' names variants, and '5' is a number, which names none"},
+        {"variant.extends", "", 2,
+         "'extends' names no variant: name the one to start from, or remove the line"},
+        {"variant.extends", "~", 2,
+         "'extends' names no variant: name the one to start from, or remove the line"},
+        {"variant.writes", "abc", 1,
+         "'writes' is a list of writes, each a map such as {at: 0x10, u8: 1}, and 'abc' is a text"},
+        {"variant.writes", "[abc, def]", 1,
+         "'writes' is a list of writes, each a map such as {at: 0x10, u8: 1}, and the item 'abc' is a text"},
+        {"variant.writes", "[abc]", 1,
+         "'writes' is a list of writes, each a map such as {at: 0x10, u8: 1}, and the item 'abc' is a text"},
+        {"variant.writes", "{abc: 1}", 1,
+         "'writes' is a list of writes, each a map such as {at: 0x10, u8: 1}, and this is a map: write each "
+         "in '[' and ']' or after a '- ', as in writes: [{at: 0x10, u8: 1}]"},
+        {"variant.writes", "{}", 1,
+         "'writes' is a list of writes, each a map such as {at: 0x10, u8: 1}, and {} is an empty map"},
+        {"variant.writes", "5", 1,
+         "'writes' is a list of writes, each a map such as {at: 0x10, u8: 1}, and '5' is a number"},
+        {"variant.writes", "\"abc\"", 1,
+         "'writes' is a list of writes, each a map such as {at: 0x10, u8: 1}, and 'abc' is a text"},
+        {"variant.tables", "abc", 2,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and 'abc' "
+         "is a text"},
+        {"variant.tables", "[abc, def]", 2,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and this "
+         "is a list"},
+        {"variant.tables", "[abc]", 2,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and this "
+         "is a list"},
+        {"variant.tables", "[]", 2,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and [] is "
+         "an empty list"},
+        {"variant.tables", "5", 2,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and '5' "
+         "is a number"},
+        {"variant.tables", "", 2,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and "
+         "nothing is written after it"},
+        {"variant.tables", "~", 2,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and '~' "
+         "reads as nothing in YAML"},
+        {"variant.tables", "\"abc\"", 2,
+         "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and 'abc' "
+         "is a text"},
+        {"array.in", "[abc, def]", 8,
+         "'in' names one array, and this is a list: write one alone, as in 'in: elements'"},
+        {"array.in", "[abc]", 8, "'in' names one array, and this is a list: write in: abc"},
+        {"array.in", "[]", 8,
+         "'in' names no array: write the name of the array that this one lies in, or leave 'in' out for an "
+         "array that lies in no other"},
+        {"array.in", "{abc: 1}", 8, "'in' names one array, and this is a map: write in: abc"},
+        {"array.in", "{}", 8,
+         "'in' names no array: write the name of the array that this one lies in, or leave 'in' out for an "
+         "array that lies in no other"},
+        {"array.in", "5", 8, "'in' names an array, and '5' is a number, which names none"},
+        {"array.in", "", 8,
+         "'in' names no array: write the name of the array that this one lies in, or leave 'in' out for an "
+         "array that lies in no other"},
+        {"array.in", "~", 8,
+         "'~' and 'null' read as nothing in YAML, but 'in' names an array here: write the name of the array "
+         "that this one lies in, or leave 'in' out for an array that lies in no other"},
+        {"array.at", "[abc, def]", 6,
+         "'at' is one offset, such as 0x10, and this is a list: write one alone, as in 'at: 0x10'"},
+        {"array.at", "[abc]", 6, "'at' is one offset, such as 0x10, and this is a list: write at: abc"},
+        {"array.at", "[]", 6, "'at' is one offset, such as 0x10, and [] is an empty list"},
+        {"array.at", "{abc: 1}", 6, "'at' is one offset, such as 0x10, and this is a map"},
+        {"array.at", "{}", 6, "'at' is one offset, such as 0x10, and {} is an empty map"},
+        {"array.at", "", 6, "'at' is one offset, such as 0x10, and nothing is written after it"},
+        {"array.at", "~", 6,
+         "'~' reads as nothing in YAML, but an offset must be given here, a whole number from 0x0 to "
+         "0x3923f8"},
+        {"array.stride", "[abc, def]", 6,
+         "'stride' is one whole number, such as 0x8, and this is a list: write one alone, as in 'stride: "
+         "0x8'"},
+        {"array.stride", "[abc]", 6,
+         "'stride' is one whole number, such as 0x8, and this is a list: write stride: abc"},
+        {"array.stride", "[]", 6, "'stride' is one whole number, such as 0x8, and [] is an empty list"},
+        {"array.stride", "{abc: 1}", 6, "'stride' is one whole number, such as 0x8, and this is a map"},
+        {"array.stride", "{}", 6, "'stride' is one whole number, such as 0x8, and {} is an empty map"},
+        {"array.stride", "", 6, "'stride' is one whole number, such as 0x8, and nothing is written after it"},
+        {"array.stride", "~", 6,
+         "'~' reads as nothing in YAML, but a stride must be given here, a whole number from 1 to 3744760"},
+        {"array.count", "[abc, def]", 6,
+         "'count' is one whole number, such as 2, and this is a list: write one alone, as in 'count: 2'"},
+        {"array.count", "[abc]", 6,
+         "'count' is one whole number, such as 2, and this is a list: write count: abc"},
+        {"array.count", "[]", 6, "'count' is one whole number, such as 2, and [] is an empty list"},
+        {"array.count", "{abc: 1}", 6, "'count' is one whole number, such as 2, and this is a map"},
+        {"array.count", "{}", 6, "'count' is one whole number, such as 2, and {} is an empty map"},
+        {"array.count", "", 6, "'count' is one whole number, such as 2, and nothing is written after it"},
+        {"array.count", "~", 6,
+         "'~' reads as nothing in YAML, but an array's count must be given here, a whole number from 1 to "
+         "3744760"},
+        {"write.in", "[abc, def]", 4,
+         "'in' names one array, and this is a list: write one alone, as in 'in: elements'"},
+        {"write.in", "[abc]", 4, "'in' names one array, and this is a list: write in: abc"},
+        {"write.in", "[]", 4, "'in' names no array: write its name, or leave 'in' out for no array"},
+        {"write.in", "{abc: 1}", 4, "'in' names one array, and this is a map: write in: abc"},
+        {"write.in", "{}", 4, "'in' names no array: write its name, or leave 'in' out for no array"},
+        {"write.in", "5", 4, "'in' names an array, and '5' is a number, which names none"},
+        {"write.in", "", 4, "'in' names no array: write its name, or leave 'in' out for no array"},
+        {"write.in", "~", 4,
+         "'~' and 'null' read as nothing in YAML, but 'in' names an array here: write its name, or leave "
+         "'in' out for no array"},
+        {"write.at", "[abc, def]", 3,
+         "'at' is one offset, such as 0x10, and this is a list: write one alone, as in 'at: 0x10'"},
+        {"write.at", "[abc]", 3, "'at' is one offset, such as 0x10, and this is a list: write at: abc"},
+        {"write.at", "[]", 3, "'at' is one offset, such as 0x10, and [] is an empty list"},
+        {"write.at", "{abc: 1}", 3, "'at' is one offset, such as 0x10, and this is a map"},
+        {"write.at", "{}", 3, "'at' is one offset, such as 0x10, and {} is an empty map"},
+        {"write.at", "", 3, "'at' is one offset, such as 0x10, and nothing is written after it"},
+        {"write.at", "~", 3,
+         "'~' reads as nothing in YAML, but an offset must be given here, a whole number from 0x0 to "
+         "0x3923f8"},
+        {"write.u8", "[]", 3,
+         "'u8' holds numbers, holes or the names of tables, and [] is an empty list: write the value, such "
+         "as u8: 1; a hole, which leaves the field as it is, is written _"},
+        {"write.u8", "{}", 3,
+         "a map chooses elements of an array, but this write names none: give its value as a list, or name "
+         "the array with 'in'"},
+        {"write.u8", "", 3,
+         "'u8' holds numbers, holes or the names of tables, and nothing is written after it: write the "
+         "value, such as u8: 1; a hole, which leaves the field as it is, is written _"},
+        {"write.u8", "~", 3,
+         "'u8' holds numbers, holes or the names of tables, and '~' reads as nothing in YAML: write the "
+         "value, such as u8: 1; a hole, which leaves the field as it is, is written _"},
+        {"table.shape", "[]", 5,
+         "'shape' is a list of one or two whole numbers, such as [48, 17], and [] is an empty list"},
+        {"table.shape", "{abc: 1}", 5,
+         "'shape' is a list of one or two whole numbers, such as [48, 17], and this is a map"},
+        {"table.shape", "{}", 5,
+         "'shape' is a list of one or two whole numbers, such as [48, 17], and {} is an empty map"},
+        {"table.shape", "", 5,
+         "'shape' is a list of one or two whole numbers, such as [48, 17], and nothing is written after it"},
+        {"table.shape", "~", 5,
+         "'shape' is a list of one or two whole numbers, such as [48, 17], and '~' reads as nothing in YAML"},
+        {"table.extends", "[abc, def]", 7,
+         "'extends' names one table, and this is a list: write one alone, as in 'extends: sky'"},
+        {"table.extends", "[abc]", 7, "'extends' names one table, and this is a list: write extends: abc"},
+        {"table.extends", "[]", 7,
+         "'extends' names no table: name the table to start from, or remove the line"},
+        {"table.extends", "{abc: 1}", 7, "'extends' names one table, and this is a map: write extends: abc"},
+        {"table.extends", "{}", 7,
+         "'extends' names no table: name the table to start from, or remove the line"},
+        {"table.extends", "5", 7, "'extends' names a table, and '5' is a number, which names none"},
+        {"table.extends", "", 7,
+         "'extends' names no table: name the table to start from, or remove the line"},
+        {"table.extends", "~", 7,
+         "'~' and 'null' read as nothing in YAML, but 'extends' names a table here: name the table to start "
+         "from, or remove the line"},
+        {"table.formula", "abc", 5,
+         "'formula' is a map of its name and parameters, such as {name: polyline, points: {0: 1, 3: 4}}, and "
+         "'abc' is a text"},
+        {"table.formula", "[abc, def]", 5,
+         "'formula' is a map of its name and parameters, such as {name: polyline, points: {0: 1, 3: 4}}, and "
+         "this is a list"},
+        {"table.formula", "[abc]", 5,
+         "'formula' is a map of its name and parameters, such as {name: polyline, points: {0: 1, 3: 4}}, and "
+         "this is a list"},
+        {"table.formula", "[]", 5,
+         "'formula' is a map of its name and parameters, such as {name: polyline, points: {0: 1, 3: 4}}, and "
+         "[] is an empty list"},
+        {"table.formula", "5", 5,
+         "'formula' is a map of its name and parameters, such as {name: polyline, points: {0: 1, 3: 4}}, and "
+         "'5' is a number"},
+        {"table.formula", "", 5,
+         "'formula' is a map of its name and parameters, such as {name: polyline, points: {0: 1, 3: 4}}, and "
+         "nothing is written after it"},
+        {"table.formula", "~", 5,
+         "'formula' is a map of its name and parameters, such as {name: polyline, points: {0: 1, 3: 4}}, and "
+         "'~' reads as nothing in YAML"},
+        {"table.formula", "\"abc\"", 5,
+         "'formula' is a map of its name and parameters, such as {name: polyline, points: {0: 1, 3: 4}}, and "
+         "'abc' is a text"},
+        {"table.values", "[]", 5, "'values' holds nothing: give the table's 1 rows"},
+        {"table.values", "{}", 5, "'values' is {}, which chooses no row: give the table's 1 rows"},
+        {"table.values", "", 5, "'values' holds nothing: give the table's 1 rows"},
+        {"table.values", "~", 5, "'values' holds nothing: give the table's 1 rows"},
+        {"formula.name", "[abc, def]", 7,
+         "'name' names one formula, and this is a list: write one alone, as in 'name: polyline'"},
+        {"formula.name", "[abc]", 7, "'name' names one formula, and this is a list: write name: abc"},
+        {"formula.name", "[]", 7, "'name' names no formula: write bowl, lut or polyline"},
+        {"formula.name", "{abc: 1}", 7, "'name' names one formula, and this is a map: write name: abc"},
+        {"formula.name", "{}", 7, "'name' names no formula: write bowl, lut or polyline"},
+        {"formula.name", "5", 7, "'name' names the formula, and '5' is a number, which names none"},
+        {"formula.name", "", 7, "'name' names no formula: write bowl, lut or polyline"},
+        {"formula.name", "~", 7,
+         "'~' and 'null' read as nothing in YAML, but 'name' names the formula here: write bowl, lut or "
+         "polyline"},
+        {"polyline.points", "abc", 7,
+         "'points' is a map of indices to levels, such as {0: 1, 3: 4}, and 'abc' is a text"},
+        {"polyline.points", "[abc, def]", 7,
+         "'points' is a map of indices to levels, such as {0: 1, 3: 4}, and this is a list"},
+        {"polyline.points", "[abc]", 7,
+         "'points' is a map of indices to levels, such as {0: 1, 3: 4}, and this is a list"},
+        {"polyline.points", "[]", 7,
+         "'points' is a map of indices to levels, such as {0: 1, 3: 4}, and [] is an empty list"},
+        {"polyline.points", "5", 7,
+         "'points' is a map of indices to levels, such as {0: 1, 3: 4}, and '5' is a number"},
+        {"polyline.points", "", 7,
+         "'points' is a map of indices to levels, such as {0: 1, 3: 4}, and nothing is written after it"},
+        {"polyline.points", "~", 7,
+         "'points' is a map of indices to levels, such as {0: 1, 3: 4}, and '~' reads as nothing in YAML"},
+        {"polyline.points", "\"abc\"", 7,
+         "'points' is a map of indices to levels, such as {0: 1, 3: 4}, and 'abc' is a text"},
+        {"bowl.centre", "[abc, def]", 8,
+         "'centre' is one number, such as 160, and this is a list: write one alone, as in 'centre: 160'"},
+        {"bowl.centre", "[abc]", 8,
+         "'centre' is one number, such as 160, and this is a list: write centre: abc"},
+        {"bowl.centre", "[]", 8, "'centre' is one number, such as 160, and [] is an empty list"},
+        {"bowl.centre", "{abc: 1}", 8, "'centre' is one number, such as 160, and this is a map"},
+        {"bowl.centre", "{}", 8, "'centre' is one number, such as 160, and {} is an empty map"},
+        {"bowl.centre", "", 8, "'centre' is one number, such as 160, and nothing is written after it"},
+        {"bowl.centre", "~", 8,
+         "'~' reads as nothing in YAML: a hole, which leaves the field as it is, is written _"},
+        {"bowl.corners", "[]", 8,
+         "'corners' is a list of four levels, such as [150, 150, 140, 140], and [] is an empty list"},
+        {"bowl.corners", "{abc: 1}", 8,
+         "'corners' is a list of four levels, such as [150, 150, 140, 140], and this is a map"},
+        {"bowl.corners", "{}", 8,
+         "'corners' is a list of four levels, such as [150, 150, 140, 140], and {} is an empty map"},
+        {"bowl.corners", "", 8,
+         "'corners' is a list of four levels, such as [150, 150, 140, 140], and nothing is written after it"},
+        {"bowl.corners", "~", 8,
+         "'corners' is a list of four levels, such as [150, 150, 140, 140], and '~' reads as nothing in "
+         "YAML"},
+        {"bowl.bend", "[abc, def]", 9,
+         "'bend' is one number, such as 0.5, and this is a list: write one alone, as in 'bend: 0.5'"},
+        {"bowl.bend", "[abc]", 9, "'bend' is one number, such as 0.5, and this is a list: write bend: abc"},
+        {"bowl.bend", "[]", 9, "'bend' is one number, such as 0.5, and [] is an empty list"},
+        {"bowl.bend", "{abc: 1}", 9, "'bend' is one number, such as 0.5, and this is a map"},
+        {"bowl.bend", "{}", 9, "'bend' is one number, such as 0.5, and {} is an empty map"},
+        {"bowl.bend", "", 9, "'bend' is one number, such as 0.5, and nothing is written after it"},
+        {"bowl.bend", "~", 9,
+         "'~' reads as nothing in YAML: a hole, which leaves the field as it is, is written _"},
+        {"lut.points", "[]", 7, "'points' holds no point: write one, or remove the line for the identity"},
+        {"lut.points", "{abc: 1}", 7,
+         "'points' is a list of points, each a list of numbers, such as [[8, 8, 8, 8, 511, 511, 511]], and "
+         "this is a map"},
+        {"lut.points", "{}", 7,
+         "'points' is a list of points, each a list of numbers, such as [[8, 8, 8, 8, 511, 511, 511]], and "
+         "{} is an empty map"},
+        {"lut.points", "", 7, "'points' holds no point: write one, or remove the line for the identity"},
+        {"lut.points", "~", 7, "'points' holds no point: write one, or remove the line for the identity"},
+        {"valueset.nodes", "[]", 2, "'nodes' names no node: name the nodes of the set, by their home paths"},
+        {"valueset.nodes", "{abc: 1}", 2,
+         "'nodes' names nodes by their home paths, and this is a map: write nodes: [capture/standard]"},
+        {"valueset.nodes", "{}", 2, "'nodes' names no node: name the nodes of the set, by their home paths"},
+        {"valueset.nodes", "5", 2,
+         "'nodes' names nodes by their home paths, and '5' is a number, which names none"},
+        {"valueset.nodes", "", 2, "'nodes' names no node: name the nodes of the set, by their home paths"},
+        {"valueset.nodes", "~", 2, "'nodes' names no node: name the nodes of the set, by their home paths"},
+        {"valueset.module", "[abc, def]", 3,
+         "'module' names one module, and this is a list: write a set for each module, or leave 'module' out "
+         "for a set that is for every module"},
+        {"valueset.module", "[abc]", 3, "'module' names one module, and this is a list: write module: abc"},
+        {"valueset.module", "[]", 3,
+         "'module' names no module: write the one that the set is for; a set without 'module' is for every "
+         "module"},
+        {"valueset.module", "{abc: 1}", 3, "'module' names one module, and this is a map: write module: abc"},
+        {"valueset.module", "{}", 3,
+         "'module' names no module: write the one that the set is for; a set without 'module' is for every "
+         "module"},
+        {"valueset.module", "5", 3, "'module' names a module, and '5' is a number, which names none"},
+        {"valueset.module", "", 3,
+         "'module' names no module: write the one that the set is for; a set without 'module' is for every "
+         "module"},
+        {"valueset.module", "~", 3,
+         "'~' and 'null' read as nothing in YAML, but 'module' names a module here: write the one that the "
+         "set is for; a set without 'module' is for every module"},
+        {"valueset.claims", "abc", 2,
+         "'claims' is a map of blocks to variants, such as {blk00: capture}, and 'abc' is a text"},
+        {"valueset.claims", "[abc, def]", 2,
+         "'claims' is a map of blocks to variants, such as {blk00: capture}, and this is a list"},
+        {"valueset.claims", "[abc]", 2,
+         "'claims' is a map of blocks to variants, such as {blk00: capture}, and this is a list"},
+        {"valueset.claims", "[]", 2,
+         "'claims' is a map of blocks to variants, such as {blk00: capture}, and [] is an empty list"},
+        {"valueset.claims", "5", 2,
+         "'claims' is a map of blocks to variants, such as {blk00: capture}, and '5' is a number"},
+        {"valueset.claims", "", 2,
+         "'claims' is a map of blocks to variants, such as {blk00: capture}, and nothing is written after "
+         "it"},
+        {"valueset.claims", "~", 2,
+         "'claims' is a map of blocks to variants, such as {blk00: capture}, and '~' reads as nothing in "
+         "YAML"},
+        {"valueset.claims", "\"abc\"", 2,
+         "'claims' is a map of blocks to variants, such as {blk00: capture}, and 'abc' is a text"},
+        {"valueset.same_as", "[abc, def]", 3,
+         "'same_as' names one node by its home path, and this is a list: write one alone, as in 'same_as: "
+         "capture/standard'"},
+        {"valueset.same_as", "[abc]", 3,
+         "'same_as' names one node by its home path, and this is a list: write same_as: abc"},
+        {"valueset.same_as", "[]", 3,
+         "'same_as' names one node by its home path, such as capture/standard, and these nodes share its "
+         "claims: write the home path, or give their claims in place of same_as"},
+        {"valueset.same_as", "{abc: 1}", 3,
+         "'same_as' names one node by its home path, and this is a map: write same_as: abc"},
+        {"valueset.same_as", "{}", 3,
+         "'same_as' names one node by its home path, such as capture/standard, and these nodes share its "
+         "claims: write the home path, or give their claims in place of same_as"},
+        {"valueset.same_as", "5", 3,
+         "'same_as' names a node by its home path, and '5' is a number, which names none"},
+        {"valueset.same_as", "", 3,
+         "'same_as' names one node by its home path, such as capture/standard, and these nodes share its "
+         "claims: write the home path, or give their claims in place of same_as"},
+        {"valueset.same_as", "~", 3,
+         "'~' and 'null' read as nothing in YAML, but 'same_as' names a node by its home path here: write "
+         "the home path, or give their claims in place of same_as"},
+    };
+    // Where the value goes: nothing is written for a field without one, as in "in:".
+    const auto slip_of = [&](const char* field, const std::string& value, int line, const char* reason) {
+        const auto& [file, text] = fixtures.at(field);
+        std::string content = text;
+        const std::size_t at = content.find('@');
+        content.replace(value.empty() ? at - 1 : at, value.empty() ? 2 : 1, value);
+        return Slip{file, content, reason, line};
+    };
+    std::vector<Slip> slips;
+    for (const Case& c : cases) slips.push_back(slip_of(c.field, c.value, c.line, c.reason));
+    expect_refused(slips);
+
+    // What these fields take builds as the tuner meant: no arrays, tables or copies, or a number alone.
+    const std::pair<const char*, const char*> builds[] = {
+        {"base.arrays", "{}"},    {"base.tables", "{}"},  {"outside.arrays", "{}"}, {"outside.tables", "{}"},
+        {"outside.copies", "[]"}, {"outside.copies", ""}, {"outside.copies", "~"},  {"variant.tables", "{}"},
+        {"array.stride", "5"},    {"array.count", "5"},   {"write.u8", "5"},        {"table.values", "5"},
+        {"bowl.centre", "5"},
+    };
+    for (const auto& [field, value] : builds) {
+        const Slip slip = slip_of(field, value, 0, "");
+        EXPECT_EQ(error_of({{slip.file, *slip.content}}), "no error") << field << ": " << value;
+    }
 }
 
 TEST_F(Pqgen, AnUnknownNameIsToldTheKnownNamesOfItsKindThatItIsNear) {

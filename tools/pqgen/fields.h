@@ -1,12 +1,16 @@
 // The fields that each kind of entry may have, each once with what it holds: the messages for an unknown
-// field and for a missing one, the hint of the nearest field, and which fields take one whole number read
+// field and for a missing one, the hint of the nearest field, which fields take one whole number, and the one
+// rule of a value's shape, which refuses a list where one name belongs or a name where a map belongs, read
 // them here.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tools/pqgen/error.h"
 
 namespace pqgen {
 
@@ -28,14 +32,19 @@ enum class Entry {
     kValueSetSameAs,     ///< a value set that shares another's claims
 };
 
-/// What the value of a field is.
+/// What the value of a field is, and so which shapes of value it takes: Yaml::allow_fields refuses every
+/// other shape by one rule, naming the field and what it takes.
 enum class Holds {
     kOffset,   ///< one whole number, in hexadecimal or 0: an offset
     kWhole,    ///< one whole number, such as a stride or a count
-    kRange,    ///< a range of offsets, as 0x10..0x20
-    kNumbers,  ///< numbers, holes or the names of tables, in the type of the entry
+    kRange,    ///< a range of offsets, one text as 0x10..0x20
+    kNumber,   ///< one number, such as a bowl's centre
+    kNumbers,  ///< numbers, holes or the names of tables, in the type of the entry: one, a list or a map
+    kList,     ///< a list, such as a shape; one value alone is a list of one
+    kName,     ///< one name, written alone
     kNames,    ///< a name, or a list of names
-    kMap,      ///< a map of entries of another kind
+    kMap,      ///< a map of entries of another kind, or of keys to values
+    kEntries,  ///< a list of entries of another kind, each a map
 };
 
 /// A field of an entry.
@@ -49,7 +58,49 @@ struct Field {
     std::size_t lowest = 0;
     /// Whether it is one of the choices of its entry, of which the entry has exactly one: a write's types.
     bool is_choice = false;
+    /// A value that it may hold, which a message gives as the form to write, such as "elements".
+    std::string_view such_as = {};
+    /// For a field of names, what a message says after "'FIELD' " where it names none, with the mend.
+    std::string_view none = {};
+    /// For a field of one name given several, the mend.
+    std::string_view several = {};
 };
+
+/// How a message says what `field` takes, as in "'in' names one array": the words after its name.
+std::string what_it_takes(const Field& field);
+
+/// A value, or an item of a list, or a key of a map, as the one rule of a value's shape sees it.
+struct Written {
+    enum class Kind {
+        kText,      ///< one value, such as a name or a number
+        kList,      ///< a list of `count` items
+        kMap,       ///< a map of `count` entries
+        kNothing,   ///< nothing at all
+        kNullWord,  ///< "~" or "null", which YAML reads as nothing
+    };
+    Kind kind;
+    std::string_view text = {};  ///< a text's, or the word that reads as nothing
+    std::size_t count = 0;
+};
+
+/// Why a value is of the wrong shape for its field, and which item of the value's list is at fault, if one
+/// is.
+struct Refusal {
+    std::string reason;
+    std::optional<std::size_t> item;
+};
+
+/// Whether the rule of a value's shape looks at the items of a list, or the keys of a map, that `holds`.
+bool shape_has_items(Holds holds);
+
+/// The one rule of a value's shape: why `value`, with `items` (where shape_has_items says), is no value for
+/// `field`, in the words "'FIELD' WHAT IT TAKES, and WHAT THIS IS: MEND", as "'in' names one array, and this
+/// is a list: write in: rows"; nothing where its shape is the field's. `is_map_in_brackets` is for a list
+/// whose items are all entries of a map, as [blk00: capture], which the map's reader tells. Fails at `where`
+/// for a name written "~".
+std::optional<Refusal> shape_refusal(const Field& field, const Written& value,
+                                     const std::vector<Written>& items, bool is_map_in_brackets,
+                                     const Location& where);
 
 /// The fields that an entry of `kind` may have, in the order in which a message names them.
 const std::vector<Field>& fields_of_entry(Entry kind);

@@ -234,8 +234,6 @@ Numbers evaluate_formula(const Yaml& formula, const Shape& shape, bool whole) {
     // Each formula takes its own fields; a name misspelt is told here, before the formula is chosen by it.
     formula.allow_fields(Entry::kFormula);
     const Yaml name = formula["name"];
-    if (name.is_null_word())
-        refuse_null_name("name", "the formula", "write bowl, lut or polyline", name.where());
     const auto found = formulas.find(name.text());
     if (found != formulas.end()) return found->second(formula, shape, whole);
     std::vector<std::string_view> known;

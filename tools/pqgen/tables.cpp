@@ -425,8 +425,6 @@ Numbers Tables::build(Table& table) {
     const auto parent = yaml.find("extends");
     const auto formula = yaml.find("formula");
     if (parent && formula) parent->fail("a table starts from another table or from a formula, not from both");
-    if (parent && !parent->is_text())
-        parent->fail("a table extends one other table: name it, as in 'extends: sky'");
 
     Numbers numbers(shape.size());
     if (parent) {

@@ -140,15 +140,12 @@ void check_modules_named(const Graph& graph, const ModulesNamed& named) {
     }
 }
 
-/// The modules that `module`, the field of a set, names where it names more than one, or none: as a list, a
-/// map, or names parted by ','. Nothing where it names one, rightly or not.
+/// The modules that `module`, the field of a set, names where it names more than one, or none, by names
+/// parted by ','. Nothing where it names one, rightly or not. A list or a map there Yaml::allow_fields has
+/// refused, by the one rule of a value's shape.
 std::optional<std::vector<std::string>> several_modules(const Yaml& module) {
     std::vector<std::string> names;
-    if (module.is_list()) {
-        for (const Yaml& item : module.items()) names.push_back(item.is_text() ? item.text() : "");
-    } else if (module.is_map()) {
-        for (const auto& [key, value] : module.entries()) names.push_back(key.text());
-    } else if (module.is_text() && module.text().find(',') != std::string::npos) {
+    if (module.is_text() && module.text().find(',') != std::string::npos) {
         std::istringstream words(module.text());
         for (std::string name; std::getline(words, name, ',');) names.emplace_back(trimmed(name));
     }
@@ -172,6 +169,19 @@ std::optional<std::vector<std::string>> several_modules(const Yaml& module) {
                  : is_all             ? ": leave it out for a set that is for every module"
                           : std::string(": write a set for each module, or leave 'module' out for a "
                                         "set that is for every module")));
+}
+
+/// Fails where `entry` lists every module in its 'module', which it is for without one: before
+/// Yaml::allow_fields tells a list there to name one module.
+void refuse_every_module_listed(const Yaml& entry, const Graph& graph) {
+    const Field& module_field = field_of(Entry::kValueSet, "module");
+    const auto module = entry.is_map() ? entry.find("module") : std::nullopt;
+    if (!module || !module->is_list() || graph.modules.size() < 2) return;
+    std::set<std::string> names;
+    for (const Yaml& item : module->items()) names.insert(item.is_text() ? item.text() : "");
+    if (names != std::set<std::string>(graph.modules.begin(), graph.modules.end())) return;
+    module->fail("'" + std::string(module_field.name) + "' " + what_it_takes(module_field) +
+                 ", and this is a list: leave it out for a set that is for every module");
 }
 
 /// Fails at `module`, a module that graph/modules.yaml does not list. Where the sets name it more than once,
@@ -240,7 +250,6 @@ constexpr std::size_t kMostClaims = 100'000;
 void bind_nodes(const Yaml& entry, const std::string& module, ValueSet set, const Graph& graph,
                 ValueSets& sets, std::size_t& claims) {
     const auto names = entry["nodes"].items();
-    if (names.empty()) entry.fail("a value set needs a node");
     std::set<std::string> own;
     for (const Yaml& name : names) {
         set.where = name.where();
@@ -278,11 +287,8 @@ void bind_borrower(const Yaml& entry, const std::string& group, const ValueSets&
     entry.allow_fields(Entry::kValueSetSameAs);
     const Yaml name = entry["same_as"];
     // "_" is a hole of a write, and "~" or "null" is nothing: neither names a node.
-    if (!name.is_text() || name.text() == "_" || name.text().empty()) {
-        name.fail(
-            "'same_as' names one node by its home path, such as capture/standard, and these nodes share "
-            "its claims: write the home path, or give their claims in place of same_as");
-    }
+    if (name.text() == "_" || name.text().empty())
+        name.fail("'same_as' " + std::string(field_of(Entry::kValueSetSameAs, "same_as").none));
     for (const std::string& module : modules_of(entry, graph, named)) {
         const auto lender = lenders.find(home_path(module, name, graph));
         if (lender == lenders.end()) name.fail(name.text() + " has no claims of its own under " + module);
@@ -329,6 +335,7 @@ ValueSets read_value_sets(const fs::path& root, const Graph& graph, const Blocks
     ModulesNamed named_so_far;
     for (const fs::path& file : yaml_files(root, kValuesData)) {
         for (const Yaml& entry : Yaml::load(root, file).items()) {
+            refuse_every_module_listed(entry, graph);
             // Every field that a set may have, for a misspelt one to be told which it is near.
             entry.allow_fields(Entry::kValueSet);
             const auto set_module = entry.find("module");

@@ -17,15 +17,10 @@ namespace {
 std::vector<Yaml> parents_of(const Yaml& variant) {
     const auto parents = variant.find("extends");
     if (!parents) return {};
-    if (parents->is_map())
-        parents->fail("'extends' names a variant, or a list of variants, such as [common]");
+    // Yaml::allow_fields has refused a map, a list that names none and an item that is no name.
     std::vector<Yaml> names = parents->items();
-    if (names.empty()) {
-        parents->fail("'extends' names no variant: name the one to start from, or remove the line");
-    }
     std::map<std::string_view, const Yaml*> firsts;
     for (const Yaml& name : names) {
-        if (!name.is_text()) name.fail("'extends' names a variant, or a list of variants, such as [common]");
         if (name.text().empty()) {
             name.fail("'extends' holds an empty name: write the name of a variant, or remove it");
         }

@@ -32,14 +32,6 @@ const std::vector<Dimension>& dimensions_of(const Yaml& write, const Arrays& arr
     static const std::vector<Dimension> kNone;
     const auto name = field_value(write, Entry::kWrite, "in");
     if (!name) return kNone;
-    if (name->is_null_word())
-        refuse_null_name("in", "an array", "write its name, or leave 'in' out for no array", name->where());
-    if (name->is_list() || name->is_map()) {
-        const auto items = name->is_list() ? name->items() : std::vector<Yaml>{};
-        name->fail("'in' names one array, written alone" + (items.size() == 1 && items[0].is_text()
-                                                                ? ": write in: " + items[0].text()
-                                                                : std::string(", such as in: elements")));
-    }
     return enclosing_array(*name, arrays, hint);
 }
 
@@ -420,7 +412,6 @@ void check_hexadecimal(std::string_view text, std::size_t offset, const Yaml& ya
 }  // namespace
 
 std::size_t read_offset(const Yaml& at) {
-    if (at.is_list() || at.is_map()) at.fail("an offset is one number, such as 0x10, not a list or a map");
     const std::size_t offset = at.whole_number("an offset", 0, pq::kRecordSize, Base::kHexadecimal);
     check_hexadecimal(at.text(), offset, at);
     return offset;
@@ -461,18 +452,7 @@ Range read_range_field(const Yaml& entry, Entry kind, std::string_view name) {
 
 Range Range::parse(const Yaml& yaml) {
     const std::string form = "a range is one value, its first offset, '..' and the offset past its end";
-    if (yaml.is_map()) yaml.fail(form + ", such as 0x10..0x20, not a map");
-    if (yaml.is_list()) {
-        const auto items = yaml.items();
-        const bool is_plain =
-            std::all_of(items.begin(), items.end(), [](const Yaml& item) { return item.is_text(); });
-        const std::string mend = is_plain && items.size() == 2
-                                     ? "write " + items[0].text() + ".." + items[1].text()
-                                 : is_plain && items.size() == 1 ? "write " + items[0].text()
-                                                                 : "write it as in 0x10..0x20";
-        yaml.fail(form + ", not a list: " + mend);
-    }
-    if (!yaml.is_text()) yaml.fail(form + ", such as 0x10..0x20: this one holds nothing");
+    // A list, a map or nothing Yaml::allow_fields has refused, by the one rule of a value's shape.
     const std::string_view text = yaml.text();
     const std::size_t dots = text.find("..");
     if (dots == std::string_view::npos) {
@@ -513,11 +493,6 @@ Arrays read_arrays(const Yaml& arrays) {
         yaml.allow_fields(Entry::kArray);
         std::vector<Dimension> dimensions;
         if (const auto outer = field_value(yaml, Entry::kArray, "in")) {
-            if (outer->is_null_word()) {
-                refuse_null_name("in", "the array that this one lies in",
-                                 "write its name, or leave 'in' out for an array that lies in no other",
-                                 outer->where());
-            }
             if (outer->text() == name.text())
                 outer->fail("the array '" + name.text() + "' cannot lie in itself");
             const auto below = lines.find(outer->text());

@@ -362,25 +362,74 @@ void Yaml::check_no_entry_split(bool whole) const {
     throw Error(split.where, *thousands_split_entry(split.field, split.head, split.tail, whole));
 }
 
+namespace {
+
+/// What the one rule of a value's shape sees of `node`, which is nothing, or "~" or "null", as `is_nothing`
+/// and `is_null_word` say. A "..." is told where it is read.
+Written written_of(const YamlNode& node, bool is_nothing, bool is_null_word) {
+    if (node.kind == YamlNode::Kind::kList) return {Written::Kind::kList, {}, node.count};
+    if (node.kind == YamlNode::Kind::kMap) return {Written::Kind::kMap, {}, node.count / 2};
+    if (is_null_word) return {Written::Kind::kNullWord, node.text};
+    if (is_nothing || is_document_end(node)) return {Written::Kind::kNothing};
+    return {Written::Kind::kText, node.text};
+}
+
+/// The items of `node`, a list, or the keys of a map, as `describe` gives each, where the rule of a value's
+/// shape looks at them for a field that `holds`.
+template <typename Describe>
+std::vector<Written> items_of(const YamlTree& tree, const YamlNode& node, Holds holds,
+                              const Describe& describe) {
+    std::vector<Written> items;
+    if (node.kind == YamlNode::Kind::kText || !shape_has_items(holds)) return items;
+    const std::uint32_t step = node.kind == YamlNode::Kind::kMap ? 2 : 1;
+    items.reserve(node.count / step);
+    for (std::uint32_t i = 0; i < node.count; i += step) items.push_back(describe(tree.item(node, i)));
+    return items;
+}
+
+/// Whether `node` is a list in brackets whose items are all entries of a map, as [blk00: capture].
+bool is_map_in_brackets(const YamlTree& tree, const YamlNode& node) {
+    bool is_entries = node.kind == YamlNode::Kind::kList && node.is_flow && node.count != 0;
+    for (std::uint32_t i = 0; is_entries && i < node.count; ++i) is_entries = tree.item(node, i).is_pair;
+    return is_entries;
+}
+
+/// Fails where `value`, of `field`, a field of names, holds a number: names begin with a letter.
+void check_no_number_named(const Yaml& value, const Field& field) {
+    const auto check = [&](const Yaml& written) {
+        if (written.is_text() && begins_as_number(written.text())) {
+            written.fail("'" + std::string(field.name) + "' names " + std::string(field.what) + ", and '" +
+                         written.text() + "' is a number, which names none");
+        }
+    };
+    if (value.is_list()) {
+        for (const Yaml& item : value.items()) check(item);
+    }
+    check(value);
+}
+
+}  // namespace
+
 void Yaml::allow_fields(Entry kind) const {
     const std::vector<std::string_view>& names = fields_of(kind);
+    const auto written = [](const YamlNode& node) {
+        return written_of(node, is_null(node), is_written_null(node));
+    };
     for (const auto& [key, value] : entries()) {
         const std::string& name = key.text();
         if (std::find(names.begin(), names.end(), name) == names.end())
             key.fail("unknown field '" + name + "'" + unknown_field_hint(kind, name));
         const Field& field = field_of(kind, name);
-        if (field.holds != Holds::kNames) continue;
-        // A field of names holds names, which begin with a letter: a number names nothing.
-        const auto check_name = [&](const Yaml& written) {
-            if (written.is_text() && begins_as_number(written.text())) {
-                written.fail("'" + name + "' names " + std::string(field.what) + ", and '" + written.text() +
-                             "' is a number, which names none");
-            }
-        };
-        if (value.is_list()) {
-            for (const Yaml& item : value.items()) check_name(item);
-        }
-        check_name(value);
+        const YamlNode& node = *value.node_;
+        // A text of lines, a "..." and a number that a ',' cut are refused as such where they are read.
+        if (node.style == YamlNode::Style::kLines || is_document_end(node) || value.is_cut_number()) continue;
+        const auto refusal =
+            shape_refusal(field, written(node), items_of(*tree_, node, field.holds, written),
+                          field.holds == Holds::kMap && is_map_in_brackets(*tree_, node), value.where());
+        if (refusal && refusal->item)
+            value.child(tree_->item(node, static_cast<std::uint32_t>(*refusal->item))).fail(refusal->reason);
+        if (refusal) value.fail(refusal->reason);
+        if (field.holds == Holds::kNames || field.holds == Holds::kName) check_no_number_named(value, field);
     }
 }
 
