@@ -61,6 +61,10 @@ TEST_F(Pqgen, VariantsThatHoldNothingOrRepeatAnotherAreRefused) {
         {kVariant, "writes:\n#  - {at: 0x10, u8: 1}", "'writes' holds no write", 1},
         {kBase, "envelope: 0x10..0x20\nwrites:\n#  - {at: 0x10, u8: 1}",
          "'writes' holds no write: write one, or remove the line", 2},
+        // The copies of the outside's base.yaml, all commented out, would be lost as silently.
+        {"blocks/outside/base.yaml", "writes: [{at: 0x0, u8: 1}]\ncopies:\n#  - {at: 0x30, from: 0x0..0x1}",
+         "'copies' holds no copy: write one, or remove the line", 2},
+        {"blocks/outside/base.yaml", "writes: [{at: 0x0, u8: 1}]\ncopies: []", "'copies' holds no copy", 2},
         {kVariant,
          "extends: other\nwrites: []",
          "'writes' holds no write",

@@ -516,6 +516,10 @@ TEST_F(Pqgen, EachFieldRefusesAValueOfAnotherShapeNamingWhatItTakes) {
         {"outside.tables", "\"abc\"", 1,
          "'tables' is a map of tables by their names, such as {sky: {shape: [2], values: [1, 2]}}, and 'abc' "
          "is a text"},
+        // No copies, as where all of them are commented out, would drop them without a word.
+        {"outside.copies", "[]", 2, "'copies' holds no copy: write one, or remove the line"},
+        {"outside.copies", "", 2, "'copies' holds no copy"},
+        {"outside.copies", "~", 2, "'copies' holds no copy"},
         {"outside.copies", "abc", 2,
          "'copies' is a list of copies, each a map such as {at: 0x30, from: 0x0..0x10}, and 'abc' is a text"},
         {"outside.copies", "[abc, def]", 2,
@@ -893,12 +897,12 @@ TEST_F(Pqgen, EachFieldRefusesAValueOfAnotherShapeNamingWhatItTakes) {
     for (const Case& c : cases) slips.push_back(slip_of(c.field, c.value, c.line, c.reason));
     expect_refused(slips);
 
-    // What these fields take builds as the tuner meant: no arrays, tables or copies, or a number alone.
+    // What these fields take builds as the tuner meant: no arrays or tables, which a write that needs one
+    // would miss, or a number alone.
     const std::pair<const char*, const char*> builds[] = {
-        {"base.arrays", "{}"},    {"base.tables", "{}"},  {"outside.arrays", "{}"}, {"outside.tables", "{}"},
-        {"outside.copies", "[]"}, {"outside.copies", ""}, {"outside.copies", "~"},  {"variant.tables", "{}"},
-        {"array.stride", "5"},    {"array.count", "5"},   {"write.u8", "5"},        {"table.values", "5"},
-        {"bowl.centre", "5"},
+        {"base.arrays", "{}"},    {"base.tables", "{}"}, {"outside.arrays", "{}"}, {"outside.tables", "{}"},
+        {"variant.tables", "{}"}, {"array.stride", "5"}, {"array.count", "5"},     {"write.u8", "5"},
+        {"table.values", "5"},    {"bowl.centre", "5"},
     };
     for (const auto& [field, value] : builds) {
         const Slip slip = slip_of(field, value, 0, "");

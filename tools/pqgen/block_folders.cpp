@@ -72,12 +72,14 @@ void check_base_present(const fs::path& root, const fs::path& folder) {
                           std::string(folder.filename() == fs::path(kOutside) ? "" : " with its envelope"));
 }
 
-/// Fails if `file` has `writes` that hold none, as when all of them are commented out: the variant, or the
-/// base, would lose its values without a word. `mend` ends the message.
-void check_writes_hold_some(const Yaml& file, const char* mend) {
+/// Fails if `file`, an entry of `kind`, has a list of entries that holds none, as `writes` do where all of
+/// them are commented out: the variant, or the base, would lose its values without a word. `mend` ends the
+/// message.
+void check_entries_hold_some(const Yaml& file, Entry kind, const char* mend) {
     for (const auto& [key, value] : file.entries()) {
-        if (key.text() != "writes" || !value.items().empty()) continue;
-        key.fail(std::string("'writes' holds no write: write one, or remove the line") + mend);
+        const Field& field = field_of(kind, key.text());
+        if (field.holds != Holds::kEntries || !value.items().empty()) continue;
+        key.fail("'" + key.text() + "' " + std::string(field.none) + mend);
     }
 }
 
@@ -93,7 +95,7 @@ Folder read_folder(const fs::path& root, const std::string& name, Tables& tables
         base.allow_fields(Entry::kBlockBase);
         folder.envelope = read_range_field(base, Entry::kBlockBase, "envelope");
     }
-    check_writes_hold_some(base, "");
+    check_entries_hold_some(base, name == kOutside ? Entry::kOutsideBase : Entry::kBlockBase, "");
     if (const auto arrays = base.find("arrays")) folder.arrays = read_arrays(*arrays);
     if (const auto own = base.find("tables")) tables.define(name, *own);
 
@@ -115,7 +117,7 @@ Folder read_folder(const fs::path& root, const std::string& name, Tables& tables
                 "a variant cannot be named 'empty': a claim of 'empty' holds the block at its base "
                 "values; rename the file");
         }
-        check_writes_hold_some(yaml, " if the variant only extends others");
+        check_entries_hold_some(yaml, Entry::kVariant, " if the variant only extends others");
         folder.variants.emplace(file.stem().string(), yaml);
     }
     return folder;

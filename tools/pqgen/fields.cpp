@@ -34,7 +34,15 @@ constexpr Field shaped(std::string_view name, Holds holds, bool is_needed, std::
     return {name, holds, is_needed, what, 0, false, such_as};
 }
 
-constexpr Field kWrites = shaped("writes", Holds::kEntries, false, "writes", "{at: 0x10, u8: 1}");
+/// A field of a list of entries, each a map such as `such_as`: `none` is what to say where it holds none, as
+/// when all of them are commented out, which would lose their values without a word.
+constexpr Field entries(std::string_view name, std::string_view what, std::string_view such_as,
+                        std::string_view none) {
+    return {name, Holds::kEntries, false, what, 0, false, such_as, none};
+}
+
+constexpr Field kWrites =
+    entries("writes", "writes", "{at: 0x10, u8: 1}", "holds no write: write one, or remove the line");
 constexpr Field kTables =
     shaped("tables", Holds::kMap, false, "tables by their names", "{sky: {shape: [2], values: [1, 2]}}");
 constexpr Field kArrays = shaped("arrays", Holds::kMap, false, "arrays by their names",
@@ -76,7 +84,8 @@ const std::map<Entry, std::vector<Field>>& all_fields() {
         {Entry::kBlockBase, {kArrays, kWrites, kTables, {"envelope", Holds::kRange, true}}},
         {Entry::kOutsideBase,
          {kArrays, kWrites, kTables,
-          shaped("copies", Holds::kEntries, false, "copies", "{at: 0x30, from: 0x0..0x10}")}},
+          entries("copies", "copies", "{at: 0x30, from: 0x0..0x10}",
+                  "holds no copy: write one, or remove the line")}},
         {Entry::kVariant,
          {names("extends", false, "variants", "[common]",
                 "names no variant: name the one to start from, or remove the line"),
