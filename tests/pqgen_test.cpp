@@ -213,8 +213,17 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
          "unknown block '01': a block is named with 'blk' and two digits, as in 'blk01'"},
         {kValues, "- {nodes: [top], claims: {1: tuned}}", "as in 'blk01'"},
         {kValues, "- {nodes: [top], claims: {blk01: ghost}}", "unknown variant 'ghost' of blk01"},
+        // A variant named in another spelling, in a claim or in 'extends'.
         {kValues, "- {nodes: [top], claims: {blk01: tuned.yaml}}",
-         "unknown variant 'tuned.yaml' of blk01: a claim names the variant without '.yaml', as in 'tuned'"},
+         "unknown variant 'tuned.yaml' of blk01: a variant is named without '.yaml', as in 'tuned'"},
+        {kValues, "- {nodes: [top], claims: {blk01: blk01/tuned}}",
+         "unknown variant 'blk01/tuned' of blk01: a variant of blk01 is named without its block, as in "
+         "'tuned'"},
+        {kValues, "- {nodes: [top], claims: {blk01: base}}", "did you mean 'empty'?"},
+        {kOther, "extends: tuned.yaml", "a variant is named without '.yaml', as in 'tuned'"},
+        {kOther, "extends: [blk01/tuned]", "a variant of blk01 is named without its block, as in 'tuned'"},
+        {kOther, "extends: base", "every variant starts from the values of base.yaml, which is no variant"},
+        {kOther, "extends: blk02/tuned", "a variant extends only variants of its own block, blk01"},
         {kValues, "- {nodes: [top, top/leaf, top], claims: {blk01: tuned}}",
          "'top' is named twice in the nodes of this value set: name each node once"},
         {kValues, "- nodes: [top]\n  claims:\n    blk01:", "names no variant"},

@@ -176,4 +176,28 @@ int block_number(const std::string& name, const Location& where) {
     refuse_block(name, where);
 }
 
+bool is_block_name(std::string_view name) {
+    for (int number = 0; number < pq::kBlockCount; ++number) {
+        if (name == block_name(number)) return true;
+    }
+    return false;
+}
+
+std::string variant_spelling_hint(const std::string& name, const std::string& block,
+                                  const std::function<bool(const std::string&)>& is_variant) {
+    const std::string_view extension = kDataFileEnd;
+    if (name.size() > extension.size() &&
+        name.compare(name.size() - extension.size(), extension.size(), extension) == 0 &&
+        is_variant(name.substr(0, name.size() - extension.size()))) {
+        return ": a variant is named without '.yaml', as in '" +
+               name.substr(0, name.size() - extension.size()) + "'";
+    }
+    const std::string own = block + "/";
+    if (name.compare(0, own.size(), own) == 0 && is_variant(name.substr(own.size()))) {
+        return ": a variant of " + block + " is named without its block, as in '" + name.substr(own.size()) +
+               "'";
+    }
+    return "";
+}
+
 }  // namespace pqgen

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/pqgen/data_files.h"
@@ -33,5 +35,14 @@ std::string block_name(int number);
 
 /// The number in a name from "blk00" to "blk70". Fails at `where` for any other name.
 int block_number(const std::string& name, const Location& where);
+
+/// Whether `name` is the name of a block, from "blk00" to "blk70".
+bool is_block_name(std::string_view name);
+
+/// What to say of `name`, which names no variant of `block`, where it names one of them, as `is_variant`
+/// tells, in another spelling: as its file, "common.yaml", or with its block, "blk19/common". Nothing
+/// otherwise.
+std::string variant_spelling_hint(const std::string& name, const std::string& block,
+                                  const std::function<bool(const std::string&)>& is_variant);
 
 }  // namespace pqgen

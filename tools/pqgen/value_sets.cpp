@@ -25,7 +25,7 @@ std::string hint_for_variant(const std::string& name, const std::string& block, 
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return std::tolower(c); });
-    if (lower == "none" || lower == "off" || lower == "no" || lower == "null") {
+    if (lower == "none" || lower == "off" || lower == "no" || lower == "null" || lower == "base") {
         return ", did you mean 'empty'? A claim of 'empty' holds the block at its base values";
     }
     std::vector<std::string_view> holders;
@@ -41,14 +41,9 @@ std::string hint_for_variant(const std::string& name, const std::string& block, 
     for (const auto& [variant, content] : found->second.variants) known.push_back(variant);
     std::string hint = did_you_mean(name, known);
     if (!hint.empty()) return hint;
-    // "preview.yaml": the name of the variant's file.
-    const std::string_view extension = kDataFileEnd;
-    if (name.size() > extension.size() &&
-        name.compare(name.size() - extension.size(), extension.size(), extension) == 0 &&
-        found->second.variants.count(name.substr(0, name.size() - extension.size())) != 0) {
-        return ": a claim names the variant without '.yaml', as in '" +
-               name.substr(0, name.size() - extension.size()) + "'";
-    }
+    hint = variant_spelling_hint(
+        name, block, [&](const std::string& variant) { return found->second.variants.count(variant) != 0; });
+    if (!hint.empty()) return hint;
     // A block's number with two digits swapped or one wrong names another block that may well have the
     // variant.
     hint = did_you_mean(block, holders);

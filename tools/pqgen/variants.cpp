@@ -65,7 +65,24 @@ using Way = std::vector<Step<std::size_t, Yaml>>;
     for (std::size_t other = 0; other < family.names.size(); ++other) {
         if (other != heir) known.push_back(family.names[other]);
     }
-    parent.fail("unknown variant '" + parent.text() + "' of " + folder + did_you_mean(parent.text(), known));
+    const std::string& name = parent.text();
+    const std::string unknown = "unknown variant '" + name + "' of " + folder;
+    const std::string spelling = variant_spelling_hint(name, folder, [&](const std::string& variant) {
+        return std::find(known.begin(), known.end(), variant) != known.end();
+    });
+    if (!spelling.empty()) parent.fail(unknown + spelling);
+    if (name == "base") {
+        parent.fail(unknown +
+                    ": every variant starts from the values of base.yaml, which is no variant: leave "
+                    "'base' out of 'extends'");
+    }
+    const std::size_t slash = name.find('/');
+    if (slash != std::string::npos && is_block_name(name.substr(0, slash)) &&
+        name.substr(0, slash) != folder) {
+        parent.fail(unknown + ": a variant extends only variants of its own block, " + folder +
+                    "; what another block's variant writes belongs in that block's folder");
+    }
+    parent.fail(unknown + did_you_mean(name, known));
 }
 
 /// Fails at `parent`, the variant `number` of `family`, which is on the `way` down already.
