@@ -212,6 +212,10 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kValues, "- {nodes: [top], claims: {01: tuned}}",
          "unknown block '01': a block is named with 'blk' and two digits, as in 'blk01'"},
         {kValues, "- {nodes: [top], claims: {1: tuned}}", "as in 'blk01'"},
+        // A claim whose ':' is lost, or written as '='.
+        {kValues, "- {nodes: [top], claims: {blk01 tuned}}",
+         "unknown block 'blk01 tuned': is the ':' after 'blk01' missing, as in 'blk01: tuned'?"},
+        {kValues, "- {nodes: [top], claims: {blk01=tuned}}", "as in 'blk01: tuned'?"},
         {kValues, "- {nodes: [top], claims: {blk01: ghost}}", "unknown variant 'ghost' of blk01"},
         // A variant named in another spelling, in a claim or in 'extends'.
         {kValues, "- {nodes: [top], claims: {blk01: tuned.yaml}}",

@@ -147,6 +147,14 @@ Folder read_folder(const fs::path& root, const std::string& name, Tables& tables
                                "': a block is named with 'blk' and two digits, as in '" +
                                block_name(static_cast<int>(bare)) + "'");
     }
+    // "blk65 capture" or "blk65=capture": a block and a word after it that a ':' was meant to part, as in a
+    // claim.
+    const std::size_t rest = name.find_first_not_of(" \t=", 5);
+    if (name.size() > 5 && is_block_name(name.substr(0, 5)) &&
+        std::string_view(" \t=").find(name[5]) != std::string_view::npos && rest != std::string::npos) {
+        throw Error(where, "unknown block '" + name + "': is the ':' after '" + name.substr(0, 5) +
+                               "' missing, as in '" + name.substr(0, 5) + ": " + name.substr(rest) + "'?");
+    }
     std::vector<std::string> names;
     names.reserve(pq::kBlockCount);
     for (int number = 0; number < pq::kBlockCount; ++number) names.push_back(block_name(number));
