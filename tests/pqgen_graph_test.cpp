@@ -118,6 +118,15 @@ TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
         {kGraph, kNodes + "side:\n  - top/leaf\n  -top/more\n  - top/*", "'-top/more' is no item of the list",
          6},
         {kGraph, kNodes + "side: [-top/leaf]", "'-top/leaf': a home path begins with a key, not with '-'"},
+        // The name is shown as the lexer reads it, without the tab before a comment.
+        {kGraph, kNodes + "side:\n  -top/leaf\t# the first",
+         "'-top/leaf' is no item of the list: an item begins with a '-' and a space, as in '- top/leaf'", 5},
+        // A "- " that YAML carries on to the name above is an item to the tuner, as the line below shows.
+        {kGraph, kNodes + "side:\n  - top/leaf\n    - top/more\n  top/x",
+         "a line below the items of a list, indented: is its '- ' missing?", 7},
+        // An item whose indentation holds a tab after spaces is the layout check's to tell.
+        {kGraph, kNodes + "side:\n  \t- top/leaf", "a tab in the indentation: indent with spaces", 5},
+        {kGraph, kNodes + "side:\n  - top/leaf\n  \t- top/more", "a tab in the indentation", 6},
         // A '#' that makes the rest of a list a comment.
         {kGraph, kNodes + "side: [top/leaf,  # top/more]",
          "the '#' at column 19 makes the rest of the line a comment, but 'top/more]' after it reads as more "
@@ -132,6 +141,9 @@ TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
         // Lines that begin no node.
         {kGraph, "top:\ntop/leaf\nside: top/*", "no ':' after the home path", 2},
         {kGraph, "top:\ntop/leaf:top/more\nside: top/*", "write a space after the ':'", 2},
+        // A ':' in a comment ends no key; a '#' with no space before it begins no comment.
+        {kGraph, "top:\ntop/leaf  # no: key\nside: top/*", "no ':' after the home path", 2},
+        {kGraph, "top:\ntop/leaf#no:key\nside: top/*", "write a space after the ':'", 2},
         // A bracket in quotes opens no list, and the lines below it are read as they look.
         {kGraph, kNodes + "side: \"top[\"\ntop/leaf/deep", "no ':' after the home path", 5},
         {kGraph, kNodes + "side: 'top{'\ntop/leaf/deep:top/more", "write a space after the ':'", 5},
@@ -144,6 +156,10 @@ TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
         {kGraph, "---", "the file holds no data", 1},
         {kGraph, "...\n", "the file holds no data", 1},
         {kGraph, "top:\n...\ntop/leaf:", "a '...' ends the YAML document here", 2},
+        // A mark of a document with words after it is a mark still, and no home path or name of the list.
+        {kGraph, kNodes + "side: top/leaf\n... top/more",
+         "'...' ends the document, and nothing but a comment may follow it on its line", 5},
+        {kGraph, kNodes + "side: top/leaf\n--- top/more", "a second YAML document", 5},
         // A graph far larger than data can need is refused at the line that makes it so, before it takes the
         // memory: 1,000 children shared on each of many lines, or a second module for each line of graph/.
         {kGraph, fan_out(998, 60),

@@ -67,19 +67,81 @@ bool has_empty_key(const std::string& path) {
     return path.empty() || path.front() == '/' || path.back() == '/' || path.find("//") != std::string::npos;
 }
 
-/// A file of graph/ as its lines, for what YAML's reading of it does not show: where a line is indented, or
-/// where a map is written in braces.
+/// A file of graph/ as the lexer reads it, for what YAML's reading of it does not show: where a line is
+/// indented, or where a map is written in braces.
 using Text = Scan;
+using Kind = Scan::Token::Kind;
 
-/// Line `number` of `text` without its comment, or nothing past the end.
-std::string line_of(const Text& text, int number) {
-    return std::string(text.code(number));
+/// What a line holds of one token: one that begins on it, or the rest of one begun on a line above, such as
+/// a name that YAML carries on over lines.
+struct Piece {
+    Kind kind;
+    std::size_t offset;     ///< where the piece begins in the text
+    std::string_view text;  ///< what the line holds of the token, from there
+};
+
+// The lexer gives the tokens that begin on a line; a line's pieces add the rest of a token that runs on to
+// it from a line above. They belong with the lexer, which knows where it carries a value over lines.
+
+/// The token begun above line `number` that runs on to it, if one does: the line holds the rest of it.
+const Scan::Token* carried_onto(const Text& text, int number) {
+    const std::size_t start = text.line_start(number);
+    const auto& tokens = text.tokens();
+    const auto after =
+        std::lower_bound(tokens.begin(), tokens.end(), start,
+                         [](const Scan::Token& token, std::size_t at) { return token.offset < at; });
+    if (after == tokens.begin()) return nullptr;
+    const Scan::Token& before = after[-1];
+    return before.offset + before.length > start ? &before : nullptr;
 }
 
-/// Whether a line is an item of a list written one a line, "- name".
-bool is_item(const std::string& line) {
-    const std::size_t first = line.find_first_not_of(' ');
-    return first != std::string::npos && line[first] == '-';
+/// Where line `number` ends: at its line break, or a carriage return before it.
+std::size_t line_end(const Text& text, int number) {
+    return text.line_start(number) + text.line(number).size();
+}
+
+/// The pieces of line `number` that YAML reads, in the order written: what it holds of a token begun above,
+/// then the tokens that begin on it, without its comment. Each begins at its first character that is no
+/// space, as the lines of a text after '|' or '>' are indented. None for a line of spaces or a comment alone.
+std::vector<Piece> pieces_of(const Text& text, int number) {
+    std::vector<Piece> pieces;
+    const std::size_t start = text.line_start(number);
+    const std::size_t end = line_end(text, number);
+    const auto add = [&](const Scan::Token& token, std::size_t from) {
+        const std::string_view on_line =
+            std::string_view(text.text()).substr(from, std::min(token.offset + token.length, end) - from);
+        const std::size_t first = on_line.find_first_not_of(" \t");
+        if (first != std::string_view::npos)
+            pieces.push_back({token.kind, from + first, on_line.substr(first)});
+    };
+    if (const Scan::Token* carried = carried_onto(text, number)) add(*carried, start);
+    for (const Scan::Token& token : text.tokens_on(number)) {
+        if (token.kind != Kind::kComment) add(token, token.offset);
+    }
+    return pieces;
+}
+
+/// The word that begins `pieces`, those of a line, up to a space, as a message shows it: a ':' right after a
+/// name, as in "-video/a:", is shown with it, though the lexer reads it apart, but no tab before a comment.
+std::string word_of(const Text& text, const std::vector<Piece>& pieces) {
+    const std::size_t end = pieces.back().offset + pieces.back().text.size();
+    const std::string_view code =
+        std::string_view(text.text()).substr(pieces.front().offset, end - pieces.front().offset);
+    return std::string(code.substr(0, code.find(' ')));
+}
+
+/// Whether a line that begins with `first` is an item of a list written one a line, "- name", or was meant
+/// as one: a '-' that the lexer reads as an item's, or a name that begins with one, as "-video/a" does, or
+/// as the "- video/b" does that YAML carries on to the name of the line above.
+bool is_item(const Piece& first) {
+    return first.kind == Kind::kDash || (first.kind == Kind::kPlain && first.text[0] == '-');
+}
+
+/// Whether the line whose first piece is `first` is indented: its first character is a space. One indented
+/// with a tab first is the layout check's to tell.
+bool is_indented(const Text& text, int number, const Piece& first) {
+    const std::size_t start = text.line_start(number);
+    return first.offset > start && text.text()[start] == ' ';
 }
 
 /// YAML reads an indented line as part of the line above it.
@@ -91,65 +153,108 @@ constexpr const char* kBraces =
 /// What is wrong with an indented line `number`, if it is one: a line below the items of a list has lost
 /// its "- ", and any other begins no node.
 std::optional<std::string> indentation_slip(const Text& text, int number) {
-    const std::string line = line_of(text, number);
-    if (is_blank(line) || line[0] != ' ' || is_item(line)) return std::nullopt;
+    const std::vector<Piece> pieces = pieces_of(text, number);
+    if (pieces.empty() || !is_indented(text, number, pieces.front()) || is_item(pieces.front()))
+        return std::nullopt;
     for (int above = number - 1; above >= 1; --above) {
-        const std::string before = line_of(text, above);
-        if (is_blank(before)) continue;
-        if (is_item(before))
+        const std::vector<Piece> before = pieces_of(text, above);
+        if (before.empty()) continue;
+        if (is_item(before.front()))
             return std::string("a line below the items of a list, indented: is its '- ' missing?");
         break;
     }
     return kIndented;
 }
 
-/// What is wrong with a line that begins with a '-' and no space, such as "  -video/a", if it is one: no
-/// item of a list, but a name that YAML joins with the items below it, or a line that fits nothing above.
-std::optional<std::string> unspaced_item(const std::string& line) {
-    if (is_document_mark(line)) return std::nullopt;
-    const std::size_t dash = line.find_first_not_of(' ');
-    if (dash == std::string::npos || line[dash] != '-' || dash + 1 == line.size() || line[dash + 1] == ' ' ||
-        line[dash + 1] == '\t') {
-        return std::nullopt;
-    }
-    const std::string name = line.substr(dash, line.find(' ', dash) - dash);
-    return "'" + name + "' is no item of the list: an item begins with a '-' and a space, as in '- " +
-           name.substr(1) + "'";
+/// What is wrong with line `number` if it begins with a '-' and no space, such as "  -video/a": no item of
+/// a list, as the lexer reads no '-' before a space there, but a name that YAML joins with the items below
+/// it, or a line that fits nothing above.
+std::optional<std::string> unspaced_item(const Text& text, int number) {
+    const std::vector<Piece> pieces = pieces_of(text, number);
+    if (pieces.empty() || pieces.front().kind != Kind::kPlain) return std::nullopt;
+    const std::string word = word_of(text, pieces);
+    // A "---" alone that does not begin its line is no mark of a document to YAML, but it may have been meant
+    // as one.
+    const bool is_mark = pieces.size() == 1 && is_document_mark(pieces.front().text);
+    if (word.size() < 2 || word[0] != '-' || is_mark) return std::nullopt;
+    return "'" + word + "' is no item of the list: an item begins with a '-' and a space, as in '- " +
+           word.substr(1) + "'";
 }
 
-/// What is wrong with a line that begins a node, such as "capture/flash: capture/standard/*", if it is one.
-std::optional<std::string> node_line_slip(const std::string& line) {
-    // A line of "~" or "null" alone is no node but nothing, which Yaml::load() names as such.
-    if (is_blank(line) || is_document_mark(line) ||
-        std::string_view(" -[{\"'?").find(line[0]) != std::string_view::npos || is_null_word(trimmed(line))) {
-        return std::nullopt;
+/// What is wrong with line `number` if it begins a node, such as "capture/flash: capture/standard/*".
+std::optional<std::string> node_line_slip(const Text& text, int number) {
+    // An indented line is indentation_slip()'s to tell.
+    const std::vector<Piece> pieces = pieces_of(text, number);
+    if (pieces.empty() || pieces.front().offset != text.line_start(number)) return std::nullopt;
+    const Piece& first = pieces.front();
+    // An item, a list or map in brackets, a value in quotes, a key after '?' and a mark of a document begin
+    // no node. Nor does a name that begins with a '-' or a '?' with no space after it, which was meant as an
+    // item or a key and which unspaced_item() or the parser tells, nor a line of "~" or "null" alone, which
+    // is nothing, and which Yaml::load() names as such.
+    switch (first.kind) {
+        case Kind::kDash:
+        case Kind::kOpen:
+        case Kind::kQuoted:
+        case Kind::kQuestion:
+        case Kind::kDocumentStart:
+        case Kind::kDocumentEnd:
+            return std::nullopt;
+        case Kind::kPlain:
+            if (first.text[0] == '-' || first.text[0] == '?') return std::nullopt;
+            if (pieces.size() == 1 && is_null_word(first.text)) return std::nullopt;
+            break;
+        default:
+            break;
     }
-    const std::size_t colon = line.find(':');
-    if (colon == std::string::npos) {
+    // The first ':' that the line holds outside quotes: the one that ends a key, or one that YAML reads as
+    // part of a name, an alias or an anchor, for want of a space after it.
+    const auto colon = std::find_if(pieces.begin(), pieces.end(), [](const Piece& piece) {
+        return piece.kind != Kind::kQuoted && piece.text.find(':') != std::string_view::npos;
+    });
+    if (colon == pieces.end()) {
         return "no ':' after the home path: a line is a node's home path, a ':' and the children that it "
                "shares";
     }
-    if (colon == 0) return "a ':' with no home path before it";
-    if (colon + 1 < line.size() && line[colon + 1] != ' ') return "write a space after the ':'";
+    if (colon == pieces.begin() && first.text[0] == ':') return "a ':' with no home path before it";
+    const std::size_t after = colon->offset + colon->text.find(':') + 1;
+    if (after < line_end(text, number) && text.text()[after] != ' ') return "write a space after the ':'";
     return std::nullopt;
 }
 
+/// Whether line `number` holds a character that the layout and character checks name themselves, outside
+/// its comment: a tab, a carriage return or one outside ASCII, such as a byte order mark after the first.
+bool holds_unusual_character(const Text& text, int number) {
+    // A check of characters, not of the line's shape: code() ends the line where the lexer's comment begins.
+    const std::string_view code = text.code(number);
+    return !std::all_of(code.begin(), code.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
 /// The line and the slip that the lines of a file show at or above the line of `error`, if they show one.
-/// They are read as they look; lines that begin within brackets, which YAML joins, are passed over.
+/// They are read token by token; lines that begin within brackets, which YAML joins, are passed over.
 std::optional<std::pair<int, std::string>> slip_in_lines(const Text& text, const Error& error) {
     for (int number = 1; number <= error.where.line; ++number) {
-        if (text.depth_at(text.line_start(number)) != 0) continue;
-        const std::string line = line_of(text, number);
-        // The layout and character checks name a tab, a carriage return or a character outside ASCII, such as
-        // a byte order mark after the first, themselves.
-        const bool is_plain =
-            std::all_of(line.begin(), line.end(), [](char c) { return c >= ' ' && c <= '~'; });
-        if (!is_plain) continue;
-        if (const auto slip = unspaced_item(line)) return std::pair(number, *slip);
-        if (const auto slip = node_line_slip(line)) return std::pair(number, *slip);
+        if (text.depth_at(text.line_start(number)) != 0 || holds_unusual_character(text, number)) continue;
+        if (const auto slip = unspaced_item(text, number)) return std::pair(number, *slip);
+        if (const auto slip = node_line_slip(text, number)) return std::pair(number, *slip);
     }
     if (const auto slip = indentation_slip(text, error.where.line)) return std::pair(error.where.line, *slip);
     return std::nullopt;
+}
+
+/// Whether the value that begins at `begins` holds no more of its line than `word`, and no value follows it
+/// there: the rest of the value comes from the lines below.
+bool holds_alone_on_its_line(const Text& text, std::size_t begins, const std::string& word) {
+    const auto& tokens = text.tokens();
+    const auto after =
+        std::upper_bound(tokens.begin(), tokens.end(), begins,
+                         [](std::size_t at, const Scan::Token& token) { return at < token.offset; });
+    if (after == tokens.begin()) return false;
+    const Scan::Token& value = after[-1];
+    const int line = text.line_at(begins);
+    const std::size_t end = std::min(value.offset + value.length, line_end(text, line));
+    if (begins > end) return false;
+    const bool is_last = after == tokens.end() || after->line != line || after->kind == Kind::kComment;
+    return is_last && trimmed(std::string_view(text.text()).substr(begins, end - begins)) == word;
 }
 
 /// A name with a space in it may be two that YAML joined, the second from a line below: that line is at
@@ -163,13 +268,10 @@ void fail_joined(const Yaml& name, const Text& text) {
     // What the line on which the parser says the name begins holds of it: the first word alone where the
     // rest comes from the lines below.
     const std::size_t begins = name.offset() + (name.is_quoted() ? 1 : 0);
-    const int line = text.line_at(begins);
-    const std::string_view code = text.code(line);
-    const std::size_t at = std::min(begins - text.line_start(line), code.size());
-    if (trimmed(code.substr(at)) != first) {
+    if (!holds_alone_on_its_line(text, begins, first)) {
         name.fail("unknown node '" + joined + "'" + joined_names_hint(joined));
     }
-    const Location where = {name.where().file, line + 1};
+    const Location where = {name.where().file, text.line_at(begins) + 1};
     if (second == "-") {
         throw Error(where,
                     "YAML reads this line as the rest of the name '" + first +
@@ -185,7 +287,7 @@ void check_pattern(const Yaml& name, const Text& text) {
     if (pattern.empty()) name.fail("an empty name in the children: write a home path");
     if (pattern[0] == '-') {
         // "-video/a" is no item but a name, which YAML joins with the items below it.
-        if (const auto slip = unspaced_item(line_of(text, name.where().line))) name.fail(*slip);
+        if (const auto slip = unspaced_item(text, name.where().line)) name.fail(*slip);
         name.fail("'" + pattern + "': a home path begins with a key, not with '-'");
     }
     if (pattern.find(' ') != std::string::npos && pattern.find(',') == std::string::npos) {
@@ -210,9 +312,8 @@ void check_pattern(const Yaml& name, const Text& text) {
 void check_shared(const Yaml& shared, const Text& text) {
     if (shared.is_in_braces()) shared.fail(kBraces);
     if (shared.is_map()) {
-        const std::string line = line_of(text, shared.where().line);
-        shared.fail(
-            indentation_slip(text, shared.where().line).value_or(node_line_slip(line).value_or(kIndented)));
+        const int line = shared.where().line;
+        shared.fail(indentation_slip(text, line).value_or(node_line_slip(text, line).value_or(kIndented)));
     }
     if (!shared.is_list() && !shared.is_text()) return;
     for (const Yaml& item : shared.items()) {
