@@ -133,6 +133,10 @@ TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
          "items of the list in '[ ]'"},
         // Names of children that can name no node.
         {kGraph, kNodes + "side: [top/leaf top/more]", "a name holds no space; is a ',' missing?"},
+        // A space beside a '/' parts the keys of one path; a ';' where the ',' of a list belongs.
+        {kGraph, kNodes + "side: [top/ *]", "a name holds no space: write 'top/*'"},
+        {kGraph, kNodes + "side: [top/leaf; top/more]", "a ';' where a ',' belongs?"},
+        {"graph/modules.yaml", "[m030; m060]", "a ';' where a ',' belongs?"},
         {kGraph, kNodes + "side: ''", "an empty name in the children"},
         {kGraph, kNodes + "side: t*/leaf", "a '*' stands only at the end"},
         {kGraph, kNodes + "side: top/", "'top/' ends in '/': for the children of a node, write 'top/*'"},
@@ -149,7 +153,7 @@ TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
         {kGraph, kNodes + "side: 'top{'\ntop/leaf/deep:top/more", "write a space after the ':'", 5},
         {kGraph, "top:\n: top/leaf", "a ':' with no home path before it"},
         {kGraph, "top:\ntop//leaf:", "'top//leaf' has an empty key"},
-        {kGraph, "top:\ntop/ leaf:", "'top/ leaf': a home path holds no space"},
+        {kGraph, "top:\ntop/ leaf:", "'top/ leaf': a home path holds no space: write 'top/leaf'"},
         {kGraph, "- top:\n- top/leaf:", "a list: the lines of graph/ are not items", 1},
         {kGraph, "{}", "the file holds no data"},
         // The marks of a document's start and end are no node.

@@ -30,11 +30,30 @@ constexpr std::string_view kReservedWords =
     " register return short signed sizeof static std stderr stdin stdout struct switch template this throw"
     " true try typedef typeid typename union unsigned update using virtual void volatile while xor ";
 
-/// What to say of a name that holds what no name holds: a list, such as "a, b", or two names, such as "a b".
+/// `name` without its spaces, where each stands beside a '/', as in "capture/standard/ *" or "capture
+/// /flash": spaces that part no two names but the keys of one path. Nothing where a space parts two words.
+std::optional<std::string> path_without_spaces(const std::string& name) {
+    std::string path;
+    for (std::size_t at = 0; at < name.size();) {
+        const std::size_t end = std::min(name.find(' ', at), name.size());
+        const std::size_t next = std::min(name.find_first_not_of(' ', end), name.size());
+        const bool is_inside = end > 0 && end < name.size() && next < name.size();
+        if (is_inside && name[end - 1] != '/' && name[next] != '/') return std::nullopt;
+        path += name.substr(at, end - at);
+        at = next;
+    }
+    return path;
+}
+
+/// What to say of a name that holds what no name holds: a list, such as "a, b" or "a; b", or two names, such
+/// as "a b".
 std::string joined_names_hint(const std::string& name) {
+    if (name.find(';') != std::string::npos)
+        return ": a ';' where a ',' belongs? The items of a list are parted by ','";
     if (name.find(',') != std::string::npos) return ": write a list in [ and ]";
-    if (name.find(' ') != std::string::npos) return ": a name holds no space; is a ',' missing?";
-    return "";
+    if (name.find(' ') == std::string::npos) return "";
+    if (const auto path = path_without_spaces(name)) return ": a name holds no space: write '" + *path + "'";
+    return ": a name holds no space; is a ',' missing?";
 }
 
 void check_key(const std::string& key, const Yaml& source) {
@@ -371,7 +390,9 @@ Yaml read_modules(const fs::path& root, const fs::path& file) {
 void add_node(Graph& graph, const std::string& path, const Yaml& source) {
     if (source.text().empty()) source.fail("a ':' with no home path before it");
     if (source.text().find(' ') != std::string::npos) {
-        source.fail("'" + source.text() + "': a home path holds no space");
+        const auto joined = path_without_spaces(source.text());
+        source.fail("'" + source.text() + "': a home path holds no space" +
+                    (joined ? ": write '" + *joined + "'" : std::string()));
     }
     if (has_empty_key(source.text())) {
         source.fail("'" + source.text() + "' has an empty key: a home path is keys joined by single '/'");
