@@ -598,6 +598,14 @@ TEST_F(Pqgen, SlipsOfTheTextAreRefusedAtTheirOwnLineInWordsThatLeadToTheMend) {
         {kVariant, "---\n---\n", "a second YAML document", 2},
         {kVariant, "---\n---", "a second YAML document", 2},
         {kVariant, "# notes\n---\n\n---\n# end\n", "a second YAML document", 4},
+        // A second document that the parser refuses further down is told at its '---' all the same; and a
+        // map's first key on the line of the '---' that begins the file.
+        {kVariant, "writes:\n  - {at: 0x10, u8: 1}\n--- x\nextends: other", "a second YAML document", 3},
+        {kVariant, "--- writes:\n  - {at: 0x10, u8: 1}",
+         "a map's first key cannot stand on the line of the '---' that begins the document: a data file "
+         "needs "
+         "no '---', so delete it",
+         1},
     };
     expect_refused(cases);
 }

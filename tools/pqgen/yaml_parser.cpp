@@ -246,6 +246,38 @@ bool is_lone_dash(const Scan& scan, int line) {
            code.substr(dash, code.find_last_not_of(" \t") + 1 - dash) == "-";
 }
 
+/// What a "---" that begins a second document is told.
+constexpr std::string_view kSecondDocument =
+    "a second YAML document: a data file holds one, without '---' in it";
+
+/// What to say of a "---" at or above `line`, where the parser stopped, that begins a document where none may
+/// begin: below the data, a second one; or at the top with a map's first key on its line, where none can
+/// stand. Nothing where no such mark stands there.
+std::optional<Error> misplaced_document_start(const Scan& scan, int line, const Location& top) {
+    using Kind = Scan::Token::Kind;
+    const std::vector<Scan::Token>& tokens = scan.tokens();
+    bool has_data = false;
+    for (std::size_t k = 0; k < tokens.size() && tokens[k].line <= line; ++k) {
+        const Kind kind = tokens[k].kind;
+        if (kind != Kind::kDocumentStart) {
+            has_data = has_data ||
+                       (kind != Kind::kComment && kind != Kind::kDirective && kind != Kind::kDocumentEnd);
+            continue;
+        }
+        const Location mark = {top.file, tokens[k].line};
+        if (has_data) return Error(mark, std::string(kSecondDocument));
+        const bool is_key_after = k + 2 < tokens.size() && tokens[k + 1].line == mark.line &&
+                                  tokens[k + 2].line == mark.line && tokens[k + 2].kind == Kind::kColon;
+        if (is_key_after) {
+            return Error(
+                mark,
+                "a map's first key cannot stand on the line of the '---' that begins the document: a "
+                "data file needs no '---', so delete it");
+        }
+    }
+    return std::nullopt;
+}
+
 [[noreturn]] void refuse(const Scan& scan, const Refusal& refusal, const Location& top) {
     const Location where = {top.file, std::clamp(refusal.line, 1, std::max(scan.line_count(), 1))};
     constexpr const char* kHole = "a hole, which leaves the field as it is, is written _";
@@ -296,6 +328,7 @@ bool is_lone_dash(const Scan& scan, int line) {
         if (begins != 0 && is_document_mark(code) && code[begins] == '.')
             throw Error({top.file, line}, std::string(kDocumentEndAlone));
     }
+    if (auto mark = misplaced_document_start(scan, where.line, top)) throw *mark;
     // A plain key that runs over lines ends at the ':' below.
     const bool is_multiline_key = reason == "invalid multiline plain key";
     const Location below = {top.file, std::min(where.line + 1, std::max(scan.line_count(), 1))};
@@ -810,8 +843,7 @@ std::shared_ptr<const YamlTree> ParsedText::document() const {
                         "a '...' ends the YAML document here, and the lines below it would be a second one: "
                         "a data file holds one document, so delete the '...'");
         }
-        throw Error({top.file, second.marker_line.value_or(1)},
-                    "a second YAML document: a data file holds one, without '---' in it");
+        throw Error({top.file, second.marker_line.value_or(1)}, std::string(kSecondDocument));
     }
     return kept.tree;
 }
