@@ -591,6 +591,9 @@ TEST_F(Pqgen, SlipsOfTheTextAreRefusedAtTheirOwnLineInWordsThatLeadToTheMend) {
          "'0' stands where a field of the map begins: is it the value of 'at' above? Write it after the ':', "
          "as in 'at: 0'",
          4},
+        // A line of spaces and tabs between them is blank, as YAML reads it.
+        {kVariant, "writes:\n- in: rows\n  at:\n \t\n  0\n  u8: 1",
+         "'0' stands where a field of the map begins", 5},
         {kVariant, "writes:\n- at: 0x10\n  u8: [1, 2]# two",
          "a '#' begins a comment only after a space: write '[1, 2]  # two'"},
         {kVariant, "writes: [{at: 0x10, u8: [1; 2]}]", "'1; 2' is not a number: a ';' where a ',' belongs?"},
@@ -653,6 +656,8 @@ TEST_F(Pqgen, WhatLooksRightBuildsAsMeant) {
          "1 \xe2\x80\x93 na\xc3\xafve\nwrites: [{at: 0x10, u8: 1}]  # "
          "\xc3\x97 2",
          {1}},
+        // A '-' before a number is its sign, in an item of a list of lines too.
+        {"writes:\n- at: 0x10\n  i8:\n  - -1\n  - 2", {0xff, 2}},
         // A tab may part a key from its value, and a ':' may follow spaces.
         {"writes:\n- at:\t0x10\n  u8 : 7", {7}},
         // '~' or 'null' within a word is no null.

@@ -99,6 +99,12 @@ TEST(Lexer, ReadsQuotesPlainValuesBracketsCommentsAndMarksAsYamlDoes) {
         {"a ':' after a value in quotes needs no space", "{\"a\":1}", "{ quoted{\"a\"} : plain{1} }"},
         {"after a plain one it does", "{a:1}", "{ plain{a:1} }"},
         {"a ',' outside brackets is no value", "[1],", "[ plain{1} ] ,"},
+        {"but one within a plain value is part of it", "a: b, c]\n  , d", "plain{a} : plain{b, c]\n  , d}"},
+        {"and one after a tab-spaced dash is no value", "-\t, a", "- , plain{a}"},
+        {"'- -' is two dashes", "- - a", "- - plain{a}"},
+        {"'-{' outside brackets is a plain value, and '0:[' too", "-{a: 1}\nb: 0:[1]",
+         "plain{-{a} : plain{1}} plain{b} : plain{0:[1]}"},
+        {"between brackets a ':' before a bracket ends a key", "{0:[1]}", "{ plain{0} : [ plain{1} ] }"},
         // Comments.
         {"a '#' after a space begins a comment", "a: b\t# c", "plain{a} : plain{b} comment{# c}"},
         {"one after no space does not", "a: b#c", "plain{a} : plain{b#c}"},
@@ -154,6 +160,53 @@ TEST(Lexer, GivesEachTokenItsLineItsColumnInCharactersAndItsDepth) {
         const Scan::LineTokens on_line = scan.tokens_on(token.line);
         EXPECT_TRUE(&token >= on_line.begin() && &token < on_line.end()) << place.rule;
         for (const Scan::Token& other : on_line) EXPECT_EQ(other.line, token.line) << place.rule;
+    }
+}
+
+/// A line and a column from 1, or 0 and 0 for none.
+struct Place {
+    int line;
+    std::size_t column;
+};
+
+struct LayoutCase {
+    const char* rule;
+    std::string text;
+    Place carriage_return;  ///< of the first carriage return alone
+    Place tab;              ///< of the first tab in the indentation of a line that is not blank
+};
+
+TEST(Lexer, NotesTheFirstCarriageReturnAloneAndTheFirstTabInTheIndentationOfALine) {
+    const LayoutCase cases[] = {
+        {"a carriage return before a line feed ends a line with it", "a: b\r\n\tc: d\r\n", {0, 0}, {2, 1}},
+        {"one alone is a line break of its own, within a comment or quotes too",
+         "a: 'b\rc' # d\re",
+         {1, 6},
+         {0, 0}},
+        {"and at the end of the text", "a: b\n\r", {2, 1}, {0, 0}},
+        {"a line does not end at one for its number", "a\rb\n \tc", {1, 2}, {2, 2}},
+        {"a tab after the first other character is no indentation", "a:\tb\n- \tc", {0, 0}, {0, 0}},
+        {"a line of spaces and tabs is blank, and its tabs no indentation",
+         "a:\n \t\n\t\nb: c",
+         {0, 0},
+         {0, 0}},
+        {"a line of a comment is not blank", "a:\n\t# b", {0, 0}, {2, 1}},
+        {"nor is one that a text of lines holds", "a: |\n  b\n\t c", {0, 0}, {3, 1}},
+    };
+    for (const LayoutCase& layout : cases) {
+        const Scan scan(layout.text);
+        const auto& alone = scan.lone_carriage_return();
+        EXPECT_EQ(alone ? alone->line : 0, layout.carriage_return.line) << layout.rule;
+        EXPECT_EQ(alone ? alone->column : 0, layout.carriage_return.column) << layout.rule;
+        if (alone) {
+            EXPECT_EQ(layout.text[alone->offset], '\r') << layout.rule;
+        }
+        const auto& tab = scan.tab_in_indentation();
+        EXPECT_EQ(tab ? tab->line : 0, layout.tab.line) << layout.rule;
+        EXPECT_EQ(tab ? tab->column : 0, layout.tab.column) << layout.rule;
+        if (tab) {
+            EXPECT_EQ(layout.text[tab->offset], '\t') << layout.rule;
+        }
     }
 }
 

@@ -10,31 +10,6 @@
 namespace pqgen {
 namespace {
 
-/// What a ',' would be to the parser, as the text outside quotes and comments goes by.
-class CommaContext {
-public:
-    /// Whether a ',' here, outside brackets, would be part of no value: where an item begins, after a
-    /// closing bracket, or in an anchor, tag or alias that begins an item.
-    bool is_stray() const { return at_item_start_ || after_close_ || in_property_; }
-
-    /// Takes `c`, which `next` follows, outside brackets if `is_outside`, and after which `is_closed` if it
-    /// closes the last bracket open.
-    void step(char c, char next, bool is_outside, bool is_closed) {
-        const bool is_space = c == ' ' || c == '\t' || c == '\r';
-        const bool is_indicator = (c == '-' || c == ':' || c == '?') && (next == ' ' || next == '\n');
-        const bool begins_property = is_outside && at_item_start_ && (c == '&' || c == '!' || c == '*');
-        in_property_ = begins_property || (in_property_ && !is_space && c != '\n');
-        after_close_ = is_closed || (after_close_ && is_space);
-        at_item_start_ = c == '\n' || ((is_space || is_indicator || in_property_) && at_item_start_) ||
-                         (c == ':' && is_indicator);
-    }
-
-private:
-    bool at_item_start_ = true;  ///< only spaces, "- ", ": " or "? " since the line or the item began
-    bool after_close_ = false;   ///< only spaces since a bracket closed at the top
-    bool in_property_ = false;
-};
-
 /// Whether `text` reads as an item of a list or an entry of a map: a number, "_", the name of a table or a
 /// node's home path, perhaps repeated as in "64 x 10", perhaps after keys, as in "0-3: 5", and perhaps
 /// between brackets.
@@ -148,30 +123,48 @@ std::string shortened(std::string_view text, std::size_t most = 40) {
     return text.size() <= most ? std::string(text) : std::string(text.substr(0, most)) + "...";
 }
 
-/// The key before the ':' at `colon`: the plain characters back to a space, a bracket or a ','.
-std::string_view key_before(std::string_view line, std::size_t colon) {
-    const std::size_t start = line.find_last_of(" \t[{,", colon == 0 ? 0 : colon - 1);
-    return line.substr(start == std::string_view::npos ? 0 : start + 1,
-                       colon - (start == std::string_view::npos ? 0 : start + 1));
+using Kind = Scan::Token::Kind;
+
+/// The tokens that begin on line `number`, but its comment, which ends the line.
+Scan::LineTokens code_tokens(const Scan& scan, int number) {
+    Scan::LineTokens tokens = scan.tokens_on(number);
+    if (!tokens.empty() && tokens.last[-1].kind == Kind::kComment) --tokens.last;
+    return tokens;
 }
 
-/// The words at the front of the rest of a line after `closing`, a bracket of `scan` that closes a list or
-/// map, that no value holds: nothing where a ',', a bracket or a ':' follows. `is_nested` is for a bracket
-/// within brackets, where the words end where the next item or the enclosing brackets do.
-std::string_view words_after(const Scan& scan, const Scan::Mark& closing, bool is_nested) {
-    const std::string_view rest =
-        scan.code(closing.line).substr(closing.offset + 1 - scan.line_start(closing.line));
-    const std::size_t next = rest.find_first_not_of(" \t");
-    if (next == std::string_view::npos || std::string_view(",]}:").find(rest[next]) != std::string_view::npos)
+/// Where the code of line `number` ends: at its comment, or at its end.
+std::size_t code_end(const Scan& scan, int number) {
+    return scan.line_start(number) + scan.code(number).size();
+}
+
+/// `text` without the spaces and tabs at its end.
+std::string_view without_trailing_blanks(std::string_view text) {
+    return text.substr(0, text.find_last_not_of(" \t") + 1);
+}
+
+/// The words that follow `closing`, the token of a bracket that closes a list or map, on its line, that no
+/// value holds: nothing where a ',', a bracket or a ':' follows. `closing` within brackets, the words end
+/// where the next item or the enclosing brackets do.
+std::string_view words_after(const Scan& scan, const Scan::Token& closing) {
+    const Scan::LineTokens line = code_tokens(scan, closing.line);
+    const Scan::Token* next = &closing + 1;
+    if (next == line.end()) return {};
+    // A ':' after a list or map makes it a key, though YAML reads one before no space as part of a value.
+    if (next->kind == Kind::kComma || next->kind == Kind::kClose || next->kind == Kind::kColon ||
+        scan.text_of(*next).front() == ':')
         return {};
-    if (!is_nested) return trimmed(rest.substr(next, rest.find_last_not_of(" \t") + 1 - next));
-    const Scan::Mark* opening = scan.bracket_at(closing.offset + 1 + next);
-    if (opening == nullptr) return trimmed(rest.substr(next, rest.find_first_of(",]}", next) - next));
-    // A list or map of its own, as in [[1, 2] [3, 4]]: to where it ends on the line.
-    const Scan::Mark* end = scan.closing_of(*opening);
-    const std::size_t length =
-        end == nullptr || end->line != closing.line ? rest.size() - next : end->offset - opening->offset + 1;
-    return rest.substr(next, length);
+    const std::string_view rest =
+        std::string_view(scan.text()).substr(next->offset, code_end(scan, closing.line) - next->offset);
+    if (closing.depth == 0) return trimmed(without_trailing_blanks(rest));
+    if (next->kind == Kind::kOpen) {
+        // A list or map of its own, as in [[1, 2] [3, 4]]: to where it ends on the line.
+        const Scan::Mark* end = scan.closing_of(*scan.bracket_at(next->offset));
+        return end == nullptr || end->line != closing.line ? rest
+                                                           : rest.substr(0, end->offset - next->offset + 1);
+    }
+    const Scan::Token* end = next;
+    while (end != line.end() && end->kind != Kind::kComma && end->kind != Kind::kClose) ++end;
+    return trimmed(end == line.end() ? rest : rest.substr(0, end->offset - next->offset));
 }
 
 /// What is wrong with `words` after `value`, a list or map that the bracket `closing` ends.
@@ -196,49 +189,124 @@ std::string what_follows(const std::string& value, char closing, std::string_vie
            shortened(value) + "  # " + shortened(words) + "'; else delete what follows";
 }
 
-/// Where `text` holds a ':' that ends a key, with a space or a tab or nothing after it, from `from` on.
-std::size_t key_end(std::string_view text, std::size_t from = 0) {
-    for (std::size_t at = text.find(':', from); at != std::string_view::npos; at = text.find(':', at + 1)) {
-        if (at + 1 == text.size() || text[at + 1] == ' ' || text[at + 1] == '\t') return at;
-    }
-    return std::string_view::npos;
+/// The keys' ':'s on a line outside brackets before its first bracket, where a line of a map holds one, as
+/// in "at: 0x60"; and what else stands there.
+struct Fields {
+    std::vector<std::size_t> colons;  ///< their offsets
+    bool has_closer = false;          ///< a ']' or '}' that closes none
+    bool has_comma = false;           ///< a ',' and a space
+};
+
+/// The part of `plain`, a plain value, that line `number` holds.
+std::string_view part_on_line(const Scan& scan, const Scan::Token& plain, int number) {
+    const std::size_t from = std::max(plain.offset, scan.line_start(number));
+    const std::size_t to =
+        std::min(plain.offset + plain.length, scan.line_start(number) + scan.line(number).size());
+    return std::string_view(scan.text()).substr(from, from < to ? to - from : 0);
 }
 
-/// What is wrong with `line`, a line without its indentation outside brackets, if it is written as no line
-/// of a map or list can be: an item's '-' with no space after it before a bracket, two dashes, or two fields.
-std::optional<std::string> block_line_slip(std::string_view line) {
-    if (line.size() > 1 && line[0] == '-' && (line[1] == '{' || line[1] == '[')) {
-        return "'" + std::string(line.substr(0, 2)) +
-               "': an item of a list begins with a '-' and a space, as in '- " + line[1] + "'";
+/// Reads into `fields` a part of a plain value of a line outside brackets, `part` of the text. A bracket
+/// within it is part of the value, as YAML reads it, but the data may have meant one: the fields end there,
+/// and a ':' before it ends a key as it would before a space. Whether the fields end.
+bool read_plain(const Scan& scan, std::string_view part, Fields& fields) {
+    const std::size_t bracket = part.find_first_of("[{");
+    const std::string_view before = part.substr(0, bracket);
+    if (before.find_first_of("]}") != std::string_view::npos) fields.has_closer = true;
+    const auto offset = static_cast<std::size_t>(part.data() - scan.text().data());
+    for (std::size_t comma = before.find(','); comma != std::string_view::npos;
+         comma = before.find(',', comma + 1)) {
+        if (scan.text().compare(offset + comma + 1, 1, " ") == 0) fields.has_comma = true;
     }
-    if (line.substr(0, 3) == "- -")
-        return std::string("'- -': an item of a list begins with one '-': is one too many?");
-    // The fields before the first bracket: a line of a map holds one, as in "at: 0x60".
+    if (bracket == std::string_view::npos) return false;
+    if (bracket > 0 && part[bracket - 1] == ':') fields.colons.push_back(offset + bracket - 1);
+    return true;
+}
+
+/// The fields of line `number`, outside brackets: the part on it of a plain value that carries on from the
+/// line above, and the tokens that begin on it.
+Fields fields_of(const Scan& scan, int number) {
+    Fields fields;
+    const Scan::LineTokens tokens = code_tokens(scan, number);
+    if (tokens.begin() != scan.tokens().data()) {
+        const Scan::Token& above = tokens.begin()[-1];
+        if (above.kind == Kind::kPlain && read_plain(scan, part_on_line(scan, above, number), fields))
+            return fields;
+    }
+    for (const Scan::Token& token : tokens) {
+        if (token.kind == Kind::kOpen) break;
+        if (token.kind == Kind::kColon) fields.colons.push_back(token.offset);
+        if (token.kind == Kind::kPlain && read_plain(scan, part_on_line(scan, token, number), fields)) break;
+    }
+    return fields;
+}
+
+/// What is wrong with line `number`, a line outside brackets, if it holds two fields, which no line of a map
+/// can.
+std::optional<std::string> two_fields(const Scan& scan, int number) {
+    const Fields fields = fields_of(scan, number);
     // A bracket that closes none is the slip, which the parser's message names.
-    const std::string_view plain = line.substr(0, line.find_first_of("[{"));
-    if (plain.find_first_of("]}") != std::string_view::npos) return std::nullopt;
-    const std::size_t first = key_end(plain);
-    const std::size_t second = first == std::string_view::npos ? first : key_end(plain, first + 1);
-    if (second == std::string_view::npos) return std::nullopt;
-    const std::size_t start = plain.find_last_of(' ', second - 1);
-    const std::string field(trimmed(line.substr(start == std::string_view::npos ? 0 : start + 1)));
-    if (second + 1 == line.size()) {
-        return "'" + shortened(trimmed(line.substr(first + 1))) +
+    if (fields.has_closer || fields.colons.size() < 2) return std::nullopt;
+    const std::string_view code = scan.code(number);
+    const std::size_t start = scan.line_start(number);
+    const std::size_t first = fields.colons[0] - start;
+    const std::size_t second = fields.colons[1] - start;
+    if (second + 1 == code.size()) {
+        return "'" + shortened(trimmed(code.substr(first + 1))) +
                "' ends in a ':', which would make it a key within the value: is the ':' one too many?";
     }
-    if (plain.find(", ") != std::string_view::npos) {
+    if (fields.has_comma) {
         return "two fields on one line, parted by a ',': a map on one line is written in '{' and '}', as in "
                "'{a: 1, b: 2}'; is its '{' missing?";
     }
+    // The second field, from the word before its ':'.
+    const std::size_t space = code.find_last_of(' ', second - 1);
+    const std::string field(trimmed(code.substr(space == std::string_view::npos ? 0 : space + 1)));
     return "two fields on one line: '" + shortened(field) +
            "' follows a value; give each field a line of its own, or write the map in '{' and '}' with a ',' "
            "between its fields";
 }
 
-/// Whether `line`, without its indentation, is a key alone, as "at:" is, whose value begins below it.
-bool is_key_alone(std::string_view line) {
-    return line.size() > 1 && key_end(line) == line.size() - 1 &&
-           line.find_first_of("[]{},'\"-") == std::string_view::npos;
+/// Whether `token` is a plain value that begins with a '-' and a bracket, as "-{at: 0x10" does: YAML reads a
+/// '-' that no space follows as part of a value, where an item's '-' was meant.
+bool is_dash_before_bracket(const Scan& scan, const Scan::Token& token) {
+    const std::string_view begins = scan.text_of(token).substr(0, 2);
+    return token.kind == Kind::kPlain && (begins == "-{" || begins == "-[");
+}
+
+/// What is wrong with line `number`, a line outside brackets, if it is written as no line of a map or list
+/// can be: an item's '-' with no space after it before a bracket, two dashes, or two fields.
+std::optional<std::string> block_line_slip(const Scan& scan, int number) {
+    const Scan::LineTokens tokens = code_tokens(scan, number);
+    if (tokens.empty()) return std::nullopt;
+    const Scan::Token& first = tokens.first[0];
+    if (is_dash_before_bracket(scan, first)) {
+        const char bracket = scan.text_of(first)[1];
+        return "'-" + std::string(1, bracket) +
+               "': an item of a list begins with a '-' and a space, as in '- " + bracket + "'";
+    }
+    // A second '-', a space after the first, begins an item too, or a value of its own, as "-at" is; but
+    // one that begins a number, as in "- -1", is its sign.
+    const Scan::Token* second = tokens.size() > 1 ? &tokens.first[1] : nullptr;
+    const bool is_second_dash = second != nullptr && second->offset == first.offset + 2 &&
+                                scan.text()[first.offset + 1] == ' ' &&
+                                (second->kind == Kind::kDash ||
+                                 (second->kind == Kind::kPlain && scan.text_of(*second).front() == '-' &&
+                                  !begins_as_number(scan.text_of(*second))));
+    if (first.kind == Kind::kDash && is_second_dash)
+        return std::string("'- -': an item of a list begins with one '-': is one too many?");
+    return two_fields(scan, number);
+}
+
+/// The key of line `number` if the line is a key alone, as "at:" is, whose value begins below it: a plain
+/// key without a bracket, a ',', a quote or a '-', and its ':', which ends the line's code.
+const Scan::Token* key_alone(const Scan& scan, int number) {
+    const Scan::LineTokens tokens = code_tokens(scan, number);
+    if (tokens.size() != 2 || tokens.first[0].kind != Kind::kPlain || tokens.first[1].kind != Kind::kColon)
+        return nullptr;
+    const Scan::Token& key = tokens.first[0];
+    const bool ends_line = tokens.first[1].offset + 1 == code_end(scan, number);
+    if (!ends_line || scan.text_of(key).find_first_of("[]{},'\"-") != std::string_view::npos) return nullptr;
+    return &key;
 }
 
 }  // namespace
@@ -263,42 +331,65 @@ void check_no_merge_marks(const Scan& scan, const Location& top) {
 }
 
 std::string check_layout(const Scan& scan, const Location& top) {
+    // The first of the two in the text is told.
+    const auto& carriage_return = scan.lone_carriage_return();
+    const auto& tab = scan.tab_in_indentation();
+    if (carriage_return && (!tab || carriage_return->offset < tab->offset)) {
+        throw Error({top.file, carriage_return->line},
+                    "this line ends in a carriage return alone, which YAML does not read as the end "
+                    "of a line: save the file with LF or CRLF line endings");
+    }
+    if (tab) throw Error({top.file, tab->line}, "a tab in the indentation: indent with spaces");
+    // A blank line's tabs are as spaces to YAML, and to the parser.
     std::string text = scan.text();
-    bool in_indentation = true;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const Location where = {top.file, scan.line_at(i)};
-        if (text[i] == '\r' && text.compare(i, 2, "\r\n") != 0) {
-            throw Error(where,
-                        "this line ends in a carriage return alone, which YAML does not read as the end "
-                        "of a line: save the file with LF or CRLF line endings");
-        }
-        if (text[i] == '\t' && in_indentation) {
-            if (!scan.is_blank(where.line))
-                throw Error(where, "a tab in the indentation: indent with spaces");
-            text[i] = ' ';
-        }
-        in_indentation = text[i] == '\n' || (in_indentation && text[i] == ' ');
+    for (int number = 1; number <= scan.line_count(); ++number) {
+        if (!scan.is_blank(number)) continue;
+        const auto start = text.begin() + static_cast<std::ptrdiff_t>(scan.line_start(number));
+        std::replace(start, start + static_cast<std::ptrdiff_t>(scan.line(number).size()), '\t', ' ');
     }
     return text;
 }
 
+namespace {
+
+/// Whether the tokens `before` and `after`, one after the other, stand on one line.
+bool share_line(const Scan& scan, const Scan::Token& before, const Scan::Token& after) {
+    return before.offset + before.length > scan.line_start(after.line);
+}
+
+/// Whether `comma`, a ',' that the lexer reads as a token outside brackets, stands where an item or a
+/// value of the lines begins, or right after a list or map in brackets: at the start of its line, or after
+/// ': ', with nothing between but '- ', '? ', properties and values in quotes. Elsewhere, as after a '|', a
+/// '---', an indicator that a tab follows or words after a bracket, what stands before it is the slip that
+/// the other checks or the parser tell.
+bool stands_where_item_begins(const Scan& scan, const Scan::Token& comma) {
+    const Scan::Token* const first = scan.tokens().data();
+    const Scan::Token* token = &comma;
+    // Values in quotes are passed over, as no slip of their own here.
+    while (token != first && share_line(scan, token[-1], *token) && token[-1].kind == Kind::kQuoted) --token;
+    if (token != first && share_line(scan, token[-1], *token) && token[-1].kind == Kind::kClose) return true;
+    for (; token != first && share_line(scan, token[-1], *token); --token) {
+        const Scan::Token& before = token[-1];
+        const bool is_indicator =
+            before.kind == Kind::kDash || before.kind == Kind::kQuestion || before.kind == Kind::kColon;
+        if (is_indicator && scan.text()[before.offset + 1] != ' ') return false;
+        if (before.kind == Kind::kColon) return true;
+        if (!is_indicator && before.kind != Kind::kProperty && before.kind != Kind::kQuoted) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void check_no_stray_comma(const Scan& scan, const Location& top) {
-    const std::string& text = scan.text();
-    // What YAML reads: comments and the text in quotes are as spaces.
-    const auto visible = [&](std::size_t i) {
-        return i >= text.size() ? '\n' : scan.part(i) == Scan::Part::kCode ? text[i] : ' ';
-    };
-    CommaContext context;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool is_outside = scan.depth_at(i) == 0;
-        if (visible(i) == ',' && is_outside && context.is_stray()) {
-            throw Error({top.file, scan.line_at(i)},
-                        "a ',' outside '[ ]' and '{ }' that no value holds: in a list written line by "
-                        "line, each item begins with '- ', and a comma separates items only between "
-                        "brackets");
-        }
-        const bool is_closed = (visible(i) == ']' || visible(i) == '}') && scan.depth_at(i + 1) == 0;
-        context.step(visible(i), visible(i + 1), is_outside, is_closed);
+    // The lexer reads a ',' as a token of its own only where no value holds it: a ',' within a value, as in
+    // "a, b", is part of its token.
+    for (const Scan::Token& token : scan.tokens()) {
+        if (token.kind != Kind::kComma || token.depth > 0 || !stands_where_item_begins(scan, token)) continue;
+        throw Error({top.file, token.line},
+                    "a ',' outside '[ ]' and '{ }' that no value holds: in a list written line by "
+                    "line, each item begins with '- ', and a comma separates items only between "
+                    "brackets");
     }
 }
 
@@ -316,30 +407,76 @@ void check_no_cut_list(const Scan& scan, const Location& top) {
     }
 }
 
+namespace {
+
+/// Whether `c`, before a ':', may end a key whose ':' needs a space after it: a key in quotes or brackets
+/// needs none, and a space, a ',' or a line break ends no key.
+bool ends_plain_key(char c) {
+    return std::string_view(" \t\n,[]{}'\"").find(c) == std::string_view::npos;
+}
+
+/// The key that ends at the end of `before`, the text of a plain value up to its ':': its last word.
+std::string_view last_word(std::string_view before) {
+    const std::size_t start = before.find_last_of(" \t\n[{,");
+    return before.substr(start == std::string_view::npos ? 0 : start + 1);
+}
+
+/// A key whose ':' a bracket follows with no space between: the offset of the ':', and the key.
+struct ColonBeforeBracket {
+    std::size_t colon;
+    std::string_view key;
+};
+
+/// The first such key that `plain`, a plain value outside brackets, holds, as "0-16:[22, 22]" does: YAML
+/// reads the ':' there as part of the value.
+std::optional<ColonBeforeBracket> colon_in_plain(const Scan& scan, const Scan::Token& plain) {
+    const std::string_view text = scan.text_of(plain);
+    for (std::size_t colon = text.find(':', 1); colon != std::string_view::npos && colon + 1 < text.size();
+         colon = text.find(':', colon + 1)) {
+        if ((text[colon + 1] == '[' || text[colon + 1] == '{') && ends_plain_key(text[colon - 1]))
+            return ColonBeforeBracket{plain.offset + colon, last_word(text.substr(0, colon))};
+    }
+    return std::nullopt;
+}
+
+/// The key that `colon`, a ':' between brackets, ends, if a plain key stands right before it and a bracket
+/// right after it, as in "{0:[1, 2]}": YAML reads the ':' so there, but not outside them.
+std::optional<ColonBeforeBracket> colon_between_brackets(const Scan& scan, const Scan::Token& colon) {
+    const auto k = static_cast<std::size_t>(&colon - scan.tokens().data());
+    if (k == 0 || k + 1 == scan.tokens().size()) return std::nullopt;
+    const Scan::Token& key = scan.tokens()[k - 1];
+    const Scan::Token& bracket = scan.tokens()[k + 1];
+    const bool is_touching = key.offset + key.length == colon.offset && bracket.offset == colon.offset + 1;
+    if (key.kind != Kind::kPlain || bracket.kind != Kind::kOpen || !is_touching ||
+        !ends_plain_key(scan.text()[colon.offset - 1]))
+        return std::nullopt;
+    return ColonBeforeBracket{colon.offset, last_word(scan.text_of(key))};
+}
+
+}  // namespace
+
 void check_colons(const Scan& scan, const Location& top) {
-    const std::string& text = scan.text();
-    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-        if (text[i] != ':' || scan.part(i) != Scan::Part::kCode) continue;
-        const char before = text[i - 1];
-        const char after = text[i + 1];
-        // After a key in quotes, as in {"a":1}, YAML needs no space.
-        const bool ends_key = std::string_view(" \t\n,[]{}'\"").find(before) == std::string_view::npos;
-        if (!ends_key || (after != '[' && after != '{')) continue;
-        const int line = scan.line_at(i);
-        const std::string_view key = key_before(scan.line(line), i - scan.line_start(line));
-        throw Error({top.file, line}, "'" + std::string(key) + ":" + after +
-                                          "': a ':' that ends a key needs a space after it, as in '" +
-                                          std::string(key) + ": " + after + "'");
+    for (const Scan::Token& token : scan.tokens()) {
+        std::optional<ColonBeforeBracket> found;
+        if (token.kind == Kind::kPlain && token.depth == 0) found = colon_in_plain(scan, token);
+        if (token.kind == Kind::kColon && token.depth > 0) found = colon_between_brackets(scan, token);
+        if (!found) continue;
+        const std::string key(found->key);
+        const char after = scan.text()[found->colon + 1];
+        throw Error({top.file, scan.line_at(found->colon)},
+                    "'" + key + ":" + after + "': a ':' that ends a key needs a space after it, as in '" +
+                        key + ": " + after + "'");
     }
 }
 
 void check_nothing_after_values(const Scan& scan, const Location& top) {
     if (!scan.brackets_balance()) return;  // the parser's message names the bracket
-    for (const Scan::Mark& bracket : scan.brackets()) {
-        if (bracket.c == '[' || bracket.c == '{') continue;
+    for (const Scan::Token& token : scan.tokens()) {
+        if (token.kind != Kind::kClose) continue;
+        const Scan::Mark& bracket = *scan.bracket_at(token.offset);
         const Scan::Mark& opening = *scan.opening_of(bracket);
-        const bool is_nested = scan.depth_at(bracket.offset + 1) > 0;
-        const std::string_view words = words_after(scan, bracket, is_nested);
+        const bool is_nested = token.depth > 0;
+        const std::string_view words = words_after(scan, token);
         // A bracket after them that closes none is the slip, which the parser's message names.
         if (words.empty() || (!is_nested && words.find_first_of("]}") != std::string_view::npos)) continue;
         const std::string value =
@@ -360,23 +497,30 @@ void check_quotes(const Scan& scan, const Location& top) {
 
 namespace {
 
-/// Fails if line `number`, indented by `indent`, is a key alone whose value stands on the next line that
-/// holds any, indented alike: the value of a key alone belongs after it, or below it indented deeper.
-void check_value_below(const Scan& scan, int number, std::size_t indent, const Location& top) {
-    const std::string_view code = scan.code(number);
-    if (!is_key_alone(code.substr(indent))) return;
+/// Fails if line `number` is a key alone whose value stands on the next line that holds any, indented alike:
+/// the value of a key alone belongs after it, or below it indented deeper.
+void check_value_below(const Scan& scan, int number, const Location& top) {
+    const Scan::Token* key = key_alone(scan, number);
+    if (key == nullptr) return;
     int next = number + 1;
-    while (next <= scan.line_count() && trimmed(scan.code(next)).empty()) ++next;
-    const std::string_view below = scan.code(next);
-    if (next > scan.line_count() || below.find_first_not_of(' ') != indent) return;
-    const std::string_view value = trimmed(below);
-    // A mark that ends or begins a document is no value: the reader tells of it.
-    if (value[0] == '-' || is_document_mark(value) || key_end(value) != std::string_view::npos) return;
+    while (next <= scan.line_count() && code_tokens(scan, next).empty()) ++next;
+    if (next > scan.line_count()) return;
+    const Scan::LineTokens below = code_tokens(scan, next);
+    if (below.first->column != key->column) return;
+    // A line that begins with a '-', an item's or a number's, a mark that ends or begins a document, and a
+    // field are no value here: the reader tells of each.
+    const bool is_field = std::any_of(below.begin(), below.end(),
+                                      [](const Scan::Token& token) { return token.kind == Kind::kColon; });
+    if (scan.text_of(*below.first).front() == '-' || is_document_mark(scan.line(next)) || is_field) return;
+    const std::string_view value = trimmed(scan.code(next));
+    const Scan::Token& colon = key[1];  // the token after the key
+    const std::string_view text = scan.text();
     throw Error({top.file, next}, "'" + shortened(value) +
                                       "' stands where a field of the map begins: is it the value of '" +
-                                      std::string(code.substr(indent, code.size() - indent - 1)) +
+                                      std::string(text.substr(key->offset, colon.offset - key->offset)) +
                                       "' above? Write it after the ':', as in '" +
-                                      std::string(trimmed(code)) + " " + shortened(value) + "'");
+                                      std::string(text.substr(key->offset, colon.offset + 1 - key->offset)) +
+                                      " " + shortened(value) + "'");
 }
 
 }  // namespace
@@ -387,11 +531,8 @@ void check_block_lines(const Scan& scan, const Location& top) {
     if (!scan.brackets_balance()) return;
     for (int number = 1; number <= scan.line_count(); ++number) {
         if (scan.depth_at(scan.line_start(number)) > 0) continue;
-        const std::string_view code = scan.code(number);
-        const std::size_t indent = code.find_first_not_of(' ');
-        if (indent == std::string_view::npos) continue;
-        if (const auto slip = block_line_slip(code.substr(indent))) throw Error({top.file, number}, *slip);
-        check_value_below(scan, number, indent, top);
+        if (const auto slip = block_line_slip(scan, number)) throw Error({top.file, number}, *slip);
+        check_value_below(scan, number, top);
     }
 }
 

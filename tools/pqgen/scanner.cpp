@@ -116,7 +116,11 @@ private:
 
     /// Passes the line break at at_. A line's number counts line feeds alone, as the messages do.
     void next_line() {
-        if (text_[at_] == '\n') ++line_;
+        if (text_[at_] == '\n') {
+            ++line_;
+        } else if (!scan_.lone_carriage_return_) {
+            scan_.lone_carriage_return_ = Mark{'\r', at_, line_, column_of(at_)};
+        }
         ++at_;
         line_start_ = at_;
         is_fresh_line_ = true;
@@ -443,8 +447,13 @@ void Scan::note_lines() {
         const std::size_t end = std::min(text_.find('\n', start), text_.size());
         std::size_t length = end - start;
         if (length > 0 && text_[end - 1] == '\r') --length;
-        lines_.push_back(
-            {start, length, length, pqgen::is_blank(std::string_view(text_).substr(start, length)), false});
+        const std::string_view line = std::string_view(text_).substr(start, length);
+        const bool is_blank = pqgen::is_blank(line);
+        // The indentation is the spaces and tabs that begin the line, each one character of one byte.
+        const std::size_t tab = line.substr(0, line.find_first_not_of(" \t")).find('\t');
+        if (!is_blank && tab != std::string_view::npos && !tab_in_indentation_)
+            tab_in_indentation_ = Mark{'\t', start + tab, static_cast<int>(lines_.size()) + 1, tab + 1};
+        lines_.push_back({start, length, length, is_blank, false});
         if (end == text_.size()) break;
         start = end + 1;
     }

@@ -145,11 +145,19 @@ public:
     /// The first ']' or '}' that YAML reads as part of a plain value outside brackets, as in "at: 1}", if one
     /// is: no bracket, but what the data may have meant to close one.
     const std::optional<Mark>& closer_in_plain() const { return closer_in_plain_; }
+    /// The first carriage return that no line feed follows, if one does: the lexer reads it as a line break,
+    /// as YAML does, where an editor may show none.
+    const std::optional<Mark>& lone_carriage_return() const { return lone_carriage_return_; }
+    /// The first tab in the indentation of a line that is not blank, if one stands there: its spaces and tabs
+    /// before its first other character, as an editor shows them and YAML does not read them. A line that
+    /// holds nothing but spaces and tabs is blank, and its tabs are no indentation.
+    const std::optional<Mark>& tab_in_indentation() const { return tab_in_indentation_; }
 
 private:
     class Lexer;
 
-    /// Notes where the lines begin and end.
+    /// Notes where the lines begin and end, which are blank, and the first tab in the indentation of one
+    /// that is not.
     void note_lines();
     /// Notes which characters stand in comments and quotes, the brackets and the lines' comments and marks,
     /// off the tokens.
@@ -185,6 +193,8 @@ private:
     std::optional<Mark> open_quote_;
     std::optional<Mark> quote_across_lines_;
     std::optional<Mark> closer_in_plain_;
+    std::optional<Mark> lone_carriage_return_;
+    std::optional<Mark> tab_in_indentation_;
 };
 
 }  // namespace pqgen
