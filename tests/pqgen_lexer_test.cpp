@@ -124,6 +124,8 @@ TEST(Lexer, ReadsQuotesPlainValuesBracketsCommentsAndMarksAsYamlDoes) {
          "plain{a} : property{&x} plain{b} plain{c} : [ property{*x} , property{!t} plain{d} ]"},
         {"a text of lines holds no comment", "a: |-\n  # b\n\n  c\nd: e",
          "plain{a} : lines-mark{|-} lines{  # b\n\n  c} plain{d} : plain{e}"},
+        {"words after a '|' on its line are one value, before its comment", "- |a: b, c}  # d\ne: f",
+         "- lines-mark{|} plain{a: b, c}} comment{# d} plain{e} : plain{f}"},
     };
     for (const LexCase& lexed : cases) EXPECT_EQ(tokens_of(lexed.text), lexed.tokens) << lexed.rule;
 }

@@ -324,14 +324,26 @@ private:
             ++end;
         add(Kind::kLinesMark, at_, end);
         at_ = end;
-        // The rest of its line: spaces, and perhaps a comment, which the main loop reads.
+        // The rest of its line: spaces, and perhaps a comment.
         const std::size_t line_end = end_of_line(at_);
         const std::size_t rest = at_ + comment_start(std::string_view(text_).substr(at_, line_end - at_));
+        std::size_t words = at_;
+        while (words < rest && (text_[words] == ' ' || text_[words] == '\t' || text_[words] == '\r')) ++words;
+        if (words < rest) {
+            // Words after the mark, which the parser refuses: one plain value to the comment, if one follows,
+            // which the main loop reads.
+            std::size_t last = rest;
+            while (last > words &&
+                   (text_[last - 1] == ' ' || text_[last - 1] == '\t' || text_[last - 1] == '\r'))
+                --last;
+            add(Kind::kPlain, words, last);
+            at_ = last;
+            return;
+        }
         if (rest < line_end) {
             at_ = rest;
             comment();
         }
-        if (at_ < line_end) return;  // words after the mark, which the parser refuses
         long indent = -1;
         std::size_t from = line_end + 1;
         std::size_t last = line_end;

@@ -79,9 +79,16 @@ std::size_t offset_of(const Scan& scan, const Refusal& refusal) {
     return scan.offset_at(refusal.line, static_cast<std::size_t>(std::max(refusal.column, 1)));
 }
 
+/// What a '|' or '>' that words follow on its line is told, before what to do.
+constexpr std::string_view kWordsAfterLinesMark =
+    "a '|' or '>' begins a text written on the lines below it, and nothing but a comment may follow it on "
+    "its line";
+
 /// The parser's reason in plain words, or its own words where none are written. A reason is known by how it
 /// begins, as some name what the parser was reading.
 std::string plain_words(const std::string& reason) {
+    static const std::string kLinesMarkWords =
+        std::string(kWordsAfterLinesMark) + ": no value of the data is such a text";
     constexpr const char* kFitsNothing =
         "a line that fits no map or list above it: is its '- ' or ':' missing, or is it indented unlike the "
         "lines around it?";
@@ -121,6 +128,7 @@ std::string plain_words(const std::string& reason) {
          "delete the line, or begin it with '#' to make it a comment"},
         {"invalid content after document end marker",
          "'...' ends the document, and nothing but a comment may follow it on its line"},
+        {"block scalar no linebreak found", kLinesMarkWords},
         {"invalid trailing content after",
          "words follow a value in quotes on its line: a comment begins with a space and a '#'"},
         {"missing ':'", "a key without its ':'"},
@@ -329,6 +337,25 @@ std::optional<Error> misplaced_document_start(const Scan& scan, int line, const 
             throw Error({top.file, line}, std::string(kDocumentEndAlone));
     }
     if (auto mark = misplaced_document_start(scan, where.line, top)) throw *mark;
+    if (reason.rfind("block scalar no linebreak found", 0) == 0) {
+        // "- |in: rows, at: 0x8}": a '|' typed for the '{' that the bracket after it closes. The words after
+        // the mark are one plain value.
+        using Kind = Scan::Token::Kind;
+        const Scan::LineTokens tokens = scan.tokens_on(where.line);
+        const auto* mark = std::find_if(tokens.begin(), tokens.end(), [](const Scan::Token& token) {
+            return token.kind == Kind::kLinesMark;
+        });
+        const std::string_view words =
+            mark != tokens.end() && mark + 1 != tokens.end() && mark[1].kind == Kind::kPlain
+                ? scan.text_of(mark[1])
+                : std::string_view();
+        if (!words.empty() && (words.back() == '}' || words.back() == ']')) {
+            const char opening = words.back() == '}' ? '{' : '[';
+            throw Error(where, std::string(kWordsAfterLinesMark) + ": is the '" + scan.text()[mark->offset] +
+                                   "' a '" + opening + "' that the '" + words.back() +
+                                   "' at the end of the line closes?");
+        }
+    }
     // A plain key that runs over lines ends at the ':' below.
     const bool is_multiline_key = reason == "invalid multiline plain key";
     const Location below = {top.file, std::min(where.line + 1, std::max(scan.line_count(), 1))};
