@@ -171,6 +171,11 @@ TEST_F(Pqgen, CharactersOutsideAsciiAreNamedByTheirCodePoints) {
         {kVariant, "writes: [{at: 0x10, u8: \xef\xbc\x91}]",
          "U+FF11 (a full-width '1') at column 25, where "
          "'1' belongs"},
+        // A blank line of a tab above the character is blank to the parser too.
+        {kVariant,
+         "writes:\n  - at: 0\n    u8: 1\n\t\n  - at: 1\n    u8: 1\xe2\x88\x92"
+         "1",
+         "U+2212 (a minus sign) at column 10", 6},
         {kVariant, "writes: [{at: 0x10, u8: [1,\v2]}]", "U+000B (a vertical tab) at column 28"},
         {kVariant, "writes: [{at: 0x10, u8: 1}]\n\f", "U+000C (a form feed) at column 1"},
         {kVariant, "writes: [{at: 0x10, u8: 1}]\n\x01", "U+0001 (a control character)"},

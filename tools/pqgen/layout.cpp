@@ -340,6 +340,10 @@ std::string check_layout(const Scan& scan, const Location& top) {
                     "of a line: save the file with LF or CRLF line endings");
     }
     if (tab) throw Error({top.file, tab->line}, "a tab in the indentation: indent with spaces");
+    return text_for_parser(scan);
+}
+
+std::string text_for_parser(const Scan& scan) {
     // A blank line's tabs are as spaces to YAML, and to the parser.
     std::string text = scan.text();
     for (int number = 1; number <= scan.line_count(); ++number) {

@@ -19,6 +19,10 @@ void check_no_merge_marks(const Scan& scan, const Location& top);
 /// not move.
 std::string check_layout(const Scan& scan, const Location& top);
 
+/// The text of `scan` for the parser, as check_layout() gives it, without its checks: for a reading that
+/// comes before them.
+std::string text_for_parser(const Scan& scan);
+
 /// Fails at a ',' that no value holds, as in "[1]," or "&a," or at the start of a line: YAML has no reading
 /// for it, and the parser would run on without end at the top of a file.
 void check_no_stray_comma(const Scan& scan, const Location& top);

@@ -35,7 +35,7 @@ Yaml Yaml::load(const fs::path& file, std::shared_ptr<const Scan> scan) {
     const auto character = character_slip(*scan, top);
     if (encoding && (!character || encoding->offset < character->offset)) throw encoding->error;
     if (character && !encoding)
-        ParsedText(*scan, scan->text(), top).check_no_refusal_before(character->offset);
+        ParsedText(*scan, text_for_parser(*scan), top).check_no_refusal_before(character->offset);
     if (character) throw character->error;
     // The parser reads the text once, as the layout check gives it, and what it gave is told after the checks
     // below, or where one of them fails.
