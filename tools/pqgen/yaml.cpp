@@ -69,17 +69,15 @@ bool Yaml::is_written_null(const YamlNode& node) {
 }
 
 std::size_t Yaml::lines_mark(const YamlNode& node) const {
-    // The parser marks where the text's lines begin, and not the '|' or '>' before them; so that is read off
-    // the last line at or above that mark that holds code before it, where it stands before the signs of
-    // the text's indentation and of its last line break, as in "|-" or ">2".
+    // The parser marks where the text's lines begin, and not the '|' or '>' before them: that is the lexer's
+    // last mark of a text of lines at or before it.
     const std::size_t begins = std::min(node.offset, source_->text().size());
-    int line = source_->line_at(begins);
-    std::string_view code = source_->code(line);
-    code = code.substr(0, std::min(begins - source_->line_start(line), code.size()));
-    while (line > 1 && trimmed(code).empty()) code = source_->code(--line);
-    code = code.substr(0, code.find_last_not_of(" \t") + 1);
-    const std::size_t indicator = code.find_last_not_of("-+0123456789");
-    return indicator == std::string_view::npos ? 0 : source_->line_start(line) + indicator;
+    std::size_t mark = 0;
+    for (const Scan::Token& token : source_->tokens()) {
+        if (token.offset > begins) break;
+        if (token.kind == Scan::Token::Kind::kLinesMark) mark = token.offset;
+    }
+    return mark;
 }
 
 Yaml Yaml::child(const YamlNode& node) const {

@@ -190,18 +190,26 @@ std::string_view directive_of(std::string_view code) {
     return code.rfind('%', 0) == 0 ? code.substr(0, code.find_first_of(" \t")) : std::string_view();
 }
 
-/// The line of the directive that a refusal of the parser at `line` names, if it names one: the last at or
-/// above it that begins with '%', as the parser may give up below it. A directive below the values is told
-/// as one that stands only above them.
-std::optional<int> refused_directive(const Scan& scan, const std::string& reason, int line) {
+/// The name of the directive that `token`, one of the lexer's, writes, as "%TAG", or nothing for a token of
+/// any other kind.
+std::string_view directive_of(const Scan& scan, const Scan::Token& token) {
+    return token.kind == Scan::Token::Kind::kDirective ? directive_of(scan.text_of(token))
+                                                       : std::string_view();
+}
+
+/// The directive that a refusal of the parser at `line` names, if it names one: the last at or above it, as
+/// the parser may give up below it. A directive below the values is told as one that stands only above them.
+const Scan::Token* refused_directive(const Scan& scan, const std::string& reason, int line) {
     const auto has = [&](std::string_view words) { return reason.find(words) != std::string::npos; };
     if (has("missing explicit document end marker before directive") ||
         !(has("directive") || has("TAG") || has("version")))
-        return std::nullopt;
-    for (int number = std::min(line, scan.line_count()); number >= 1; --number) {
-        if (!directive_of(scan.code(number)).empty()) return number;
+        return nullptr;
+    const Scan::Token* found = nullptr;
+    for (const Scan::Token& token : scan.tokens()) {
+        if (token.line > line) break;
+        if (!directive_of(scan, token).empty()) found = &token;
     }
-    return std::nullopt;
+    return found;
 }
 
 /// The words for a refusal of the parser that names an anchor, an alias or a tag, which the data does not
@@ -220,8 +228,8 @@ std::optional<std::string> form_words(const std::string& reason) {
 
 /// Fails where the parser's `reason` names one of YAML's forms that the data does not use, if it does.
 void refuse_form(const Scan& scan, const std::string& reason, const Location& where) {
-    if (const auto line = refused_directive(scan, reason, where.line))
-        throw UnusedForm({where.file, *line}, directive_words(directive_of(scan.code(*line))));
+    if (const Scan::Token* directive = refused_directive(scan, reason, where.line))
+        throw UnusedForm({where.file, directive->line}, directive_words(directive_of(scan, *directive)));
     if (const auto words = form_words(reason)) throw UnusedForm(where, *words);
     if (reason.rfind("missing explicit document end marker before directive", 0) == 0)
         throw UnusedForm(where, plain_words(reason));
@@ -512,10 +520,10 @@ private:
         const fy_mark* values = fy_document_state_start_mark(data.document_state);
         if (values == nullptr || values->line < 0) return;
         const int first = documents_.empty() ? 1 : scan_.line_at(last_end_);
-        for (int number = first; number <= values->line && number <= scan_.line_count(); ++number) {
-            const std::string_view code = scan_.code(number);
-            if (directive_of(code).empty()) continue;
-            throw UnusedForm({top_.file, number}, directive_words(directive_of(code)));
+        for (const Scan::Token& token : scan_.tokens()) {
+            if (token.line > values->line) break;
+            if (token.line < first || directive_of(scan_, token).empty()) continue;
+            throw UnusedForm({top_.file, token.line}, directive_words(directive_of(scan_, token)));
         }
     }
 
