@@ -247,7 +247,11 @@ TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
         {kVariant, "writes: [{in: rows, at: 0, f64: {0: 7,5, 1: 2.0}}]",
          "'7,5' reads as a decimal comma, which ends the entry before '5' and leaves it no value: write 7.5"},
         {kVariant, "writes: [{in: rows, at: 0, f64: {0: -0.7,25, 1: 2.0}}]",
-         "'0.7,25' reads as a decimal comma"},
+         "'-0.7,25' reads as a decimal comma"},
+        // The sign stays with the number that the hint gives.
+        {kVariant, "writes: [{in: rows, at: 0, f64: {0: -7,5, 1: 2.0}}]",
+         "'-7,5' reads as a decimal comma, which ends the entry before '5' and leaves it no value: write "
+         "-7.5"},
         {kVariant, "writes: [{in: rows, at: 0, u8: {0: 5, 1,024: 6}}]",
          "'1,024': between '{' and '}' a ',' ends an entry, so '1' is left no value and '024' is a key of "
          "its "

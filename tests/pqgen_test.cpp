@@ -1448,7 +1448,10 @@ TEST_F(Pqgen, FormulasFillTheirTablesAndRefuseBadParameters) {
         {"spline", "unknown formula 'spline'"},
         {"polyline, points: {0: 1, 3: 1, 2: 1}", "the indices must rise from 0"},
         {"polyline, points: {0: 1, 4: 1}", "the last index must be 3"},
-        {"bowl, centre: 1, corners: [1, 2, 3]", "expected four corners"},
+        {"bowl, centre: 1, corners: [1, 2, 3]",
+         "a bowl has four corners, and 3 are written: give the level at each, top-left, top-right, "
+         "bottom-left "
+         "and bottom-right"},
         {"lut, points: [[0, 0, 17, 1, 0, 0, 0]]", "expected a number from 0 to 16"},
         {"lut, points: [[0, 0, 0, 1, 0, 1024, 0]]", "expected a number from 0 to 1023"},
         {"lut, points: [[0, 0, 0, 1, 0, 0]]", "expected i, j, k, a reach and one or two triples"},

@@ -96,7 +96,12 @@ Numbers bowl(const Yaml& formula, const Shape& shape, bool whole) {
     const auto corners = formula["corners"].items();
     // A corner that is not a number, such as "6440 6240", is the likelier slip than their count.
     for (const Yaml& corner : corners) read_number(corner, whole);
-    if (corners.size() != 4) formula["corners"].fail("expected four corners");
+    if (corners.size() != 4) {
+        formula["corners"].fail(
+            "a bowl has four corners, and " + std::to_string(corners.size()) +
+            (corners.size() == 1 ? " is" : " are") +
+            " written: give the level at each, top-left, top-right, bottom-left and bottom-right");
+    }
     for (std::size_t i = 0; i < corners.size(); ++i) {
         levels.push_back({"the bowl's " + std::string(kCorners[i]) + " corner " + corners[i].text(),
                           read_number(corners[i], whole)});

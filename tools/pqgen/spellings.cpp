@@ -630,7 +630,12 @@ std::vector<ListSplit> thousands_splits(const std::vector<ListItem>& items) {
 }
 
 std::string decimal_comma_cut(std::string_view before, const std::string& key) {
-    const std::string_view number = before.substr(before.find_last_not_of("0123456789.") + 1);
+    // The number before the comma, with its sign: "-0,3" was meant as -0.3.
+    std::size_t start = before.find_last_not_of("0123456789.") + 1;
+    const bool is_signed = start > 0 && (before[start - 1] == '-' || before[start - 1] == '+') &&
+                           (start == 1 || std::isalnum(static_cast<unsigned char>(before[start - 2])) == 0);
+    if (is_signed) --start;
+    const std::string_view number = before.substr(start);
     return "'" + std::string(number) + "," + key +
            "' reads as a decimal comma, which ends the entry before '" + key +
            "' and leaves it no value: write " + std::string(number) + "." + key;
