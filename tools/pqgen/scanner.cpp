@@ -314,6 +314,22 @@ private:
         if (!is_closed) scan_.open_quote_ = mark;
     }
 
+    /// Whether words follow a '|' or '>' before `rest`, where its comment or its line ends. The parser
+    /// refuses them; they are read as one plain value, and the main loop reads the comment after them.
+    bool words_after_mark(std::size_t rest) {
+        const auto is_space = [&](std::size_t at) {
+            return text_[at] == ' ' || text_[at] == '\t' || text_[at] == '\r';
+        };
+        std::size_t words = at_;
+        while (words < rest && is_space(words)) ++words;
+        if (words == rest) return false;
+        std::size_t last = rest;
+        while (last > words && is_space(last - 1)) --last;
+        add(Kind::kPlain, words, last);
+        at_ = last;
+        return true;
+    }
+
     /// A text of lines after '|' or '>': its lines are those below it, indented deeper than the list or map
     /// that holds it, as the first of them is.
     void lines() {
@@ -327,19 +343,7 @@ private:
         // The rest of its line: spaces, and perhaps a comment.
         const std::size_t line_end = end_of_line(at_);
         const std::size_t rest = at_ + comment_start(std::string_view(text_).substr(at_, line_end - at_));
-        std::size_t words = at_;
-        while (words < rest && (text_[words] == ' ' || text_[words] == '\t' || text_[words] == '\r')) ++words;
-        if (words < rest) {
-            // Words after the mark, which the parser refuses: one plain value to the comment, if one follows,
-            // which the main loop reads.
-            std::size_t last = rest;
-            while (last > words &&
-                   (text_[last - 1] == ' ' || text_[last - 1] == '\t' || text_[last - 1] == '\r'))
-                --last;
-            add(Kind::kPlain, words, last);
-            at_ = last;
-            return;
-        }
+        if (words_after_mark(rest)) return;
         if (rest < line_end) {
             at_ = rest;
             comment();

@@ -266,10 +266,10 @@ bool is_lone_dash(const Scan& scan, int line) {
 constexpr std::string_view kSecondDocument =
     "a second YAML document: a data file holds one, without '---' in it";
 
-/// What to say of a "---" at or above `line`, where the parser stopped, that begins a document where none may
+/// Fails at a "---" at or above `line`, where the parser stopped, that begins a document where none may
 /// begin: below the data, a second one; or at the top with a map's first key on its line, where none can
-/// stand. Nothing where no such mark stands there.
-std::optional<Error> misplaced_document_start(const Scan& scan, int line, const Location& top) {
+/// stand.
+void check_document_start(const Scan& scan, int line, const Location& top) {
     using Kind = Scan::Token::Kind;
     const std::vector<Scan::Token>& tokens = scan.tokens();
     bool has_data = false;
@@ -281,17 +281,35 @@ std::optional<Error> misplaced_document_start(const Scan& scan, int line, const 
             continue;
         }
         const Location mark = {top.file, tokens[k].line};
-        if (has_data) return Error(mark, std::string(kSecondDocument));
+        if (has_data) throw Error(mark, std::string(kSecondDocument));
         const bool is_key_after = k + 2 < tokens.size() && tokens[k + 1].line == mark.line &&
                                   tokens[k + 2].line == mark.line && tokens[k + 2].kind == Kind::kColon;
         if (is_key_after) {
-            return Error(
-                mark,
-                "a map's first key cannot stand on the line of the '---' that begins the document: a "
-                "data file needs no '---', so delete it");
+            throw Error(mark,
+                        "a map's first key cannot stand on the line of the '---' that begins the document: a "
+                        "data file needs no '---', so delete it");
         }
     }
-    return std::nullopt;
+}
+
+/// Fails where the '|' or '>' on line `where`, which words follow, was typed for the '{' or '[' that the
+/// bracket at the end of the words closes, as in "- |in: rows, at: 0x8}".
+void check_words_after_lines_mark(const Scan& scan, const Location& where) {
+    // The words after the mark are one plain value.
+    using Kind = Scan::Token::Kind;
+    const Scan::LineTokens tokens = scan.tokens_on(where.line);
+    const auto* mark = std::find_if(tokens.begin(), tokens.end(),
+                                    [](const Scan::Token& token) { return token.kind == Kind::kLinesMark; });
+    const std::string_view words =
+        mark != tokens.end() && mark + 1 != tokens.end() && mark[1].kind == Kind::kPlain
+            ? scan.text_of(mark[1])
+            : std::string_view();
+    if (!words.empty() && (words.back() == '}' || words.back() == ']')) {
+        const char opening = words.back() == '}' ? '{' : '[';
+        throw Error(where, std::string(kWordsAfterLinesMark) + ": is the '" + scan.text()[mark->offset] +
+                               "' a '" + opening + "' that the '" + words.back() +
+                               "' at the end of the line closes?");
+    }
 }
 
 [[noreturn]] void refuse(const Scan& scan, const Refusal& refusal, const Location& top) {
@@ -344,26 +362,8 @@ std::optional<Error> misplaced_document_start(const Scan& scan, int line, const 
         if (begins != 0 && is_document_mark(code) && code[begins] == '.')
             throw Error({top.file, line}, std::string(kDocumentEndAlone));
     }
-    if (auto mark = misplaced_document_start(scan, where.line, top)) throw *mark;
-    if (reason.rfind("block scalar no linebreak found", 0) == 0) {
-        // "- |in: rows, at: 0x8}": a '|' typed for the '{' that the bracket after it closes. The words after
-        // the mark are one plain value.
-        using Kind = Scan::Token::Kind;
-        const Scan::LineTokens tokens = scan.tokens_on(where.line);
-        const auto* mark = std::find_if(tokens.begin(), tokens.end(), [](const Scan::Token& token) {
-            return token.kind == Kind::kLinesMark;
-        });
-        const std::string_view words =
-            mark != tokens.end() && mark + 1 != tokens.end() && mark[1].kind == Kind::kPlain
-                ? scan.text_of(mark[1])
-                : std::string_view();
-        if (!words.empty() && (words.back() == '}' || words.back() == ']')) {
-            const char opening = words.back() == '}' ? '{' : '[';
-            throw Error(where, std::string(kWordsAfterLinesMark) + ": is the '" + scan.text()[mark->offset] +
-                                   "' a '" + opening + "' that the '" + words.back() +
-                                   "' at the end of the line closes?");
-        }
-    }
+    check_document_start(scan, where.line, top);
+    if (reason.rfind("block scalar no linebreak found", 0) == 0) check_words_after_lines_mark(scan, where);
     // A plain key that runs over lines ends at the ':' below.
     const bool is_multiline_key = reason == "invalid multiline plain key";
     const Location below = {top.file, std::min(where.line + 1, std::max(scan.line_count(), 1))};
