@@ -590,6 +590,12 @@ TEST_F(Pqgen, SlipsOfTheTextAreRefusedAtTheirOwnLineInWordsThatLeadToTheMend) {
         // Layout and punctuation that no map or list holds as it is written.
         {kVariant, "writes: [{at: 0x10, u8: \"1}]\n# \"", "the quote \" of this line is not closed on it", 1},
         {kVariant, "writes:\n  - - {at: 0x10, u8: 1}", "'- -': an item of a list begins with one '-'"},
+        // An item whose key lost the space after its '-', below an item; not a key of a map.
+        {kVariant, "writes:\n  - at: 0x10\n    u8: 1\n  -at: 0x11\n    u8: 2",
+         "'-at': an item of a list begins with a '-' and a space, as in '- at'", 4},
+        {kValues, "- {nodes: [top], claims: {blk01: tuned}}\n-nodes: [top/leaf]\n  claims: {blk01: other}",
+         "'-nodes': an item of a list begins with a '-' and a space, as in '- nodes'", 2},
+        {kVariant, "-writes: [{at: 0x10, u8: 1}]", "unknown field '-writes'"},
         {kVariant, "writes:\n  -{at: 0x10, u8: 1}", "'-{': an item of a list begins with a '-' and a space"},
         {kVariant, "writes:\n- at: 0x10 u8: 1", "two fields on one line: 'u8: 1' follows a value"},
         {kVariant, "writes:\n- at: 0x10, u8: 1",

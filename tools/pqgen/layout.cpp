@@ -275,6 +275,25 @@ bool is_dash_before_bracket(const Scan& scan, const Scan::Token& token) {
 
 /// What is wrong with line `number`, a line outside brackets, if it is written as no line of a map or list
 /// can be: an item's '-' with no space after it before a bracket, two dashes, or two fields.
+/// The key of line `number`, whose tokens begin with `first` and `second`, where it is a key with a '-' and
+/// no space before it, as "-nodes:", below an item of a list at its column: an item that lost its space.
+std::optional<std::string_view> unspaced_item_key(const Scan& scan, int number, const Scan::Token& first,
+                                                  const Scan::Token* second) {
+    const std::string_view key = scan.text_of(first);
+    const bool is_key = first.kind == Kind::kPlain && key.size() > 1 && key[0] == '-' &&
+                        std::isalpha(static_cast<unsigned char>(key[1])) != 0 && second != nullptr &&
+                        second->kind == Kind::kColon && second->offset == first.offset + first.length;
+    if (!is_key) return std::nullopt;
+    for (int above = number - 1; above >= 1; --above) {
+        const Scan::LineTokens tokens = code_tokens(scan, above);
+        if (tokens.empty()) continue;
+        const Scan::Token& item = tokens.first[0];
+        if (item.column == first.column && item.kind == Kind::kDash) return key;
+        if (item.column <= first.column) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> block_line_slip(const Scan& scan, int number) {
     const Scan::LineTokens tokens = code_tokens(scan, number);
     if (tokens.empty()) return std::nullopt;
@@ -294,6 +313,9 @@ std::optional<std::string> block_line_slip(const Scan& scan, int number) {
                                   !begins_as_number(scan.text_of(*second))));
     if (first.kind == Kind::kDash && is_second_dash)
         return std::string("'- -': an item of a list begins with one '-': is one too many?");
+    if (const auto key = unspaced_item_key(scan, number, first, second))
+        return "'" + std::string(*key) + "': an item of a list begins with a '-' and a space, as in '- " +
+               std::string(key->substr(1)) + "'";
     return two_fields(scan, number);
 }
 
