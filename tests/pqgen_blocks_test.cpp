@@ -196,6 +196,10 @@ TEST_F(Pqgen, SpellingsOfOtherNotationsAreRefusedWithTheOneThatTheDataTakes) {
         {kVariant, "writes: [{at: 0x10, u8: 100 X 4}]",
          "'100 X 4' is not a number: a repeat is written with a lower-case 'x', as in '100 x 4'"},
         {kVariant, "writes: [{at: 0x10, u8: [1, _X3]}]", "as in '_ x 3'"},
+        // Digits grouped by '_', and a number in binary.
+        {kVariant, "writes: [{at: 0x10, i32: 1_000}]",
+         "'1_000' is not a number: a number is written without '_' between its digits: write 1000"},
+        {kVariant, "writes: [{at: 0x10, u8: [1, -0b101]}]", "binary is not taken: write -5, or -0x5"},
         // A repeat written with the '*' of a formula.
         {kVariant, "writes: [{at: 0x10, u8: 100 * 4}]",
          "'100 * 4' is not a number: a repeat is written with an 'x', as in '100 x 4'"},

@@ -541,6 +541,30 @@ const Fault kFaults[] = {
      [](std::string_view, bool) { return std::string("is a '[' missing?"); }},
     {[](std::string_view text) { return text.find(';') != std::string_view::npos; },
      [](std::string_view, bool) { return std::string("a ';' where a ',' belongs?"); }},
+    // "1_000": digits grouped by '_', which YAML once took.
+    {[](std::string_view text) {
+         const std::string digits = replaced(text, '_', "");
+         return text.find('_') != std::string_view::npos && begins_as_number(text) && text.back() != '_' &&
+                (is_hexadecimal(digits) || consists_of(digits, "0123456789.-+eE"));
+     },
+     [](std::string_view text, bool) {
+         return "a number is written without '_' between its digits: write " + replaced(text, '_', "");
+     }},
+    // "0b101": a number in binary.
+    {[](std::string_view text) {
+         const std::size_t at = text[0] == '-' || text[0] == '+' ? 1 : 0;
+         return text.size() > at + 2 && text[at] == '0' && (text[at + 1] == 'b' || text[at + 1] == 'B') &&
+                consists_of(text.substr(at + 2), "01") && value_of_digits(text.substr(at + 2), 2).has_value();
+     },
+     [](std::string_view text, bool) {
+         const std::size_t at = text[0] == '-' || text[0] == '+' ? 1 : 0;
+         const std::uint64_t value = *value_of_digits(text.substr(at + 2), 2);
+         std::ostringstream hex;
+         hex << std::hex << value;
+         const std::string sign = text[0] == '-' ? "-" : "";
+         return "binary is not taken: write " + sign + std::to_string(value) + ", or " + sign + "0x" +
+                hex.str();
+     }},
     // "0x0c // note": a comment as C writes it.
     {[](std::string_view text) { return text.find("//") != std::string_view::npos; },
      [](std::string_view text, bool) {
