@@ -265,6 +265,10 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
          "repeated key 'module', first at values/sets.yaml:2", 3},
         {kValues, "- {nodes: [top], claims: [blk01: tuned]}",
          "entries of a map in '[' and ']': a map on one line is written in '{' and '}'"},
+        // So is a write, or a copy, whose fields stand in '[' and ']'.
+        {kVariant, "writes:\n  - [at: 0x10, u8: 1]", "a map on one line is written in '{' and '}'", 2},
+        {"blocks/outside/base.yaml", "writes: [{at: 0x0, u8: 1}]\ncopies: [[at: 0x30, from: 0x0..0x1]]",
+         "a map on one line is written in '{' and '}'", 2},
         // A '*' names children in graph/ alone: the node without it would take its children's claims.
         {kValues, "- {nodes: [top/*], claims: {blk01: tuned}}",
          "unknown node 'top/*': a value set names each of its nodes by its home path, and a '*' names none"},

@@ -239,9 +239,11 @@ std::optional<Refusal> list_refusal(const Field& field, const Written& value,
                                               std::string(field.such_as) + "]");
     }
     if (!is_names && value.kind == Kind::kText) return refused(field, value);
-    // A list's items are names, or else entries: one that is nothing is told where the list is read.
+    // A list's items are names, or else entries: one that is nothing is told where the list is read, and so
+    // is an entry in '[' and ']'.
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Kind kind = items[i].kind;
+        if (!is_names && items[i].is_map_in_brackets) continue;
         if (kind == Kind::kList || kind == (is_names ? Kind::kMap : Kind::kText))
             return refused_item(field, items[i], i);
     }

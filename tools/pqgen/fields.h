@@ -81,6 +81,9 @@ struct Written {
     Kind kind;
     std::string_view text = {};  ///< a text's, or the word that reads as nothing
     std::size_t count = 0;
+    /// Whether it is a list in brackets whose items are all entries of a map, as [at: 0x10, u8: 1]: a map
+    /// that its reader tells is written in the wrong brackets.
+    bool is_map_in_brackets = false;
 };
 
 /// Why a value is of the wrong shape for its field, and which item of the value's list is at fault, if one

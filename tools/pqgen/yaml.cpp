@@ -410,8 +410,10 @@ void check_no_number_named(const Yaml& value, const Field& field) {
 
 void Yaml::allow_fields(Entry kind) const {
     const std::vector<std::string_view>& names = fields_of(kind);
-    const auto written = [](const YamlNode& node) {
-        return written_of(node, is_null(node), is_written_null(node));
+    const auto written = [this](const YamlNode& node) {
+        Written seen = written_of(node, is_null(node), is_written_null(node));
+        seen.is_map_in_brackets = is_map_in_brackets(*tree_, node);
+        return seen;
     };
     for (const auto& [key, value] : entries()) {
         const std::string& name = key.text();
