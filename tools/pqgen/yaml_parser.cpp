@@ -520,10 +520,15 @@ private:
         const fy_mark* values = fy_document_state_start_mark(data.document_state);
         if (values == nullptr || values->line < 0) return;
         const int first = documents_.empty() ? 1 : scan_.line_at(last_end_);
-        for (const Scan::Token& token : scan_.tokens()) {
-            if (token.line > values->line) break;
-            if (token.line < first || directive_of(scan_, token).empty()) continue;
-            throw UnusedForm({top_.file, token.line}, directive_words(directive_of(scan_, token)));
+        // From the first token at or below the end of the document before, so that each document reads
+        // only its own lines.
+        const std::vector<Scan::Token>& tokens = scan_.tokens();
+        const auto from =
+            std::lower_bound(tokens.begin(), tokens.end(), first,
+                             [](const Scan::Token& token, int line) { return token.line < line; });
+        for (auto token = from; token != tokens.end() && token->line <= values->line; ++token) {
+            if (directive_of(scan_, *token).empty()) continue;
+            throw UnusedForm({top_.file, token->line}, directive_words(directive_of(scan_, *token)));
         }
     }
 
