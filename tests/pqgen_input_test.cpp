@@ -612,25 +612,22 @@ TEST_F(Pqgen, SlipsOfTheTextAreRefusedAtTheirOwnLineInWordsThatLeadToTheMend) {
         {kVariant, "writes:\n- at: 0x10\n  u8: [1, 2]# two",
          "a '#' begins a comment only after a space: write '[1, 2]  # two'"},
         {kVariant, "writes: [{at: 0x10, u8: [1; 2]}]", "'1; 2' is not a number: a ';' where a ',' belongs?"},
-        // A second document, at the '---' that begins it.
+        // A second document, at the '---' that begins it, though the parser refuses it further down; and a
+        // map's first key on the line of the '---' that begins the file.
         {kVariant, "---\n---\n", "a second YAML document", 2},
         {kVariant, "---\n---", "a second YAML document", 2},
         {kVariant, "# notes\n---\n\n---\n# end\n", "a second YAML document", 4},
+        {kVariant, "writes:\n  - {at: 0x10, u8: 1}\n--- x\nextends: other", "a second YAML document", 3},
+        {kVariant, "--- writes:\n  - {at: 0x10, u8: 1}",
+         "a map's first key cannot stand on the line of the '---' that begins the document: "
+         "a data file needs no '---', so delete it",
+         1},
         // A '|' typed for the '{' that the '}' at the end of its line closes.
         {kVariant, "writes:\n  - |at: 0x10, u8: 1}  # one",
          "a '|' or '>' begins a text written on the lines below it, and nothing but a comment may follow it "
-         "on "
-         "its line: is the '|' a '{' that the '}' at the end of the line closes?",
+         "on its line: is the '|' a '{' that the '}' at the end of the line closes?",
          2},
         {kVariant, "writes:\n  - at: 0x10\n    u8: | 1", "no value of the data is such a text", 3},
-        // A second document that the parser refuses further down is told at its '---' all the same; and a
-        // map's first key on the line of the '---' that begins the file.
-        {kVariant, "writes:\n  - {at: 0x10, u8: 1}\n--- x\nextends: other", "a second YAML document", 3},
-        {kVariant, "--- writes:\n  - {at: 0x10, u8: 1}",
-         "a map's first key cannot stand on the line of the '---' that begins the document: a data file "
-         "needs "
-         "no '---', so delete it",
-         1},
     };
     expect_refused(cases);
 }

@@ -195,7 +195,7 @@ std::optional<Refusal> one_value_refusal(const Field& field, const Written& valu
     if (is_empty(value) || (value.kind == Kind::kMap && field.holds != Holds::kName))
         return refused(field, value);
     // One plain value, once or more, as [m060, m060] or the keys of {m060: 1}.
-    const bool is_one = std::all_of(items.begin(), items.end(), [&](const Written& item) {
+    const bool is_one = !items.empty() && std::all_of(items.begin(), items.end(), [&](const Written& item) {
         return item.kind == Kind::kText && item.text == items.front().text;
     });
     if (is_one) return refused(field, value, "write " + name + ": " + std::string(items.front().text));

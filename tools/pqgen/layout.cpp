@@ -273,8 +273,6 @@ bool is_dash_before_bracket(const Scan& scan, const Scan::Token& token) {
     return token.kind == Kind::kPlain && (begins == "-{" || begins == "-[");
 }
 
-/// What is wrong with line `number`, a line outside brackets, if it is written as no line of a map or list
-/// can be: an item's '-' with no space after it before a bracket, two dashes, or two fields.
 /// The key of line `number`, whose tokens begin with `first` and `second`, where it is a key with a '-' and
 /// no space before it, as "-nodes:", below an item of a list at its column: an item that lost its space.
 std::optional<std::string_view> unspaced_item_key(const Scan& scan, int number, const Scan::Token& first,
@@ -294,6 +292,9 @@ std::optional<std::string_view> unspaced_item_key(const Scan& scan, int number, 
     return std::nullopt;
 }
 
+/// What is wrong with line `number`, a line outside brackets, if it is written as no line of a map or list
+/// can be: an item's '-' with no space after it before a bracket, two dashes, an item's key without the
+/// space after its '-', or two fields.
 std::optional<std::string> block_line_slip(const Scan& scan, int number) {
     const Scan::LineTokens tokens = code_tokens(scan, number);
     if (tokens.empty()) return std::nullopt;

@@ -552,7 +552,7 @@ const Fault kFaults[] = {
      }},
     // "0b101": a number in binary.
     {[](std::string_view text) {
-         const std::size_t at = text[0] == '-' || text[0] == '+' ? 1 : 0;
+         const std::size_t at = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
          return text.size() > at + 2 && text[at] == '0' && (text[at + 1] == 'b' || text[at + 1] == 'B') &&
                 consists_of(text.substr(at + 2), "01") && value_of_digits(text.substr(at + 2), 2).has_value();
      },
