@@ -12,19 +12,23 @@ What it judges, in each file:
   set-group-ID bit and no file capabilities, which the kernel grants when it runs the file; and the way to it from
   the root, as the kernel follows it, through each link and the folder that holds the link: no folder on it that
   others may change what it holds in (see "who else may write" below);
-- a script's first line ("#!"), as the kernel splits it: the interpreter, in the system's folders, and each file that
-  the line has it run (the file that "#!/bin/sh FILE" hands to sh, or the program that env runs, with the words of
-  its -S), each an absolute path on a way that others cannot change, to a file that others may not write to; no
-  option of python, perl or node, read as each reads its own, that has it load code from the working directory or
-  from a folder that the line names (python -m, -c, -X pycache_prefix; perl -I, -d; node -r, --import, --env-file);
-  and an ELF file's interpreter (PT_INTERP), in the system's folders as well;
+- a script's first line ("#!"), as the kernel splits it: the interpreter, in the system's folders, or env and the
+  program that it runs, each an absolute path on a way that others cannot change, to a file that others may not
+  write to; and nothing else on the line but options on a short list, each known to load nothing and run no code
+  given on the line (LINE_OPTIONS, ENV_OPTIONS), read option by option as the interpreter reads them: joined letters
+  one at a time, the words of env's -S, and for perl the options that it reads on the line itself as well. A file
+  to run in place of the script, and an option of an interpreter that the check does not know, are refused too;
+- an ELF file's interpreter (PT_INTERP), in the system's folders as well;
 - a file that is no ELF file and no script: refused where it may be run, where the loader may take it up as a
   library by a name such as libx.so.1, or where it opens it for a file of the same run; a text file named
   README.so.txt that nothing runs nor needs is no library, and is passed;
-- the program headers, where the kernel and the loader take them from: a position-independent file (ET_DYN), no
-  loaded segment that is both writable and executable or that runs past the end of the file, a stack that is not
-  executable (GNU_STACK), and a GNU_RELRO that makes the dynamic table, the arrays of constructors and destructors
-  and every slot of the global offset table read-only, in whole pages;
+- the program headers, where the kernel and the loader take them from: a layout that the linker makes, in which
+  the kernel, the loader and the check read the same headers and the same bytes (loaded segments in order, none
+  over another, the program headers in the first of them, one header of each type at most, each other header
+  inside a loaded segment; see Check.layout); a position-independent file (ET_DYN), no loaded segment that is both
+  writable and executable or that runs past the end of the file, a stack that is not executable (GNU_STACK), and a
+  GNU_RELRO that makes the dynamic table, the arrays of constructors and destructors and every slot of the global
+  offset table read-only, in whole pages;
 - the dynamic table, read where the loader reads it, at the address of PT_DYNAMIC in the memory that the PT_LOAD
   segments fill as the loader maps them (in order, each over those before it, in whole pages), with its strings taken
   from its string table within DT_STRSZ, in that memory too: all symbols bound at load, no text relocations, each
@@ -69,6 +73,7 @@ The section headers, which neither the kernel nor the loader reads, are never us
 
 import functools
 import grp
+import itertools
 import io
 import os
 import pwd
@@ -93,6 +98,10 @@ PF_X, PF_W = 0x1, 0x2
 ACL_USER, ACL_GROUP_OBJ, ACL_GROUP, ACL_MASK = 0x02, 0x04, 0x08, 0x10  # tags of a POSIX ACL's entries, as stored
 MAX_LINKS = 40  # as many links as the kernel follows on one path
 PAGE = 4096  # the smallest page that the loader protects GNU_RELRO in
+MAX_ALIGN = 1 << 21  # the largest alignment of a loaded segment that the linker makes, for pages of up to 2 MiB
+# The types of program header of which the linker makes one at most.
+SINGLE = ("PT_PHDR", "PT_INTERP", "PT_DYNAMIC", "PT_TLS", "PT_GNU_EH_FRAME", "PT_GNU_STACK", "PT_GNU_RELRO",
+          "PT_GNU_PROPERTY")
 
 # The relocations that fill a slot of the global offset table, by machine (e_machine): GLOB_DAT and JUMP_SLOT, and
 # IRELATIVE among the relocations of the PLT (DT_JMPREL), where the linker puts those of the slots of an IFUNC. Among
@@ -129,32 +138,23 @@ LIBRARY_NAME = re.compile(rb"\.so(\.[0-9]+)*\Z")
 
 SCRIPT_FOLDERS = (b"/bin", b"/sbin", b"/usr/bin", b"/usr/sbin")
 
-# The long options of GNU env, each with the short option that it stands for: b"" for those after which it runs
-# nothing, and b"-" for those of signals, which take a value only after "=".
-ENV_OPTIONS = {b"ignore-environment": b"i", b"null": b"0", b"unset": b"u", b"chdir": b"C", b"split-string": b"S",
-               b"debug": b"v", b"block-signal": b"-", b"default-signal": b"-", b"ignore-signal": b"-",
-               b"list-signal-handling": b"", b"help": b"", b"version": b""}
-VALUED = (b"u", b"C", b"S")  # the short options that take a value: in the same word, or the next
+# The options of GNU env that a "#!" line may hand it, long and each with the short option that it stands for (b""
+# for those of signals, which take a value only after "="), and those of them that take a value, in the same word or
+# the next. Each changes only what env hands the program that it runs; any other is refused.
+ENV_OPTIONS = {b"ignore-environment": b"i", b"unset": b"u", b"split-string": b"S", b"debug": b"v",
+               b"block-signal": b"", b"default-signal": b"", b"ignore-signal": b""}
+VALUED = (b"u", b"S")
 
-# The interpreters whose options the check reads, by the name of the program (python3, python3.11, perl, nodejs).
-INTERPRETER = re.compile(rb"(python|perl|node)(js)?[0-9.]*\Z")
-# The short options of python: those that take a value, in the rest of their word or else in the next word, and the
-# others. At any other letter (a space, as in "-E -m x", which the kernel hands as one word) it runs nothing.
-PYTHON_VALUED = b"cmWX"
-PYTHON_FLAGS = b"bBdEhiIOPqRsStuvVx?"
-# The switches of perl that take a value, each with what its value may be, in the rest of its word, and the others;
-# -e, -E and -I take the next word where nothing follows them. At any other letter it runs nothing.
-PERL_VALUES = {b"0": rb"x[0-9A-Fa-f]*|[0-7]*", b"l": rb"[0-7]*", b"C": rb"[0-9]+|[IOEioeSDAaL]*",
-               b"D": rb"[0-9]+|[A-Za-z]*", b"d": rb"t?([:=].*)?", b"e": rb".*", b"E": rb".*", b"F": rb".*",
-               b"i": rb".*", b"I": rb".*", b"m": rb".*", b"M": rb".*", b"V": rb".*", b"x": rb".*"}
-PERL_NEXT = b"eEI"
-PERL_FLAGS = b"acfhnpsStTuUvwWX"
-# The options of node that take a value in the next word where no "=" gives one, and those of them that name a
-# module for it to load before the script, which it looks for from the working directory.
-NODE_VALUED = (b"-r", b"--require", b"--import", b"--loader", b"--experimental-loader", b"--env-file",
-               b"--env-file-if-exists", b"-e", b"--eval", b"-p", b"--print", b"-C", b"--conditions", b"--input-type",
-               b"--title")
-NODE_MODULES = (b"-r", b"--require", b"--import", b"--loader", b"--experimental-loader")
+# The interpreters whose options the check knows, by the name of the program (sh, bash, python3.11, perl, nodejs),
+# each with the options that a "#!" line may hand it: the letters that may follow a "-", alone or joined in one word,
+# and the long options. Each loads nothing and runs no code given on the line, nor takes the path of the script as
+# its value; any other option, any word that is no option (a file to run in place of the script), and any option of
+# an interpreter that the check does not know, is refused.
+INTERPRETER = re.compile(rb"(sh|dash|bash|nodejs|node|python|perl)[0-9.]*\Z")
+FAMILIES = {b"dash": b"sh", b"bash": b"sh", b"nodejs": b"node"}
+LINE_OPTIONS = {b"sh": (b"aCefnuvx", ()), b"python": (b"bBEIOPqsSu", ()), b"perl": (b"tTwWX", ()),
+                b"node": (b"", (b"--no-deprecation", b"--no-warnings", b"--throw-deprecation",
+                                b"--trace-deprecation", b"--trace-warnings"))}
 
 # The subfolders of each folder of a search path that the loader looks in before the folder itself: each folder of
 # glibc-hwcaps/, and tls/ and the older names of processors and their features, nested up to three deep
@@ -568,6 +568,7 @@ class Check:
         self.kind = None  # the class, byte order and machine of an ELF file, as its header gives them
         self.machine = None  # its machine, as pyelftools names it (EM_X86_64)
         self.prefix = None  # what NAME puts before the file's path in the tree, if it names it so
+        self.line = b""  # the first line of a script, past its "#!", as the kernel reads it
 
     def fault(self, text):
         self.faults.append(text)
@@ -686,6 +687,7 @@ class Check:
             self.fault("names no interpreter after \"#!\", so the kernel runs nothing, and a shell that is asked to run"
                        " it reads it as a shell script")
             return
+        self.line = line
         if controlled(argument.replace(b"\t", b" ")):
             self.fault("has a first line that holds a control character (as the carriage return of a line ended as on"
                        f" Windows), which its interpreter is handed: {quoted(argument)}")
@@ -693,8 +695,7 @@ class Check:
 
     def runs(self, head, name, arguments, folders):
         """Judges NAME, a program that runs the script, and the ARGUMENTS that it is handed before the script's path:
-        those of env, which runs a program of its own, as env reads them, and those of any other, as files that it
-        may run or load."""
+        those of env, which runs a program of its own, as env reads them, and those of any other as its options."""
         reached = self.interpreter(head, name, folders)
         if reached is None:
             return
@@ -705,32 +706,25 @@ class Check:
 
     def handed(self, names, arguments):
         """Judges the ARGUMENTS that an interpreter other than env, of NAMES (its name, and the path that it leads
-        to), is handed before the script: its options, as python, perl and node read theirs and any other each word
-        that begins with "-", then the file that it runs in place of the script ("/tmp/x.sh" in "#!/bin/sh
-        /tmp/x.sh"), and any later word that holds a "/", which that file may run in turn. An option that holds a "/"
-        may name a file that the interpreter loads (bash's --rcfile=/x): which of them do, the check does not tell,
-        so it refuses each. Of the options of python, perl and node, it refuses those that have them load code from
-        the working directory or from a folder that the line names (see INTERPRETERS)."""
+        to), is handed before the script: each must be an option on its list (LINE_OPTIONS). Perl reads the options
+        on the script's first line as well, as it runs the script (see perl_line)."""
         family = interpreter_family(names)
-        read, loads = INTERPRETERS.get(family, (leading_options, None))
-        options, rest, runs_file = read(arguments)
-        refused = []
-        for held, why in loads(options) if loads else ():
-            refused.append(held)
-            self.fault(f"hands {family.decode()} an option that has it load code from the working directory or a"
-                       f" folder that the line names: {quoted(held)} ({why})")
-        for _, _, held in options:
-            if b"/" in held and held not in refused:
-                self.fault("hands its interpreter an option that holds a path, a file that it may run or load on the"
-                           f" way to the script: {quoted(held)}")
-        for index, word in enumerate(rest):
-            if (runs_file and not index) or b"/" in word:
-                self.interpreter("hands its interpreter a file to run", word, None)
+        letters, long_options = LINE_OPTIONS.get(family, (b"", ()))
+        words = [piece for word in arguments for piece in (word.split() if family == b"perl" else [word])]
+        if family == b"perl":
+            words += perl_line(self.line)
+        listed = " ".join([f"-{chr(letter)}" for letter in letters] + [option.decode() for option in long_options])
+        for option, word in dict.fromkeys(unlisted(words, letters, long_options)):
+            within = "" if option == word else f" (in {quoted(word)})"
+            self.fault(f"hands {plainly(os.path.basename(names[0]))} {quoted(option)}{within}, which is not among the"
+                       " options known to load nothing and run no code given on the line: "
+                       + (listed or "none, for an interpreter whose options the check does not know"))
 
     def env(self, words):
-        """Judges the WORDS that env is handed, as GNU env reads them: its options (-S splits a string into words of
-        their own, as the kernel hands one argument alone), settings (NAME=VALUE) and the program that it runs, with
-        that program's own arguments. A program named without a "/" is looked for on the PATH, which is the run's."""
+        """Judges the WORDS that env is handed, as GNU env reads them: its options, each of which must be on its list
+        (ENV_OPTIONS; -S splits a string into words of their own, as the kernel hands one argument alone), settings
+        (NAME=VALUE) and the program that it runs, with that program's own arguments. A program named without a "/"
+        is looked for on the PATH, which is the run's."""
         words, i = list(words), 0
         while i < len(words):
             word = words[i]
@@ -746,44 +740,33 @@ class Check:
                 name, equals, value = word[2:].partition(b"=")
                 matches = [option for option in ENV_OPTIONS if option.startswith(name)]
                 option = name if name in ENV_OPTIONS else matches[0] if len(matches) == 1 else None
-                if option is None:
-                    self.fault(f"hands env an option that it does not take: {quoted(word)}")
-                    return
-                letter = ENV_OPTIONS[option]
-                if letter in VALUED and not equals:
-                    value, i = (words[i], i + 1) if i < len(words) else (None, i)
-                options = [(letter, value)]
+                letters = [ENV_OPTIONS[option]] if option else [b"?"]
             else:
-                options, j = [], 1
-                while j < len(word):
-                    letter = word[j:j + 1]
-                    j += 1
-                    if letter in VALUED:
-                        value = word[j:]
-                        if not value:
-                            value, i = (words[i], i + 1) if i < len(words) else (None, i)
-                        options.append((letter, value))
-                        break
-                    options.append((letter, None))
-            for letter, value in options:
-                if letter in VALUED and value is None:
-                    self.fault(f"hands env an option without its value: {quoted(word)}")
+                letters = [word[j:j + 1] for j in range(1, len(word))]
+                value = word[2 + next((j for j, letter in enumerate(letters) if letter in VALUED), len(word)):]
+                equals = bool(value)
+            for letter in letters:
+                if letter not in ENV_OPTIONS.values():
+                    named = word if word.startswith(b"--") else b"-" + letter
+                    within = "" if named == word else f" (in {quoted(word)})"
+                    self.fault(f"hands env {quoted(named)}{within}, which is not among the options known to change only"
+                               " what it hands the program that it runs: -i -u -v -S, and their long names and those"
+                               " of signals")
                     return
+                if letter not in VALUED:
+                    continue
+                if not equals:
+                    if i == len(words):
+                        self.fault(f"hands env an option without its value: {quoted(word)}")
+                        return
+                    value, i = words[i], i + 1
                 if letter == b"S":
                     if re.search(rb"[\\'\"$#]", value):
                         self.fault("hands env -S a string with quotes, escapes, a comment or a ${NAME}, which the check"
                                    f" does not split as env does: {quoted(value)}")
                         return
                     words[i:i] = value.split()
-                elif letter == b"C":
-                    self.fault("has env change its working directory, from which what it runs is found:"
-                               f" {quoted(value)}")
-                    return
-                elif letter == b"":
-                    return  # --help, --version, --list-signal-handling: env runs nothing
-                elif letter not in (b"i", b"0", b"v", b"u", b"-"):
-                    self.fault(f"hands env an option that it does not take: {quoted(word)}")
-                    return
+                break
         while i < len(words) and b"=" in words[i]:
             self.fault(f"has env set {quoted(words[i])} for what it runs, which may have it run or load another file"
                        " (as PATH, LD_PRELOAD or BASH_ENV do)")
@@ -799,10 +782,9 @@ class Check:
             self.handed((program,), arguments)
 
     def interpreter(self, head, name, folders):
-        """Judges NAME, a program that runs the file or a file that it runs: an absolute path inside FOLDERS (any
-        folder, if None), by its names and through every link on its way, on a way that no one but root and the
-        builder may change, to a file that no one else may write to. Returns the path that NAME reaches, or None if
-        NAME has a fault."""
+        """Judges NAME, a program that runs the file: an absolute path inside FOLDERS, by its names and through every
+        link on its way, on a way that no one but root and the builder may change, to a file that no one else may
+        write to. Returns the path that NAME reaches, or None if NAME has a fault."""
         if controlled(name):
             self.fault(f"{head} that holds a control character: {quoted(name)}")
             return None
@@ -814,8 +796,7 @@ class Check:
         if proc:
             self.fault(f"{head} under /proc, which stands for a file of whichever process runs it: {quoted(name)}")
             return None
-        if folders is not None and not all(any(under(path, folder) for folder in folders)
-                                           for path in (os.path.normpath(name), reached)):
+        if not all(any(under(path, folder) for folder in folders) for path in (os.path.normpath(name), reached)):
             listed = ", ".join(folder.decode() for folder in folders)
             way = "" if reached == name else f", which leads to {quoted(reached)}"
             self.fault(f"{head} outside the system's folders ({listed}): {quoted(name)}{way}")
@@ -857,53 +838,110 @@ class Check:
                 self.fault(f"has a loaded segment that runs past the end of the file (PT_LOAD at {load['p_vaddr']:#x},"
                            f" {load['p_offset'] + load['p_filesz']} bytes of {contents.size}): the loader maps what is"
                            " not there")
+        self.layout(elf, segments, loads)
         image = Image(elf, contents, loads)
-        for segment in segments:
-            if segment["p_type"] == "PT_INTERP":
-                # The kernel reads the name from the file, and runs nothing where it is longer than a path may be.
-                raw = contents.read(segment["p_offset"], min(segment["p_filesz"], 4096))
-                self.interpreter("names an interpreter", raw.split(b"\0", 1)[0], LOADER_FOLDERS)
-        # The loader acts on the last program header of each type, and on the last entry of each tag in the dynamic
-        # table. So the check refuses a fault in any of them, but takes the flags from the last of each.
-        dynamics = [segment for segment in segments if segment["p_type"] == "PT_DYNAMIC"]
-        if not dynamics:
+        # Of each type, the linker makes one program header at most, which the layout holds to; the loader acts on
+        # the last.
+        last = {segment["p_type"]: segment for segment in segments}
+        if "PT_INTERP" in last:
+            # The kernel reads the name from the file, and runs nothing where it is longer than a path may be.
+            raw = contents.read(last["PT_INTERP"]["p_offset"], min(last["PT_INTERP"]["p_filesz"], 4096))
+            self.interpreter("names an interpreter", raw.split(b"\0", 1)[0], LOADER_FOLDERS)
+        dynamic = last.get("PT_DYNAMIC")
+        entries = self.dynamic_entries(image, dynamic) if dynamic else None
+        if not dynamic:
             self.fault("has no dynamic segment (PT_DYNAMIC), which the loader reads its search path and flags from")
-        lazy, tables = False, []
-        for segment in dynamics:
-            entries = self.dynamic_entries(image, segment)
-            if entries is None:
-                continue
-            tables.append(entries)
-            self.search = {}
+        elif entries is not None:
             for tag, text in self.strings(image, entries):
                 if tag in SEARCH_PATHS:
                     self.search_path(tag[3:], text)
                     self.search[tag] = text
                 else:
                     self.named_library(tag[3:], text)
-            last = dict(entries)
-            lazy |= not (DT["DT_BIND_NOW"] in last or last.get(DT["DT_FLAGS"], 0) & DF_BIND_NOW or
-                         last.get(DT["DT_FLAGS_1"], 0) & DF_1_NOW)
-            if DT["DT_TEXTREL"] in last:
+            # The loader acts on the last entry of each tag; a fault in any of them is refused.
+            flags = dict(entries)
+            if not (DT["DT_BIND_NOW"] in flags or flags.get(DT["DT_FLAGS"], 0) & DF_BIND_NOW or
+                    flags.get(DT["DT_FLAGS_1"], 0) & DF_1_NOW):
+                self.fault("binds its symbols lazily: no dynamic entry BIND_NOW, FLAGS with BIND_NOW or FLAGS_1 with"
+                           " NOW")
+            if DT["DT_TEXTREL"] in flags:
                 self.fault("has text relocations (TEXTREL): the loader writes to its code, which is then writable")
             if any(tag == DT["DT_FLAGS"] and value & DF_TEXTREL for tag, value in entries):
                 self.fault("has text relocations (FLAGS with TEXTREL): the loader writes to its code, which is then"
                            " writable")
-        if lazy:
-            self.fault("binds its symbols lazily: no dynamic entry BIND_NOW, FLAGS with BIND_NOW or FLAGS_1 with NOW")
-        relros = [segment for segment in segments if segment["p_type"] == "PT_GNU_RELRO"]
-        if not relros:
+        if "PT_GNU_RELRO" not in last:
             self.fault("has no GNU_RELRO program header, so its relocated data stays writable")
         else:
-            self.relro(elf, image, relros[-1], dynamics, tables)
+            self.relro(elf, image, last["PT_GNU_RELRO"], dynamic, entries or [])
         # Without GNU_STACK, the stack is executable.
-        stacks = [segment["p_flags"] for segment in segments if segment["p_type"] == "PT_GNU_STACK"]
-        if not stacks:
+        if "PT_GNU_STACK" not in last:
             self.fault("has no GNU_STACK program header, so its stack is executable")
-        for flags in stacks:
-            if flags & PF_X:
-                letters = "".join(letter for bit, letter in ((4, "R"), (2, "W"), (1, "E")) if flags & bit)
-                self.fault(f"has an executable stack (GNU_STACK {letters})")
+        elif last["PT_GNU_STACK"]["p_flags"] & PF_X:
+            flags = last["PT_GNU_STACK"]["p_flags"]
+            letters = "".join(letter for bit, letter in ((4, "R"), (2, "W"), (1, "E")) if flags & bit)
+            self.fault(f"has an executable stack (GNU_STACK {letters})")
+
+    def layout(self, elf, segments, loads):
+        """Judges the program headers against the layouts that the linker makes, in which the kernel, the loader and
+        the check read the same headers and the same bytes: the loaded segments in order, by their offsets and by
+        their addresses, none over another in the file nor in the pages of memory that it is mapped in, each no
+        larger in the file than in memory, with an alignment that is a power of two from a page to MAX_ALIGN and
+        that its offset and its address agree in; the program headers in the first of them, where e_phoff says and
+        PT_PHDR, if there is one, says too, as the loader of a program reads them in memory (where AT_PHDR points)
+        and the kernel and the check read them in the file; PT_PHDR and PT_INTERP before the loaded segments; at
+        most one header of each type of SINGLE; and each other header that holds anything inside one loaded segment,
+        at the same place in the file as in memory (of PT_TLS, its bytes in the file alone: the rest takes no room)."""
+        fault = self.layout_fault
+        for before, load in zip([None] + loads, loads):
+            align, at = load["p_align"], f"PT_LOAD at {load['p_vaddr']:#x}"
+            if align & (align - 1) or not PAGE <= align <= MAX_ALIGN or (load["p_vaddr"] - load["p_offset"]) % align:
+                fault(f"{at} has an alignment of {align:#x}, which is not a power of two from {PAGE:#x} to"
+                      f" {MAX_ALIGN:#x} in which its offset and its address agree")
+            if load["p_filesz"] > load["p_memsz"]:
+                fault(f"{at} is larger in the file than in memory")
+            if before is not None:
+                end = before["p_vaddr"] + before["p_memsz"]
+                if (load["p_offset"] < before["p_offset"] + before["p_filesz"] or
+                        load["p_vaddr"] - load["p_vaddr"] % PAGE < end + -end % PAGE):
+                    fault(f"{at} lies before the end of the PT_LOAD at {before['p_vaddr']:#x}, in the file or in the"
+                          " pages of memory, which it is mapped over or out of order with")
+        size, offset = elf["e_phnum"] * elf["e_phentsize"], elf["e_phoff"]
+        first = loads[0] if loads else None
+        if size and (first is None or not first["p_offset"] <= offset <= offset + size <= first["p_offset"] +
+                     first["p_filesz"]):
+            fault(f"its program headers ({size} bytes at {offset:#x}) lie outside the first PT_LOAD, where the loader"
+                  " of a program reads them in memory")
+        elif size:
+            address = first["p_vaddr"] + offset - first["p_offset"]
+            for phdr in (segment for segment in segments if segment["p_type"] == "PT_PHDR"):
+                if (phdr["p_offset"], phdr["p_vaddr"], phdr["p_filesz"], phdr["p_memsz"]) != (offset, address, size,
+                                                                                                 size):
+                    fault(f"PT_PHDR ({phdr['p_memsz']} bytes at {phdr['p_vaddr']:#x}) is not where the first PT_LOAD"
+                          f" maps the program headers ({size} bytes at {address:#x})")
+        start = next((i for i, segment in enumerate(segments) if segment["p_type"] == "PT_LOAD"), len(segments))
+        for segment in segments[start:]:
+            if segment["p_type"] in ("PT_PHDR", "PT_INTERP"):
+                fault(f"{segment['p_type']} comes after a PT_LOAD")
+        for kind in SINGLE:
+            count = sum(segment["p_type"] == kind for segment in segments)
+            if count > 1:
+                fault(f"it has {count} program headers of type {kind[3:]}")
+        for segment in segments:
+            if segment["p_type"] == "PT_LOAD" or not segment["p_filesz"] and not segment["p_memsz"]:
+                continue
+            memory = segment["p_filesz"] if segment["p_type"] == "PT_TLS" else segment["p_memsz"]
+            if not any(load["p_offset"] <= segment["p_offset"] and load["p_vaddr"] <= segment["p_vaddr"] and
+                       segment["p_offset"] - load["p_offset"] == segment["p_vaddr"] - load["p_vaddr"] and
+                       segment["p_filesz"] <= load["p_filesz"] - (segment["p_offset"] - load["p_offset"]) and
+                       memory <= load["p_memsz"] - (segment["p_vaddr"] - load["p_vaddr"]) for load in loads):
+                kind = segment["p_type"]
+                fault(f"{kind[3:] if isinstance(kind, str) else f'the program header of type {kind:#x}'} at"
+                      f" {segment['p_vaddr']:#x} lies in no PT_LOAD, at the same place in the file as in memory")
+
+    def layout_fault(self, text):
+        """Tells a fault of the layout of the program headers."""
+        self.fault(f"has a layout that the linker does not make, in which the loader may read other than the check:"
+                   f" {text}")
 
     def dynamic_entries(self, image, segment):
         """The entries of the dynamic table of SEGMENT, each as (tag, value), up to DT_NULL, read at the address of
@@ -952,7 +990,7 @@ class Check:
                            f" that a part of it may pass for an entry of its own: {quoted(text)}")
         return strings
 
-    def relro(self, elf, image, relro, dynamics, tables):
+    def relro(self, elf, image, relro, dynamic, entries):
         """Judges GNU_RELRO against what the loader must make read-only once it has bound every symbol: the dynamic
         table, the arrays of constructors and destructors, and each slot of the global offset table. The loader
         protects the whole pages from its start, rounded down, to its end, rounded down too, so a part of a page at
@@ -964,18 +1002,15 @@ class Check:
             self.fault(f"has a GNU_RELRO that covers no whole page ({relro['p_memsz']} bytes at {relro['p_vaddr']:#x}),"
                        " so the loader makes nothing read-only")
             return
-        needed = [(f"the dynamic table at {segment['p_vaddr']:#x}", segment["p_vaddr"], segment["p_memsz"])
-                  for segment in dynamics]
-        slots = GOT_RELOCATIONS.get(elf["e_machine"], ((), None))
-        word = 8 if image.wide else 4
-        for entries in tables:
-            last = dict(entries)
-            for array in ("INIT_ARRAY", "FINI_ARRAY", "PREINIT_ARRAY"):
-                if DT[f"DT_{array}"] in last:
-                    needed.append((f"{array} at {last[DT[f'DT_{array}']]:#x}", last[DT[f"DT_{array}"]],
-                                   last.get(DT[f"DT_{array}SZ"], 0)))
-            for address in self.got_slots(image, last, slots):
-                needed.append((f"the offset table's slot at {address:#x}", address, word))
+        needed = [(f"the dynamic table at {dynamic['p_vaddr']:#x}", dynamic["p_vaddr"], dynamic["p_memsz"])
+                  for dynamic in [dynamic] if dynamic]
+        last, word = dict(entries), 8 if image.wide else 4
+        for array in ("INIT_ARRAY", "FINI_ARRAY", "PREINIT_ARRAY"):
+            if DT[f"DT_{array}"] in last:
+                needed.append((f"{array} at {last[DT[f'DT_{array}']]:#x}", last[DT[f"DT_{array}"]],
+                               last.get(DT[f"DT_{array}SZ"], 0)))
+        for address in self.got_slots(image, last, GOT_RELOCATIONS.get(elf["e_machine"], ((), None))):
+            needed.append((f"the offset table's slot at {address:#x}", address, word))
         left = [what for what, address, size in needed if address < start or address + size > end]
         if left:
             more = f" and {len(left) - 3} more" if len(left) > 3 else ""
@@ -1128,153 +1163,38 @@ class Check:
 
 
 def interpreter_family(names):
-    """Which of the interpreters whose options the check reads NAMES (a program's name, and the path that it leads
-    to) name, as b"python", b"perl" or b"node"; None if neither names one."""
+    """Which of the interpreters whose options the check knows NAMES (a program's name, and the path that it leads
+    to) name, as b"sh", b"python", b"perl" or b"node", where all of them name the same; None where they do not."""
+    families = set()
     for name in names:
         match = INTERPRETER.match(os.path.basename(name))
-        if match:
-            return match.group(1)
-    return None
+        families.add(match and FAMILIES.get(match.group(1), match.group(1)))
+    return families.pop() if len(families) == 1 else None
 
 
-def leading_options(words):
-    """The options of an interpreter whose options the check does not read, in WORDS, as (word, b"", word) for each
-    word that begins with "-" before the first that does not; the words after them, and True: the first of those is
-    the file that it runs."""
-    count = next((i for i, word in enumerate(words) if not word.startswith(b"-")), len(words))
-    return [(word, b"", word) for word in words[:count]], words[count:], True
-
-
-def python_options(words):
-    """The options that python reads from WORDS, each as (option, value, held): its letter ("m") or long name
-    ("--check-hash-based-pycs"), its value, and the words that hold it. Letters may be joined in one word, and a
-    value takes the rest of its word or else the next word. The options end at -c and -m, whose value is what python
-    runs in place of a file, at "-" (the program on its input) and "--", and at the first word that is no option.
-    Returns them, the words after them, and whether python runs the first of those as its program: none of them,
-    where python stops at an option that it does not take."""
-    options, i = [], 0
-    while i < len(words):
-        word = words[i]
-        if word in (b"-", b"--") or not word.startswith(b"-"):
-            return options, words[i + (word in (b"-", b"--")):], word != b"-"
-        i += 1
+def unlisted(words, letters, long_options):
+    """Each of WORDS that is not an option on the list of LETTERS and LONG_OPTIONS, as (option, word): a long option
+    whole, the first letter of a word that is not on the list ("-c" of "-Pcexec(...)", as the letters before it may
+    be joined to it and those after it are its value), and a word that is no option, or "-" alone, whole."""
+    for word in words:
         if word.startswith(b"--"):
-            name, equals, value = word.partition(b"=")
-            if name == b"--check-hash-based-pycs" and not equals and i < len(words):
-                value, word, i = words[i], word + b" " + words[i], i + 1
-            options.append((name, value, word))
-            continue
-        for j in range(1, len(word)):
-            letter = word[j:j + 1]
-            if letter in PYTHON_FLAGS:
-                options.append((letter, b"", word))
-                continue
-            if letter not in PYTHON_VALUED:
-                return [], [], False
-            value, held = word[j + 1:], word
-            if not value and i < len(words):
-                value, held, i = words[i], word + b" " + words[i], i + 1
-            options.append((letter, value, held))
-            if letter in b"cm":
-                return options, words[i:], False
-            break
-    return options, [], True
+            if word not in long_options:
+                yield word, word
+        elif word.startswith(b"-") and len(word) > 1:
+            letter = next((word[j:j + 1] for j in range(1, len(word)) if word[j] not in letters), None)
+            if letter is not None:
+                yield b"-" + letter, word
+        else:
+            yield word, word
 
 
-def perl_options(words):
-    """The switches that perl reads from WORDS, each as (letter, value, held), as python_options gives those of python.
-    Perl splits each word at spaces and tabs, as it reads the rest of a "#!" line, and reads switches joined in one
-    word, each value as far as PERL_VALUES allows it; the switches end at "-" and "--" and at the first word that is
-    none, which is its program unless -e or -E gave it one; none of them, where perl stops at a switch that it does
-    not take."""
-    pieces = [piece for word in words for piece in word.split()]
-    options, i = [], 0
-    while i < len(pieces):
-        piece = pieces[i]
-        if piece in (b"-", b"--") or not piece.startswith(b"-"):
-            break
-        i += 1
-        j = 1
-        while j < len(piece):
-            letter = piece[j:j + 1]
-            j += 1
-            if letter in PERL_FLAGS:
-                options.append((letter, b"", piece))
-                continue
-            if letter not in PERL_VALUES:
-                return [], [], False
-            value, held = re.match(PERL_VALUES[letter], piece[j:]).group(), piece
-            j += len(value)
-            if not value and letter in PERL_NEXT and j == len(piece) and i < len(pieces):
-                value, held, i = pieces[i], piece + b" " + pieces[i], i + 1
-            options.append((letter, value, held))
-    rest = pieces[i + (i < len(pieces) and pieces[i] in (b"-", b"--")):]
-    runs_file = not (i < len(pieces) and pieces[i] == b"-") and not any(option in b"eE" for option, _, _ in options)
-    return options, rest, runs_file
-
-
-def node_options(words):
-    """The options that node reads from WORDS, each as (name, value, held), as python_options gives those of python:
-    "--name=value", or the name and then its value in the next word for those of NODE_VALUED. The options end at "-"
-    and "--" and at the first word that is none, which is its program unless -e or -p gave it one."""
-    options, i = [], 0
-    while i < len(words) and words[i] not in (b"-", b"--") and words[i].startswith(b"-"):
-        word = words[i]
-        i += 1
-        name, equals, value = word.partition(b"=")
-        if name in NODE_VALUED and not equals and i < len(words):
-            value, word, i = words[i], word + b" " + words[i], i + 1
-        options.append((name, value, word))
-    rest = words[i + (i < len(words) and words[i] in (b"-", b"--")):]
-    runs_file = not (i < len(words) and words[i] == b"-") and not any(
-        name in (b"-e", b"--eval", b"-p", b"--print") for name, _, _ in options)
-    return options, rest, runs_file
-
-
-def python_loads(options):
-    """Each of OPTIONS, as python_options reads them, that has python load code from the working directory or from a
-    folder that the line names, as (held, why). -c and -m put the working directory first on the path that python
-    finds modules on, unless -I or -P came before them; -X pycache_prefix has it load the compiled modules below that
-    folder. A -W's category is looked up among the modules loaded, and loads none."""
-    safe = False
-    for option, value, held in options:
-        if option in (b"I", b"P"):
-            safe = True
-        elif option == b"m" and not safe:
-            yield held, "it looks for the module that it runs, and each that it imports, in the working directory first"
-        elif option == b"c" and not safe:
-            yield held, "it looks for each module that the code imports in the working directory first"
-        elif option == b"X" and value.partition(b"=")[0] == b"pycache_prefix":
-            yield held, "it loads the compiled modules that it finds below that folder"
-
-
-def perl_loads(options):
-    """Each of OPTIONS, as perl_options reads them, that has perl load code from the working directory or from a
-    folder that the line names, as (held, why): -I puts the folder first on the path that perl finds modules on, and
-    -d (without a module of its own, "-d:Trace") runs its debugger, which runs the file .perldb of the working
-    directory. Perl stops at -M, -m and -x on a "#!" line ("Too late"), before it loads anything."""
-    for option, value, held in options:
-        if option == b"I":
-            yield held, "it looks for the modules that the script uses in that folder first"
-        elif option == b"d" and value.lstrip(b"t")[:1] not in (b":", b"="):
-            yield held, "its debugger runs the file .perldb of the working directory"
-
-
-def node_loads(options):
-    """Each of OPTIONS, as node_options reads them, that has node load code from the working directory or from a
-    folder that the line names, as (held, why): a module to load before the script (NODE_MODULES), which it looks
-    for from the working directory, and a file of settings, which may name one (NODE_OPTIONS)."""
-    for option, _, held in options:
-        if option in NODE_MODULES:
-            yield held, "it looks for that module from the working directory"
-        elif option in (b"--env-file", b"--env-file-if-exists"):
-            yield held, "it reads settings from that file, which may name code for it to load"
-
-
-# The interpreters whose options the check reads (see INTERPRETER), each with the reader of its options and the
-# judge of what they have it load.
-INTERPRETERS = {b"python": (python_options, python_loads), b"perl": (perl_options, perl_loads),
-                b"node": (node_options, node_loads)}
+def perl_line(line):
+    """The options that perl reads on LINE, the first line of the script that it runs, past the "#!", as it reads its
+    own: the words that begin with "-" after the first word that holds "perl -", or else "perl"."""
+    at = line.find(b"perl -")
+    at = line.find(b"perl") if at < 0 else at
+    words = [] if at < 0 else re.sub(rb"\A[^ \t]*", b"", line[at:]).split()
+    return list(itertools.takewhile(lambda word: word.startswith(b"-"), words))
 
 
 def replaced(entry, name, values):
