@@ -95,9 +95,14 @@ function(pq_add_tuning_library target)
     set(out "${CMAKE_CURRENT_BINARY_DIR}/generated/${target}")
     set(sources "${out}/graph.cpp" "${out}/values.cpp" "${out}/values/variants.cpp")
     set(resources "${out}/core/base_image.bin" "${out}/values/value_tables.bin")
+    # The units include a source for each node and the header of the variants. Declared as what pqgen writes too,
+    # the build compiles a unit again in the same run where pqgen rewrites one of them, even one edited by hand
+    # that it puts back, which leaves the unit as it was. Which there are depends on the data: each build lists
+    # them again, and configures anew where the list has changed.
+    file(GLOB included CONFIGURE_DEPENDS "${out}/graph/*.cpp" "${out}/values/*/*.cpp" "${out}/values/*.h")
 
     pq_add_tuning_data(${target}_data DATA "${arg_DATA}" OUTPUT "${out}"
-        COMMENT "the tuning data of ${arg_NAME}" BYPRODUCTS ${sources} ${resources})
+        COMMENT "the tuning data of ${arg_NAME}" BYPRODUCTS ${sources} ${resources} ${included})
 
     set_source_files_properties("${core}/resources.cpp" PROPERTIES OBJECT_DEPENDS "${resources}")
 

@@ -668,7 +668,8 @@ TEST_F(Pqgen, LongChainsAndManyParentsOfVariantsAreBuiltOrRefusedAtTheirLine) {
         links[variant_file("a" + std::to_string(i))] =
             "writes: [{at: 0x12, u16: " + number + "}, {at: 0x14, u8: 9}]";
     }
-    // Many more variants of a large block than memory allows.
+    // Many more variants of a large block than memory allows: refused before their writes are read, at the first
+    // in the order of names that passes the bound.
     Files heavy =
         chain_of(40, [](int i) { return "writes: [{at: 0x0, u8: " + std::to_string(i + 1) + "}]"; });
     heavy[kBase] = "envelope: 0x0..0x8000";
@@ -706,7 +707,9 @@ TEST_F(Pqgen, LongChainsAndManyParentsOfVariantsAreBuiltOrRefusedAtTheirLine) {
          "blocks/blk01/tuned.yaml:1: unknown variant 'p0' of blk01",
          ""},
         {"40 variants of a block of 32 KiB", heavy, 0,
-         "blocks/blk01/v32.yaml:1: the variants of blk01 would take more than 1 MiB of memory with this one",
+         "blocks/blk01/v37.yaml:1: with this variant, the variants of all blocks would hold more than 1 MiB, "
+         "pqgen's bound: each holds the whole of its block, and blk01 is 32768 bytes, from its envelope at "
+         "blocks/blk01/base.yaml:1",
          ""},
         {"a cycle of 300 variants", long_cycle, 0, "blocks/blk01/v0.yaml:1: cycle: v299 extends v298 at",
          "more characters] v8 at blocks/blk01/v9.yaml:1, v8 extends v7"},

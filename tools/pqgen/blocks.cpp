@@ -464,6 +464,7 @@ BaseWrites build_base_image(const std::vector<Folder>& folders, Tables& tables, 
 Block build_block(const Folder& folder, const std::vector<Folder>& folders, Tables& tables,
                   const Bytes& base_image, const BaseWrites& base, const ClaimsNaming& claims) {
     Block block = {*folder.envelope, {}};
+    std::vector<Meter::Share> shares = take_variant_memory(folder);
     std::vector<std::vector<Store>> stores;
     for (const auto& [name, yaml] : folder.variants) {
         stores.push_back(stores_of(yaml, folder, folders, tables, &base, claims));
@@ -473,7 +474,7 @@ Block build_block(const Folder& folder, const std::vector<Folder>& folders, Tabl
         }
         check_written_once(stores.back());
     }
-    block.variants = make_variants(folder, stores, base_image);
+    block.variants = make_variants(folder, stores, base_image, std::move(shares));
     return block;
 }
 

@@ -50,31 +50,38 @@ struct Address {
     std::size_t offset;
 };
 
+/// The bytes of `range` of `bytes`, which outlive the view.
+std::string_view view_of(const Bytes& bytes, const Range& range) {
+    return {reinterpret_cast<const char*>(bytes.data()) + range.begin, range.size()};
+}
+
 /// The bytes that the variants copy. Each distinct run is kept once, and not at all if it is one of the base
-/// image's tables.
+/// image's tables. Runs are told apart by views of the variants and the base image, which outlive the pool.
 class TablePool {
 public:
-    explicit TablePool(const Blocks& blocks) {
+    /// Holds at most `most` bytes.
+    TablePool(const Blocks& blocks, std::size_t most) {
+        bytes_.reserve(most);
         for (const Range& table : blocks.base_tables) {
-            addresses_.emplace(slice(blocks.base_image, table), Address{"pq_base_image", table.begin});
+            addresses_.emplace(view_of(blocks.base_image, table), Address{"pq_base_image", table.begin});
         }
     }
 
     /// A new table is aligned like `destination`, its place in the record, which makes the copy faster.
-    Address address_of(const Bytes& table, std::size_t destination) {
+    Address address_of(std::string_view table, std::size_t destination) {
         const std::size_t offset = bytes_.size() + (destination - bytes_.size()) % kCacheLine;
         const auto [entry, is_new] = addresses_.emplace(table, Address{"pq_value_tables", offset});
         if (is_new) {
             bytes_.resize(offset);
-            bytes_.append(table.begin(), table.end());
+            bytes_.append(table);
         }
         return entry->second;
     }
 
-    const std::string& bytes() const { return bytes_; }
+    std::string take_bytes() { return std::move(bytes_); }
 
 private:
-    std::map<Bytes, Address> addresses_;
+    std::map<std::string_view, Address> addresses_;
     std::string bytes_;
 };
 
@@ -88,12 +95,14 @@ struct Copy {
     }
 };
 
-/// The copies that write `variant`. Tables that are neighbours both in the record and in the pool go in one.
-std::vector<Copy> plan_copies(const Variant& variant, const Range& envelope, const Bytes& base_image,
-                              TablePool& pool) {
+/// The copies that write `variant` its `stretches`. Tables that are neighbours both in the record and in the
+/// pool go in one.
+std::vector<Copy> plan_copies(const Variant& variant, const Range& envelope,
+                              const std::vector<Range>& stretches, TablePool& pool) {
     std::vector<Copy> copies;
-    for (const Range& to : stretches_to_copy(variant, envelope, base_image)) {
-        const Bytes table = slice(variant.content, {to.begin - envelope.begin, to.end - envelope.begin});
+    for (const Range& to : stretches) {
+        const std::string_view table =
+            view_of(variant.content, {to.begin - envelope.begin, to.end - envelope.begin});
         const Copy copy = {to, pool.address_of(table, to.begin)};
         if (!copies.empty() && copy.continues(copies.back())) {
             copies.back().to.end = to.end;
@@ -108,30 +117,47 @@ std::string writer_name(const std::string& block, const std::string& variant) {
     return block + "_" + variant;
 }
 
+/// A claimed variant, with the stretches that its writer copies.
+struct Writer {
+    std::string name;
+    const Variant* variant;
+    const Range* envelope;
+    std::vector<Range> stretches;
+};
+
 void emit_variants(const Tuning& tuning, Files& files) {
     std::ostringstream header;
     std::ostringstream source;
     header << kBanner << "#pragma once\n\n#include \"core/node.h\"\n\nnamespace pq::variants {\n\n";
     source << kBanner << "#include \"" << kVariantsHeader << "\"\n\n#include \"core/resources.h\"\n\n"
            << "namespace pq::variants {\n";
-    TablePool pool(tuning.blocks);
+    // The stretches come first, so that the pool takes the memory for their bytes at once, and not twice over
+    // as a string that grows by doubling does.
+    std::vector<Writer> writers;
+    std::size_t most = 0;
     for (const auto& [block_name, block] : tuning.blocks.named) {
         for (const std::string& name : claimed_variants(tuning.value_sets, block_name)) {
-            const std::string signature =
-                "void " + writer_name(block_name, name) + "(lumetra_params* params)";
-            header << signature << ";\n";
-            source << "\n" << signature << " {\n";
-            for (const auto& [to, from] :
-                 plan_copies(block.variants.at(name), block.envelope, tuning.blocks.base_image, pool)) {
-                source << "    copy_table(params, " << hex(to.begin) << ", " << from.resource << " + "
-                       << hex(from.offset) << ", " << to.size() << ");\n";
-            }
-            source << "}\n";
+            const Variant& variant = block.variants.at(name);
+            writers.push_back({writer_name(block_name, name), &variant, &block.envelope,
+                               stretches_to_copy(variant, block.envelope, tuning.blocks.base_image)});
+            for (const Range& stretch : writers.back().stretches) most += stretch.size() + kCacheLine - 1;
         }
+    }
+    TablePool pool(tuning.blocks, most);
+    for (const Writer& writer : writers) {
+        const std::string signature = "void " + writer.name + "(lumetra_params* params)";
+        header << signature << ";\n";
+        source << "\n" << signature << " {\n";
+        for (const auto& [to, from] :
+             plan_copies(*writer.variant, *writer.envelope, writer.stretches, pool)) {
+            source << "    copy_table(params, " << hex(to.begin) << ", " << from.resource << " + "
+                   << hex(from.offset) << ", " << to.size() << ");\n";
+        }
+        source << "}\n";
     }
     files[kVariantsHeader] = header.str() + "\n}\n";
     files[kVariantsSource] = source.str() + "\n}\n";
-    files[kValueTablesFile] = pool.bytes();
+    files[kValueTablesFile] = pool.take_bytes();
 }
 
 std::string join_keys(const std::string& path, const std::string& separator) {

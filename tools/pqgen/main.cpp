@@ -1,4 +1,5 @@
 // pqgen checks the tuning data and compiles it into sources and resources. docs/tuning.md has the format.
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -43,6 +44,10 @@ void note_outer_limit(int resource, const char* set_by, rlim_t bound) {
 #endif
 
 void limit_memory() {
+    // Memory comes from the heap, which keeps what is freed for what comes next: the numbers of a large write
+    // take tens of MB for a moment, and mapping and unmapping them for each write would cost more in page
+    // faults than the rest of its work.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
 #ifndef PQGEN_SANITIZED  // a sanitizer reserves far more address space than this for its own use
     note_outer_limit(RLIMIT_AS, "ulimit -v", kMostMemory + kRoomBesideTheData);
     note_outer_limit(RLIMIT_DATA, "ulimit -d", kMostMemory);

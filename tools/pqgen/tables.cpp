@@ -232,6 +232,9 @@ void Tables::append_item(const std::string& folder, const Yaml& item, Numbers& n
         }
         if (numbers.size() + count * once.size() > pq::kRecordSize)
             item.fail("more numbers than the record holds");
+        // Grown once for the whole repeat, and still by doubling, as a row adds its items one at a time.
+        const std::size_t size = numbers.size() + count * once.size();
+        if (size > numbers.capacity()) numbers.reserve(std::max(size, 2 * numbers.capacity()));
         for (std::size_t i = 0; i < count; ++i) numbers.insert(numbers.end(), once.begin(), once.end());
     });
 }

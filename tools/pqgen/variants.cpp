@@ -650,16 +650,15 @@ public:
         }
     }
 
-    /// Makes `number`, whose parents have been made, in the memory that `too_many` tells of.
-    void make(std::size_t number, const std::string& too_many) {
+    /// Makes `number`, whose parents have been made, in `share`, the memory that `too_many` tells of.
+    void make(std::size_t number, Meter::Share share, const std::string& too_many) {
         const std::vector<std::size_t>& parents = family_.parents[number];
         Variant& variant = variants_[number];
         variant.where = family_.files[number]->where();
         for (const std::size_t parent : parents) variant.parents.push_back(family_.names[parent]);
-        blaming_memory_on(variant.where, too_many, [&] {
-            variant.share = Meter::Share::take(envelope_.size(), variant.where, too_many);
-            Meter::at(variant.where, [&] { make_content(number, variant); });
-        });
+        variant.share = std::move(share);
+        blaming_memory_on(variant.where, too_many,
+                          [&] { Meter::at(variant.where, [&] { make_content(number, variant); }); });
         if (!parents.empty() && --heirs_to_come_[parents[0]] == 0) writers_[parents[0]] = Writers();
         if (heirs_to_come_[number] == 0) writers_[number] = Writers();
     }
@@ -702,19 +701,34 @@ private:
     std::vector<std::size_t> seen_;
 };
 
+/// What to say where the variants of `folder` pass the bound of the memory that the variants take.
+std::string too_many_variants(const Folder& folder) {
+    return "with this variant, the variants of all blocks would hold more than " +
+           std::to_string(Meter::most_variant_bytes() >> 20) +
+           " MiB, pqgen's bound: each holds the whole of its block, and " + folder.name + " is " +
+           std::to_string(folder.envelope->size()) + " bytes, from its envelope at " +
+           folder.base["envelope"].where().text() +
+           ". Far more variants than data can need: make the envelope smaller, or write fewer variants";
+}
+
 }  // namespace
+
+std::vector<Meter::Share> take_variant_memory(const Folder& folder) {
+    const std::string too_many = too_many_variants(folder);
+    std::vector<Meter::Share> shares;
+    for (const auto& [name, yaml] : folder.variants)
+        shares.push_back(Meter::Share::take(folder.envelope->size(), yaml.where(), too_many));
+    return shares;
+}
 
 std::map<std::string, Variant> make_variants(const Folder& folder,
                                              const std::vector<std::vector<Store>>& stores,
-                                             const Bytes& base_image) {
+                                             const Bytes& base_image, std::vector<Meter::Share> shares) {
     const Family family = trace_family(folder);
-    const Range& envelope = *folder.envelope;
-    VariantMaker maker(family, stores, envelope, base_image);
-    const std::string too_many = "the variants of " + folder.name + " would take more than " +
-                                 std::to_string(Meter::most_variant_bytes() >> 20) + " MiB of memory " +
-                                 "with this one, as each holds the " + std::to_string(envelope.size()) +
-                                 " bytes of the block: far more variants than data can need";
-    for (const std::size_t number : family.elders_first) maker.make(number, too_many);
+    VariantMaker maker(family, stores, *folder.envelope, base_image);
+    const std::string too_many = too_many_variants(folder);
+    for (const std::size_t number : family.elders_first)
+        maker.make(number, std::move(shares[number]), too_many);
     std::map<std::string, Variant> variants;
     for (std::size_t number = 0; number < family.names.size(); ++number) {
         variants.emplace(family.names[number], std::move(maker.variants()[number]));

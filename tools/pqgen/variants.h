@@ -103,12 +103,17 @@ struct Variant {
     Meter::Share share;                ///< of the memory that the variants' contents take
 };
 
-/// The variants of `folder`, which has an envelope, each laid over the base image's bytes of it with the
-/// writes of its lineage: `stores` holds those of each variant, in the order of folder.variants. Fails at the
-/// variant where two lines that meet in it write one place differently, or where a parent is unknown or a
-/// cycle.
+/// The memory of the contents of the variants of `folder`, which has an envelope, in the order of their
+/// names: each holds the block whole. Taken before their writes are read, so that it fails at once at the
+/// variant with which the variants of all blocks would pass their bound.
+std::vector<Meter::Share> take_variant_memory(const Folder& folder);
+
+/// The variants of `folder`, which has an envelope, in `shares`, each laid over the base image's bytes of it
+/// with the writes of its lineage: `stores` holds those of each variant, in the order of folder.variants.
+/// Fails at the variant where two lines that meet in it write one place differently, or where a parent is
+/// unknown or a cycle.
 std::map<std::string, Variant> make_variants(const Folder& folder,
                                              const std::vector<std::vector<Store>>& stores,
-                                             const Bytes& base_image);
+                                             const Bytes& base_image, std::vector<Meter::Share> shares);
 
 }  // namespace pqgen

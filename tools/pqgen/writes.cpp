@@ -297,14 +297,28 @@ private:
                          other_reading);
     }
 
-    /// One store for each stretch between "_", at its offset in the element.
+    /// One store for each stretch between "_", at its offset in the element. The copies of a number that a
+    /// repeat makes share its text, and so its bytes: it is encoded once.
     std::vector<Store> encode_runs(const Numbers& numbers, const Location& where) const {
         std::vector<Store> runs;
         for (std::size_t i = 0; i < numbers.size(); ++i) {
             if (numbers[i].kind == Number::Kind::kKeep) continue;
             const std::size_t at = at_ + i * type_.width;
-            if (runs.empty() || runs.back().range().end != at) runs.push_back({at, {}, where, type_.width});
-            encode(numbers[i], type_, where, runs.back().bytes);
+            if (runs.empty() || runs.back().range().end != at) {
+                const auto first = numbers.begin() + static_cast<std::ptrdiff_t>(i);
+                const auto end = std::find_if(first, numbers.end(), [](const Number& number) {
+                    return number.kind == Number::Kind::kKeep;
+                });
+                runs.push_back({at, {}, where, type_.width});
+                runs.back().bytes.reserve(static_cast<std::size_t>(end - first) * type_.width);
+            }
+            Bytes& bytes = runs.back().bytes;
+            if (i > 0 && numbers[i].written && numbers[i].written == numbers[i - 1].written) {
+                for (std::size_t k = 0; k < type_.width; ++k)
+                    bytes.push_back(bytes[bytes.size() - type_.width]);
+            } else {
+                encode(numbers[i], type_, where, bytes);
+            }
         }
         return runs;
     }
