@@ -29,9 +29,11 @@ in_caller() {
 # The Debian packages that each script needs, by its name; build is the build's own, which build() asks for. Each
 # script asks for its own with need_for, and .ci/run for those of every script at once, so that a machine where they
 # cannot be installed is told all that are missing in one message. llvm brings llvm-symbolizer, without which a
-# sanitizer's report shows addresses and no names or lines.
+# sanitizer's report shows addresses and no names or lines. The tests run the hardening check's rule of who may write
+# with the system's Python and pyelftools, and uidmap lets a user who is not root build its cases that need a file of
+# another user's, in a user namespace.
 declare -A packages_of=(
-    [build]="g++ cmake ninja-build pkgconf libfyaml-dev libgtest-dev libgmock-dev acl"
+    [build]="g++ cmake ninja-build pkgconf libfyaml-dev libgtest-dev libgmock-dev acl python3 python3-pyelftools uidmap"
     [bench]="libbenchmark-dev"
     [bench-pqgen]="python3"
     [fuzz]="clang libclang-rt-dev llvm"
@@ -155,8 +157,10 @@ run_tests() {
     rm -f "$results/LastTestsFailed.log"
     local status=0 skipped
     ctest --test-dir "$tree" --output-on-failure --no-tests=error --parallel "$(nproc)" || status=$?
-    # ctest names the tests that skipped themselves, without the reason that each gives after "FILE:LINE: Skipped".
+    # ctest names the tests that skipped themselves, without the reason that each gives after "FILE:LINE: Skipped";
+    # a test that runs a table of cases names each case that it skipped on a line of its own ("Skipped the case").
     skipped=$(awk '/^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name) }
+                   /^Skipped the case / { sub(/^Skipped /, ""); print "  " name ", " $0 }
                    /:[0-9]+: Skipped$/ { inside = 1; reason = ""; next }
                    inside && /^\[  SKIPPED \]/ {
                        inside = 0

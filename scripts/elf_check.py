@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Checks executables and shared libraries as the kernel and the loader will read them, for scripts/hardening.
 
-Usage: elf_check.py FILE NAME TREE [FILE NAME TREE]... Prints each fault of each FILE as "NAME: fault" and exits with
-1 if there is one. TREE is the folder that FILE was built or installed in, which its $ORIGIN entries, and a link that
-FILE may be, must stay inside. NAME is shown with each character that a terminal would not show as itself written
-out ("<0x0a>" for a line break), so that no name can end its line and forge another.
+Usage: elf_check.py FILE NAME TREE [FILE NAME TREE]..., or elf_check.py --trees FOLDER LABEL [FOLDER LABEL]... (see
+below). Prints each fault of each FILE as "NAME: fault" and exits with 1 if there is one. TREE is the folder that
+FILE was built or installed in, which its $ORIGIN entries, and a link that FILE may be, must stay inside. NAME is
+shown with each character that a terminal would not show as itself written out ("<0x0a>" for a line break), so that
+no name can end its line and forge another.
 
 What it judges, in each file:
 - the file itself: a link is followed, and must stay in its tree and lead somewhere; the file may be written to by its
@@ -46,11 +47,15 @@ What it judges, in each file:
 
 Who else may write to a file or folder is one rule, which pqgen holds its output folder to as well, by one table of
 cases (tests/who_may_write.txt): a user other than root and the builder may write where the mode lets everyone, or
-a group with such a user in it, as a member or as the group of their own; where an entry of the ACL lets such a user
-or group write, through its mask; and where they own it, as they may change its mode. On a way, a folder that others
-may write to lets them move what it holds away and put their own in its place, unless it has the sticky bit and what
-the way takes there is root's or the builder's; a folder where the way ends, or of the tree, counts with the sticky
-bit or without, as whoever may write to it may add a file.
+a group with such a user in it, as a member of any name that the group database gives its id or as the group of
+their own; where an entry of the ACL lets such a user or group write, through its mask; and where they own it, as they
+may change its mode (a uid that no user has any longer counts as another's, which the next user made may get). The
+mode decides, whatever flag may hold the file still for now: a folder of mode 777 that is immutable (chattr +i) is
+open once root lifts the flag. On a way, a folder that others may write to lets them move what it holds away and put
+their own in its place, unless it has the sticky bit and what the way takes there is root's or the builder's: a name
+missing there is theirs to make. A folder where the way ends, or of the tree, counts with the sticky bit or without,
+as whoever may write to it may add a file. A link that cannot be read, as one past the 40 that the kernel follows,
+leads nowhere, and counts by its own status.
 
 What it leaves to the run, as only the run can see it: a name that the program passes to dlopen (a relative one is
 opened from the working directory), the environment (LD_LIBRARY_PATH, LD_PRELOAD and the rest), the system's own
@@ -59,8 +64,13 @@ folders, where it looks for each library that the search path does not hold), th
 for a program named without a "/" ("#!/usr/bin/env bash"), and a machine whose pages are larger than 4 KiB, where the
 end of GNU_RELRO is rounded down further and the segments are mapped in larger pages.
 
-What it does not judge: the scripts that CMake writes into a build tree and runs itself (cmake_install.cmake,
-CTestTestfile.cmake). Whoever may write them may write the tree, and who may write to the tree is what it judges.
+elf_check.py --trees FOLDER LABEL [FOLDER LABEL]... judges, by the same rule, what a build reads and runs: every file
+and folder below each FOLDER (a source tree with its build trees, an installed copy), each named as LABEL followed by
+its path there, and the way to each FOLDER; a folder that others may write to counts with the sticky bit or without,
+and what a folder at fault holds is not told again. A link counts by the way to what it leads to. Then each file
+outside the FOLDERs that a build tree's build.ninja, CTestTestfile.cmake or cmake_install.cmake names by its absolute
+path, or that ninja found the compiler to read (ninja -t deps): the way to it, and it. The .git folder at the top of a
+FOLDER is left out, as the build reads nothing there.
 
 It reads each file by ranges, as it needs them, and never whole, so that a sparse library of many GiB gets a verdict
 in little memory; an ELF file with pyelftools, from its program headers, and each fact from its own field: a flag
@@ -80,6 +90,7 @@ import pwd
 import re
 import stat
 import struct
+import subprocess
 import sys
 
 from elftools.elf.elffile import ELFFile
@@ -206,8 +217,10 @@ def walk(path, start=b"/"):
     with its links resolved, and whether the way enters /proc. Each folder looked in is a Looked, which tells the
     entry that the walk took there. A link's target is taken from the folder that holds the link. Past a name that
     does not exist here, or that is no folder, it goes on by the names alone, as someone who may add it could make it
-    anything. /proc stands for whichever process follows the path, so the walk stops where it enters /proc, and the
-    path reached is then the rest of the way by its names."""
+    anything. A link that cannot be read, or one past the MAX_LINKS that the kernel follows, leads nowhere: the walk
+    takes the link's own status as the entry, and goes on by the names alone. /proc stands for whichever process
+    follows the path, so the walk stops where it enters /proc, and the path reached is then the rest of the way by its
+    names."""
     pending = list(reversed(path.split(b"/")))
     current, beyond, looked_in, links = start, [], [], 0
     while pending:
@@ -228,12 +241,15 @@ def walk(path, start=b"/"):
         child = os.path.join(current, name)
         try:
             info = os.lstat(child)
-            target = os.readlink(child) if stat.S_ISLNK(info.st_mode) else None
         except OSError:
             looked_in.append(Looked(current))
             beyond.append(name)
             continue
         looked_in.append(Looked(current, info))
+        try:
+            target = os.readlink(child) if stat.S_ISLNK(info.st_mode) else None
+        except OSError:  # a link that cannot be read leads nowhere, as one link too many does
+            target = None
         if target is not None and links < MAX_LINKS:
             links += 1
             if target.startswith(b"/"):
@@ -256,12 +272,10 @@ def others(user):
 
 @functools.lru_cache(maxsize=None)
 def has_others(group):
-    """Whether a user other than root and the builder is in GROUP (a group id), as a member or as the group of their
+    """Whether a user other than root and the builder is in GROUP (a group id), as a member of any entry of the group
+    database that holds it (two names may share one id, and getgrgid gives the first alone) or as the group of their
     own."""
-    try:
-        members = grp.getgrgid(group).gr_mem
-    except KeyError:
-        members = []
+    members = [member for entry in grp.getgrall() if entry.gr_gid == group for member in entry.gr_mem]
     for member in members:
         try:
             if others(pwd.getpwnam(member).pw_uid):
@@ -374,6 +388,96 @@ def exposed_way(head, what, folders):
         if owned:
             return f"{head} a user other than root and the builder owns: {quoted(what)}{way} (user {owned[1]})"
     return None
+
+
+# The files of a build tree that name, by their absolute paths, what the build runs and reads besides the files of the
+# trees: the build's own commands and its sources (build.ninja), and what CTest and an install run.
+RUN_LISTS = (b"build.ninja", b"CTestTestfile.cmake", b"cmake_install.cmake")
+ABSOLUTE = re.compile(rb"(?<![^\s\"'(=:;])/[^\s\"';:$)]+")
+
+
+def tree_writers(roots):
+    """The faults, as (label, fault), of every file and folder below each of ROOTS, pairs (folder, label) of a tree
+    that the build reads or runs or that an install fills: a folder that others may add a file to or replace one in,
+    sticky or not, a file that they may write to, one that a user other than root and the builder owns, and the way to
+    each tree from the root. A link counts by the way to what it leads to, and what it leads to outside the trees as
+    what it is. Then each absolute path that a build tree's RUN_LISTS name and the headers that ninja found the
+    compiler to read (ninja -t deps), outside the trees: the way to it, and it where it exists. A folder named .git
+    at the top of a tree is left out: the build reads nothing there."""
+    faults, outside, tops = [], {}, [os.path.realpath(os.fsencode(root)) for root, _ in roots]
+
+    def inside(path):
+        return any(under(path, top) for top in tops)
+
+    def child(label, name):
+        """The label of the entry NAME of the folder of LABEL: a label that ends in a space is followed by the path."""
+        return f"{label}{'' if not label or label.endswith(' ') else '/'}{plainly(name)}"
+
+    def judge(path, info, label):
+        """Tells whether others may change PATH, of the status INFO, named LABEL, with a fault if they may."""
+        count = len(faults)
+        mode = stat.S_IMODE(info.st_mode)
+        why = others_write(path, mode)
+        if why and stat.S_ISDIR(info.st_mode):
+            faults.append((label, f"is a folder that users other than its owner and root may add a file to or replace"
+                                  f" one in ({why}): what the build, CTest or an install reads or runs there may be"
+                                  " theirs"))
+        elif why:
+            faults.append((label, f"may be written to by users other than its owner ({why}): the build, CTest or an"
+                                  " install would read or run what they put in it"))
+        if others(info.st_uid):
+            faults.append((label, f"is owned by user {info.st_uid}, neither root nor the builder, who may change it"
+                                  " at will"))
+        return len(faults) > count
+
+    def way_to(path, label, head):
+        looked_in, reached, _ = walk(path)
+        exposed = exposed_way(head, path, [folder for folder in looked_in if not inside(folder)])
+        if exposed:
+            faults.append((label, exposed))
+        if not inside(reached) and reached not in outside:
+            outside[reached] = label
+
+    for (_, label), top in zip(roots, tops):
+        way_to(top, label.rstrip() or ".", "lies on a way that")
+        pending = [(top, label)]
+        while pending:
+            folder, named = pending.pop()
+            # What a folder at fault holds is theirs to change as well: the folder alone is told.
+            if judge(folder, os.lstat(folder), named if folder != top else label.rstrip() or "."):
+                continue
+            with os.scandir(folder) as entries:
+                for entry in entries:
+                    path, shown_path = entry.path, child(named, entry.name)
+                    if entry.is_dir(follow_symlinks=False):
+                        if not (folder == top and entry.name == b".git"):
+                            pending.append((path, shown_path))
+                        continue
+                    info = entry.stat(follow_symlinks=False)
+                    if stat.S_ISLNK(info.st_mode):
+                        way_to(path, shown_path, "leads on a way that")
+                        continue
+                    judge(path, info, shown_path)
+                    if entry.name in RUN_LISTS:
+                        with open(path, "rb") as stream:
+                            for named_path in ABSOLUTE.findall(stream.read()):
+                                if not inside(os.path.normpath(named_path)):
+                                    outside.setdefault(os.path.normpath(named_path), shown_path)
+                    if entry.name == b"build.ninja":
+                        listed = subprocess.run(["ninja", "-C", folder, "-t", "deps"], capture_output=True,
+                                                check=False).stdout
+                        for line in listed.splitlines():
+                            if line.startswith(b"    /") and not inside(line.strip()):
+                                outside.setdefault(line.strip(), shown_path)
+    for path, named in sorted(outside.items()):
+        label = f"{named}, which names {plainly(path)}"
+        looked_in, reached, _ = walk(path)
+        exposed = exposed_way("reaches it on a way that", path, looked_in)
+        if exposed:
+            faults.append((label, exposed))
+        elif os.path.exists(reached):
+            judge(reached, os.stat(reached), label)
+    return faults
 
 
 def loader_subfolders(folder):
@@ -1329,8 +1433,14 @@ def plainly(name):
 
 
 def main(arguments):
+    if arguments[1:2] == ["--trees"] and len(arguments) % 2 == 0 and len(arguments) > 2:
+        faults = tree_writers(list(zip(arguments[2::2], arguments[3::2])))
+        for label, fault in faults:
+            print(f"{label}: {fault}", file=sys.stderr)
+        return 1 if faults else 0
     if len(arguments) < 4 or len(arguments) % 3 != 1:
-        print(f"usage: {arguments[0]} FILE NAME TREE [FILE NAME TREE]...", file=sys.stderr)
+        print(f"usage: {arguments[0]} FILE NAME TREE [FILE NAME TREE]...\n"
+              f"       {arguments[0]} --trees FOLDER LABEL [FOLDER LABEL]...", file=sys.stderr)
         return 2
     checks = []
     for index in range(1, len(arguments), 3):

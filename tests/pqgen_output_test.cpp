@@ -13,6 +13,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -799,18 +800,24 @@ struct WayCase {
     std::string commands;
 };
 
-/// The table's cases, and the prelude that is run before each.
-std::pair<std::vector<WayCase>, std::string> way_cases() {
-    std::ifstream in(fs::path(PQ_SOURCE_DIR) / "tests/who_may_write.txt");
+/// The table's cases, the prelude that is run before each, and the cleanup that is run after it.
+struct WayTable {
     std::vector<WayCase> cases;
     std::string prelude;
+    std::string cleanup;
+};
+
+WayTable way_cases() {
+    std::ifstream in(fs::path(PQ_SOURCE_DIR) / "tests/who_may_write.txt");
+    WayTable table;
+    std::vector<WayCase>& cases = table.cases;
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);
         WayCase c;
         std::string verdict;
         if (!(fields >> c.name) || c.name.front() == '#') continue;
-        if (c.name == "prelude") {
-            prelude += line.substr(line.find("prelude") + 7) + "\n";
+        if (c.name == "prelude" || c.name == "cleanup") {
+            (c.name == "prelude" ? table.prelude : table.cleanup) += line.substr(c.name.size()) + "\n";
             continue;
         }
         fields >> verdict >> c.path >> std::ws;
@@ -820,7 +827,7 @@ std::pair<std::vector<WayCase>, std::string> way_cases() {
         EXPECT_TRUE(c.is_fine || verdict.rfind("refused:", 0) == 0) << line;
         cases.push_back(std::move(c));
     }
-    return {cases, prelude};
+    return table;
 }
 
 /// Runs `script` with /bin/sh in `folder`: its exit status, and what it wrote on stderr.
@@ -849,10 +856,10 @@ std::pair<int, std::string> run_shell(const fs::path& folder, const std::string&
 }
 
 // Each state of the table, built in a folder that mkdtemp makes: pqgen refuses it as an output folder, naming
-// the folder at fault, or writes into it. A state that this machine cannot build is skipped, and the reason
-// told.
+// the folder at fault, or writes into it. A state that this machine cannot build is skipped, and told on a
+// line of its own with the reason; the test is skipped only where no case ran.
 TEST_F(Pqgen, OutputFoldersThatOthersMayChangeAreRefusedAsTheTableSays) {
-    const auto [cases, prelude] = way_cases();
+    const auto [cases, prelude, cleanup] = way_cases();
     ASSERT_GE(cases.size(), 20U);
     const fs::path data = folder_ / "data";
     pqgen::write_files(data, kSoundData);
@@ -864,7 +871,9 @@ TEST_F(Pqgen, OutputFoldersThatOthersMayChangeAreRefusedAsTheTableSays) {
         const fs::path scratch = name;
         const auto [status, said] = run_shell(scratch, prelude + c.commands);
         if (status == 77) {
-            skipped.push_back(c.name + ": " + said);
+            skipped.push_back(c.name);
+            std::cout << "Skipped the case " << c.name << ": "
+                      << said.substr(0, said.find_last_not_of('\n') + 1) << "\n";
         } else {
             ASSERT_EQ(status, 0) << c.commands << "\n" << said;
             const std::string error = run(data, scratch / c.path);
@@ -878,13 +887,11 @@ TEST_F(Pqgen, OutputFoldersThatOthersMayChangeAreRefusedAsTheTableSays) {
                 EXPECT_FALSE(fs::exists(scratch / c.path / "graph.cpp"));
             }
         }
+        run_shell(scratch, prelude + cleanup);
         fs::remove_all(scratch);
     }
-    if (!skipped.empty()) {
-        std::string reasons;
-        for (const std::string& reason : skipped) reasons += reason;
-        GTEST_SKIP() << skipped.size() << " of " << cases.size() << " cases skipped: " << reasons;
-    }
+    std::cout << cases.size() - skipped.size() << " of " << cases.size() << " cases ran\n";
+    if (skipped.size() == cases.size()) GTEST_SKIP() << "every case was skipped";
 }
 
 TEST_F(Pqgen, ADataFolderThatCannotBeReadIsToldAsThat) {

@@ -884,7 +884,7 @@ OutputFolder open_output_folder(const fs::path& data, const Listing& blocks, con
     if (output.empty()) throw std::invalid_argument(kEmptyOutput);
     // The way is judged as the kernel follows it, link by link, and then walked by the path that it reaches,
     // with no link followed: where no one else may change a folder on it, that path names what was judged.
-    const Way way = follow_way(output, true);
+    const Way way = follow_way(output);
     if (way.link_to_nothing) {
         fail(*way.link_to_nothing == plain_path(output) ? output : *way.link_to_nothing,
              "this is a link that leads nowhere: give a folder for pqgen's output, or a path where pqgen may "

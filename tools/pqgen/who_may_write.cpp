@@ -54,14 +54,20 @@ bool is_other(uid_t user) {
     return user != 0 && user != geteuid();
 }
 
-/// Whether a user other than root and the one who runs pqgen is in the group `group`, as a member or as the
-/// group of their own.
+/// Whether a user other than root and the one who runs pqgen is in the group `group`, as a member of any
+/// entry of the group database that holds its id (two names may share one, and getgrgid gives the first
+/// alone) or as the group of their own.
 bool has_others(gid_t group) {
-    if (const struct group* entry = getgrgid(group)) {
-        for (char** member = entry->gr_mem; *member != nullptr; ++member) {
-            const passwd* const user = getpwnam(*member);
-            if (user == nullptr || is_other(user->pw_uid)) return true;
-        }
+    std::vector<std::string> members;
+    setgrent();
+    while (const struct group* entry = getgrent()) {
+        if (entry->gr_gid != group) continue;
+        for (char** member = entry->gr_mem; *member != nullptr; ++member) members.emplace_back(*member);
+    }
+    endgrent();
+    for (const std::string& member : members) {
+        const passwd* const user = getpwnam(member.c_str());
+        if (user == nullptr || is_other(user->pw_uid)) return true;
     }
     bool found = false;
     setpwent();
@@ -131,17 +137,16 @@ std::optional<std::string> target_of(const fs::path& path) {
 /// The fault of `folder`, which a way looks the entry `entry` up in (none where it is missing), or where the
 /// way ends if `is_end`; none if no one else may change what the way names there.
 std::optional<Way::Fault> fault_of(const fs::path& folder, const std::string& name, const struct stat* entry,
-                                   bool is_end, bool makes_missing) {
+                                   bool is_end) {
     struct stat status = {};
     if (lstat(folder.c_str(), &status) != 0) return std::nullopt;  // gone: judged by the folders above it
     const std::optional<std::string> who = others_who_may_write(status, access_acl(folder));
     if (!who) return std::nullopt;
     const bool is_owners = is_other(status.st_uid);
     const bool is_sticky = S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) != 0;
-    if (!is_end && !is_owners && is_sticky) {
-        if (entry == nullptr && makes_missing) return std::nullopt;
-        if (entry != nullptr && !is_other(entry->st_uid)) return std::nullopt;
-    }
+    // A name that is missing there is one that they may make.
+    if (!is_end && !is_owners && is_sticky && entry != nullptr && !is_other(entry->st_uid))
+        return std::nullopt;
     Way::Fault fault{folder, *who, is_end, is_end ? "" : name, ""};
     // The sticky bit keeps others from what is not theirs, but not the folder's owner.
     if (!is_end && is_owners && is_sticky) fault.who = "its owner, " + user_name(status.st_uid);
@@ -153,8 +158,7 @@ std::optional<Way::Fault> fault_of(const fs::path& folder, const std::string& na
 /// looks a name up in.
 class Walk {
 public:
-    Walk(std::vector<std::string> names, bool makes_missing)
-        : pending_(names.rbegin(), names.rend()), makes_missing_(makes_missing) {}
+    explicit Walk(std::vector<std::string> names) : pending_(names.rbegin(), names.rend()) {}
 
     /// Takes the next name of the way; false once there is none.
     bool take_next() {
@@ -221,14 +225,13 @@ private:
     /// Judges the current folder, where the way looks up `name`, or ends if `is_end`.
     void judge(const std::string& name, const struct stat* entry, bool is_end) {
         // The fault nearest to where the way ends is named: the one that its owner is likeliest to mend.
-        if (std::optional<Way::Fault> fault = fault_of(current_, name, entry, is_end, makes_missing_)) {
+        if (std::optional<Way::Fault> fault = fault_of(current_, name, entry, is_end)) {
             way_.fault = std::move(fault);
         }
     }
 
     /// The names still to take, the last first.
     std::vector<std::string> pending_;
-    bool makes_missing_;
     Way way_;
     /// The folder reached, and the names past it that are missing or no folder.
     fs::path current_ = "/";
@@ -283,7 +286,7 @@ std::optional<std::string> access_acl(const fs::path& path) {
     return acl_from(size, acl);
 }
 
-Way follow_way(const fs::path& path, bool makes_missing) {
+Way follow_way(const fs::path& path) {
     std::string start = path.string();
     if (path.is_relative()) {
         std::string here(4096, '\0');
@@ -291,7 +294,7 @@ Way follow_way(const fs::path& path, bool makes_missing) {
         here.resize(std::strlen(here.c_str()));
         start = here + "/" + start;
     }
-    Walk walk(names_of(start), makes_missing);
+    Walk walk(names_of(start));
     while (walk.take_next()) {
     }
     return walk.end();

@@ -55,8 +55,7 @@ struct Way {
 /// in: no one but root and the one who runs pqgen may write to it, unless it keeps others from moving what is
 /// not theirs (the sticky bit) and the entry that the way takes there is root's or theirs. Where the way
 /// ends, at a folder, no one else may write to it, sticky or not. A name that is missing in a folder with the
-/// sticky bit is one that the caller makes itself if `makes_missing`, and so one that no one else can have
-/// there.
-Way follow_way(const std::filesystem::path& path, bool makes_missing);
+/// sticky bit is one that others may make.
+Way follow_way(const std::filesystem::path& path);
 
 }  // namespace pqgen
