@@ -142,6 +142,14 @@ TEST_F(Pqgen, AVariantWritesEachFieldInTheTypeThatTheBaseGivesIt) {
         {kVariant, "writes: [{in: rows, at: 0x6, u8: {1: 0}}]",
          "this u8 0 at 0x1e covers only part of the u16"},
         {kVariant, "writes: [{at: 0x1f, u8: 0}]", "so write 0 as u16 at the field's start"},
+        // Where several variants write a field in one other type, the base's type is the slip.
+        {kOther,
+         "writes: [{at: 0x10, i16: [1, 2]}]",
+         "this writes the base values in i32, but the writes at blocks/blk01/other.yaml:1 and "
+         "blocks/blk01/tuned.yaml:1 lay i16 over them: is the type meant to be i16?",
+         3,
+         kBase,
+         {{kVariant, "writes: [{at: 0x10, i16: 1}]"}}},
     };
     for (Slip slip : cases) {
         slip.also.insert(kTypedBase.begin(), kTypedBase.end());
@@ -354,7 +362,7 @@ TEST_F(Pqgen, AWriteThatRunsPastItsElementAloneIsBlamedWithTheStrideAsTheOtherRe
         "small: 2 elements of 0x8 bytes would fit in blk01";
     const std::string too_long =
         "wrong shape: 4 u16 from 0x0 reach 0x8, 2 bytes past the end of an element of 'rows', which is 0x6 "
-        "bytes long and has room for 3 from 0x0" +
+        "bytes long (blocks/blk01/base.yaml:3) and has room for 3 from 0x0" +
         stride_reading;
     const std::string at_past =
         "0x6 lies past the end of an element of 'rows', which is 0x6 bytes long: with 'in', 'at' counts from "
@@ -371,6 +379,13 @@ TEST_F(Pqgen, AWriteThatRunsPastItsElementAloneIsBlamedWithTheStrideAsTheOtherRe
          3,
          nullptr,
          {{kBase, short_rows}}},
+        // A count that a narrower type would fit exactly: the type is the slip, as u16 for u8.
+        {kVariant,
+         "writes: [{in: rows, at: 0x0, u16: 1 x 6}]",
+         "has room for 3 from 0x0; 6 u8 would fill it exactly: is the type meant to be u8?",
+         1,
+         nullptr,
+         {{kBase, short_rows}}},
         {kVariant,
          "writes: [{in: rows, at: 0x6, u16: 1}]",
          at_past.c_str(),
@@ -380,7 +395,8 @@ TEST_F(Pqgen, AWriteThatRunsPastItsElementAloneIsBlamedWithTheStrideAsTheOtherRe
         {kVariant,
          "writes: [{in: halves, at: 0x0, u8: [1, 2, 3]}]",
          "wrong shape: 3 u8 from 0x0 reach 0x3, 1 byte past the end of an element of 'halves', which is 0x2 "
-         "bytes long and has room for 2 from 0x0; or, if the elements are meant to be longer, the stride 0x2 "
+         "bytes long (blocks/blk01/base.yaml:2) and has room for 2 from 0x0; or, if the elements are meant "
+         "to be longer, the stride 0x2 "
          "at blocks/blk01/base.yaml:2 is too small: 2 elements of 0x3 bytes would fit in an element of "
          "'rows'",
          1,
@@ -400,7 +416,7 @@ TEST_F(Pqgen, AWriteThatRunsPastItsElementAloneIsBlamedWithTheStrideAsTheOtherRe
         {kVariant,
          "writes: [{in: rows, at: 0x0, u16: [1, 2, 3]}]",
          "wrong shape: 3 u16 from 0x0 reach 0x6, 2 bytes past the end of an element of 'rows', which is 0x4 "
-         "bytes long and has room for 2 from 0x0",
+         "bytes long (blocks/blk01/base.yaml:3) and has room for 2 from 0x0",
          1,
          nullptr,
          {{kBase, no_room}}},
@@ -486,7 +502,8 @@ TEST_F(Pqgen, AFileOfAnotherBlocksVariantOrAWriteThatLostItsInIsToldWhereItBelon
         "0x4..0x8 overlaps blk00 (0x0..0x8) of blocks/blk00/base.yaml:1; 0x4 lies outside blk01 "
         "(0x10..0x20), 0x8 bytes below it" +
         in_missing;
-    const std::string stray_variant = "0x2 is outside blk01 (0x10..0x20)" + in_missing;
+    const std::string stray_variant =
+        "0x2 is outside blk01 (0x10..0x20, the envelope at blocks/blk01/base.yaml:1)" + in_missing;
     const Slip cases[] = {
         // A variant of blk02 saved in the folder of blk01.
         {kOther, "writes: [{in: cells, at: 0, u8: 1}]", cells_of_blk02.c_str(), 1, nullptr, {blk02}},
@@ -508,7 +525,9 @@ TEST_F(Pqgen, AFileOfAnotherBlocksVariantOrAWriteThatLostItsInIsToldWhereItBelon
          {blk02, blk03, {kValues, "- {nodes: [top], claims: {blk01: tuned, blk03: other}}"}}},
         {kOther,
          "writes: [{at: 0x24, u8: 1}]",
-         "0x24 is outside blk01 (0x10..0x20), in blk02 (0x20..0x30): this file lies in the folder of blk01; "
+         "0x24 is outside blk01 (0x10..0x20, the envelope at blocks/blk01/base.yaml:1), in blk02 "
+         "(0x20..0x30): "
+         "this file lies in the folder of blk01; "
          "does it belong in blocks/blk02/?",
          1,
          nullptr,

@@ -48,7 +48,7 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
          "as many values have 2 numbers as have 1", 5},
         {kVariant, "writes: [{in: rows, at: 0x4, i32: [1, 2]}]",
          "wrong shape: 2 i32 from 0x4 reach 0xc, 4 bytes past the end of an element of 'rows', which is 0x8 "
-         "bytes long and has room for 1 from 0x4"},
+         "bytes long (blocks/blk01/base.yaml:2) and has room for 1 from 0x4"},
         {kVariant, "writes:\n- in: rows\n  at: 0x10\n  u8: 1",
          "0x10 lies past the end of an element of 'rows', which is 0x8 bytes long: with 'in', 'at' counts "
          "from the "
@@ -68,8 +68,31 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kVariant, "writes:\n- in: rows\n  at: 0\n  u8:\n    1: {0: 5}", "did you mean 'halves'", 2},
         {kVariant, "writes: [{in: halves, at: 0, u8: {1: {0: {0: 5}}}}]",
          "a map too many: the elements of 'halves' hold no array to choose in"},
+        // A write alone that chooses past a count is told with the count's line; where several do, the count
+        // is the slip, as one short that every write then passes.
         {kVariant, "writes: [{in: rows, at: 0, u8: {1-2: 1}}]",
-         "'2' is too large: an index of 'rows' is a whole number from 0 to 1"},
+         "'2' is too large: an index of 'rows' is a whole number from 0 to 1, as the count at "
+         "blocks/blk01/base.yaml:2 gives the array 2 elements"},
+        {kBase,
+         "envelope: 0x10..0x20\narrays: {rows: {at: 0x10, stride: 8, count: 1}}\n"
+         "writes: [{in: rows, at: 0, u8: {0-1: 1}}]",
+         "the array 'rows' has 1 element, but the writes at blocks/blk01/base.yaml:3 and "
+         "blocks/blk01/tuned.yaml:1 choose elements up to 1: is its count meant to be 2? If the array is "
+         "meant "
+         "to have 1 element, choose from 0 to 0 in those writes",
+         2,
+         nullptr,
+         {{kVariant, "writes: [{in: rows, at: 0x1, u8: {1: 2}}]"}}},
+        // An envelope that ends within an element of an array that begins in it is the slip, not the write
+        // that fits the element.
+        {kVariant,
+         "writes: [{in: rows, at: 0x6, u8: 1}]",
+         "the envelope 0x10..0x1e of blk01 ends within element 1 of the array 'rows' "
+         "(blocks/blk01/base.yaml:2), "
+         "short of what the write at blocks/blk01/tuned.yaml:1 writes: is it meant to be 0x10..0x1f?",
+         1,
+         kBase,
+         {{kBase, "envelope: 0x10..0x1e\narrays: {rows: {at: 0x10, stride: 8, count: 2}}"}}},
         {kVariant, "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [3], values: [1, 2]}}", "wrong shape"},
         {kVariant, "writes: [{at: 0x10, u8: t}]\ntables: {t: {shape: [2, 1], values: {0: 1}}}",
          "1 rows where 2"},
@@ -78,7 +101,8 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
          "writes: [{at: 0x10, u8: t}]\ntables:\n  t: {shape: [1], extends: u}\n  u: {shape: [1], values: t}",
          "cycle: blk01/t is made from blk01/u at blocks/blk01/tuned.yaml:3, blk01/u is made from blk01/t at "
          "blocks/blk01/tuned.yaml:4"},
-        {kVariant, "writes: [{at: 0x1c, i32: [1, 2]}]", "0x20 is outside blk01 (0x10..0x20)"},
+        {kVariant, "writes: [{at: 0x1c, i32: [1, 2]}]",
+         "0x20 is outside blk01 (0x10..0x20, the envelope at blocks/blk01/base.yaml:1)"},
         {kVariant, "writes:\n- {at: 0x10, i32: 1}\n- {at: 0x13, u8: 1}",
          "0x13 is written twice, here and at blocks/blk01/tuned.yaml:2"},
         {kVariant, "writes: [{at: 0x10, u8: ghost}]", "unknown table 'ghost'"},
@@ -196,7 +220,8 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
          "of an element of 'rows'"},
         {kBase,
          "envelope: 0x10..0x20\narrays:\n  rows: {at: 0x10, stride: 8, count: 3}",
-         "the array 'rows' of 3 elements reaches outside blk01 (0x10..0x20): its element 2 lies at "
+         "the array 'rows' of 3 elements reaches outside blk01 (0x10..0x20, the envelope at "
+         "blocks/blk01/base.yaml:1): its element 2 lies at "
          "0x20..0x28, "
          "where blocks/blk01/other.yaml:1 writes",
          3,
@@ -204,7 +229,8 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
          {{kOther, "writes: [{in: rows, at: 0x4, u8: 1}]"}}},
         {kOther,
          "writes: [{in: rows, at: 0, u8: 1}]",
-         "0xc is outside blk01 (0x10..0x20), in element 0 of the array 'rows' (blocks/blk01/base.yaml:2)",
+         "0xc is outside blk01 (0x10..0x20, the envelope at blocks/blk01/base.yaml:1), in element 0 of the "
+         "array 'rows' (blocks/blk01/base.yaml:2)",
          1,
          nullptr,
          {{kBase, "envelope: 0x10..0x20\narrays: {rows: {at: 0xc, stride: 8, count: 2}}"}}},
@@ -230,7 +256,14 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kOther, "extends: blk02/tuned", "a variant extends only variants of its own block, blk01"},
         {kValues, "- {nodes: [top, top/leaf, top], claims: {blk01: tuned}}",
          "'top' is named twice in the nodes of this value set: name each node once"},
-        {kValues, "- nodes: [top]\n  claims:\n    blk01:", "names no variant"},
+        {kValues, "- nodes: [top]\n  claims:\n    blk01:",
+         "the claim of blk01 names no variant: remove the line to leave blk01 to what the nodes above these "
+         "claim, or write 'empty' to hold it at its base values here"},
+        {kValues, "- nodes: [top]\n  claims:\n    blk01:  # tuned",
+         "or, to claim 'tuned', which the comment names, remove the '#' before it"},
+        // An item of a list of nodes that lost its '- ' is YAML's rest of the name above it.
+        {kValues, "- nodes:\n    - top\n      top/leaf\n  claims: {blk01: tuned}",
+         "YAML reads this line as the rest of the name 'top' above it: is a '- ' missing in front of it", 3},
         {kValues, "- {nodes: [top], claims: {blk01: [tuned]}}",
          "the claim of blk01 names one variant, not a list"},
         {kValues, "- {nodes: [top], module: [m030], claims: {blk01: tuned}}", "'module' names one module"},
@@ -992,8 +1025,22 @@ TEST_F(Pqgen, AnUnknownNameIsToldTheKnownNamesOfItsKindThatItIsNear) {
          "values/sets.yaml:1: unknown module 'M060', did you mean 'm060'?"},
         {{{kValues, "- {nodes: [top], module: m090, claims: {blk01: tuned}}"}},
          "values/sets.yaml:1: unknown module 'm090', did you mean 'm030' or 'm060'?"},
+        // A module that several sets name, near none that they could mean, is one that the list lacks:
+        // renamed
+        // to m030, the sets of m060 would put their nodes in two sets.
+        {{{kValues,
+           "- {nodes: [top], module: m030, claims: {blk01: tuned}}\n"
+           "- {nodes: [top], module: m060, claims: {blk01: tuned}}\n"
+           "- {nodes: [top/leaf], module: m060, claims: {blk01: empty}}"},
+          {"graph/modules.yaml", "[m030]"}},
+         "graph/modules.yaml:1: the list of modules lacks 'm060', which the value sets at values/sets.yaml:2 "
+         "and "
+         "1 more name: add it to the list; renamed to 'm030', those sets would put their nodes in two value "
+         "sets"},
         {{{kValues, "- {nodes: [top], module: m999, claims: {blk01: tuned}}"}},
-         "values/sets.yaml:1: unknown module 'm999'"},
+         "values/sets.yaml:1: unknown module 'm999': graph/modules.yaml:1 lists the modules; add it there if "
+         "it "
+         "is a new one"},
         // One set alone names a module near one that the list holds and no set names: either may be the slip.
         {{{kValues,
            "- {nodes: [top], module: m060, claims: {blk01: tuned}}\n- {nodes: [top/leaf], module: m030, "
@@ -1108,7 +1155,13 @@ TEST_F(Pqgen, SlipsInNumbersAndSyntaxAreRefusedAtTheirOwnLineWithTheirCause) {
         {kVariant, "writes: [{at: 0x10, u8: 1 x 0}]", "'0' is too small: a repeat count"},
         {kVariant, table + "{shape: [-2], values: [1, 2]}", "'-2' is negative: a table's length"},
         {kVariant, table + "{shape: [2, 1], values: {0: 1, 2: 1}}",
-         "'2' is too large: a row's index is a whole number from 0 to 1"},
+         "'2' is too large: a row's index is a whole number from 0 to 1, as the shape at "
+         "blocks/blk01/tuned.yaml:3 gives the table 2 rows"},
+        // Where several rows pass the shape, the shape is the slip.
+        {kVariant, table + "\n    shape: [2, 1]\n    values:\n      0: 1\n      2: 1\n      3: 1",
+         "the shape gives the table 2 rows, but the values at blocks/blk01/tuned.yaml:7 and "
+         "blocks/blk01/tuned.yaml:8 give rows up to 3: is it meant to be [4]?",
+         4},
         {kVariant, table + "{shape: [4], formula: {name: polyline, points: {0: 1, 1.5: 2, 3: 3}}}",
          "'1.5' is not a whole number: an index of the polyline"},
         {kBase, "envelope: 0x10..0x20\narrays: {rows: {at: 0x10, stride: -8, count: 2}}",

@@ -92,10 +92,11 @@ void check_base_written_once(const std::vector<Store>& stores, const std::vector
 /// that lies wholly outside is blamed on the array, whose count or stride is the likelier slip. `why` ends
 /// the message about a store of no array.
 void check_inside(const Store& store, const Range& range, const std::string& name,
-                  const std::string& why = "") {
+                  const std::string& why = "", const Location* bound = nullptr) {
     if (range.contains(store.range())) return;
     const std::size_t stray = store.at < range.begin ? store.at : std::max(store.at, range.end);
-    const std::string outside = name + " (" + range.text() + ")";
+    const std::string outside =
+        name + " (" + range.text() + (bound != nullptr ? ", the envelope at " + bound->text() : "") + ")";
     if (const Dimension* array = store.array) {
         const std::size_t index = (store.at - array->at) / array->stride;
         const Range element = {array->at + index * array->stride, array->at + (index + 1) * array->stride};
@@ -103,7 +104,9 @@ void check_inside(const Store& store, const Range& range, const std::string& nam
             throw Error(array->where, "the array '" + array->name + "' of " + std::to_string(array->count) +
                                           " elements reaches outside " + outside + ": its element " +
                                           std::to_string(index) + " lies at " + element.text() + ", where " +
-                                          store.where.text() + " writes");
+                                          store.where.text() + " writes: is its count, its stride " +
+                                          hex(array->stride) + " or its offset " + hex(array->at) +
+                                          " amiss?");
         }
         throw Error(store.where, hex(stray) + " is outside " + outside + ", in element " +
                                      std::to_string(index) + " of the array '" + array->name + "' (" +
@@ -164,6 +167,33 @@ private:
     std::vector<std::uint8_t> widths_ = std::vector<std::uint8_t>(pq::kRecordSize);
 };
 
+/// The stores of each variant of `folder` whose writes can be read, read again where one of them passes a
+/// bound that the folder sets, for the others that pass it too to be counted: where many writes pass one
+/// bound, the bound is the likelier slip. What keeps a variant from being read is told where it is read in
+/// earnest.
+std::vector<Store> stores_of_variants(const Folder& folder, Tables& tables) {
+    std::vector<Store> all;
+    for (const auto& [name, variant] : folder.variants) {
+        const auto writes = variant.find("writes");
+        if (!writes) continue;
+        try {
+            std::vector<Store> stores =
+                read_writes(*writes, folder.name, folder.arrays, *folder.envelope, tables, nullptr);
+            std::move(stores.begin(), stores.end(), std::back_inserter(all));
+        } catch (const Error&) {
+            continue;
+        }
+    }
+    return all;
+}
+
+/// Adds `where` to `writes` unless it is there: one place for each write, however many stores it makes.
+void add_write(std::vector<Location>& writes, const Location& where) {
+    const bool is_known = std::any_of(writes.begin(), writes.end(),
+                                      [&](const Location& write) { return write.text() == where.text(); });
+    if (!is_known) writes.push_back(where);
+}
+
 /// The base writes, and which of them gives each byte of the record, so that a variant can be held to the
 /// type of each field.
 struct BaseWrites {
@@ -172,10 +202,28 @@ struct BaseWrites {
                                                                                        ///< `stores`, or 0
 };
 
+/// Fails at `given`, a base write, where the writes of several variants of `folder` lie over it in `type`,
+/// and none in its own: its type is then the likelier slip, and following the message at each of them would
+/// change every variant's bytes.
+void check_base_type_passed(const Store& given, const Type& type, const Folder& folder, Tables& tables) {
+    std::vector<Location> writes;
+    for (const Store& store : stores_of_variants(folder, tables)) {
+        if (store.type == nullptr || !store.range().overlaps(given.range())) continue;
+        if (store.type != &type) return;
+        add_write(writes, store.where);
+    }
+    if (writes.size() < 2) return;
+    const std::string name(type.name);
+    throw Error(given.where, "this writes the base values in " + std::string(given.type->name) + ", but " +
+                                 writes_at(writes) + " lay " + name + " over them: is the type meant to be " +
+                                 name +
+                                 "? A variant writes a field in the type and width that base.yaml gives it");
+}
+
 /// Fails if `store`, of a variant, writes a field in another type or width than the base values give it: an
 /// i32 written as i16 would put its number in the wrong bytes. Zeros may pass where they cover whole fields,
 /// as those are zero in any type; over part of a wider field they would clear only some of its bytes.
-void check_base_type(const Store& store, const BaseWrites& base) {
+void check_base_type(const Store& store, const BaseWrites& base, const Folder& folder, Tables& tables) {
     if (store.type == nullptr) return;
     for (std::size_t field = 0; field < store.bytes.size(); field += store.width) {
         const auto first = store.bytes.begin() + static_cast<std::ptrdiff_t>(field);
@@ -201,13 +249,16 @@ void check_base_type(const Store& store, const BaseWrites& base) {
                                              std::string(given.type->name) +
                                              (begin == start ? "" : " at the field's start"));
             }
-            throw Error(store.where, "this " + std::string(store.type->name) + " at " +
-                                         hex(store.at + field) + " lies over the " +
-                                         std::string(given.type->name) + " at " + hex(start) +
-                                         " of the base values (" + given.where.text() +
-                                         "): a variant writes a field in the type and width that base.yaml "
-                                         "gives it, so write " +
-                                         std::string(given.type->name));
+            check_base_type_passed(given, *store.type, folder, tables);
+            throw Error(store.where,
+                        "this " + std::string(store.type->name) + " at " + hex(store.at + field) +
+                            " lies over the " + std::string(given.type->name) + " at " + hex(start) +
+                            " of the base values (" + given.where.text() +
+                            "): a variant writes a field in the type and width that base.yaml "
+                            "gives it, so write " +
+                            std::string(given.type->name) + "; or, if the field is meant to be " +
+                            std::string(store.type->name) + ", write " + std::string(store.type->name) +
+                            " at " + given.where.text());
         }
     }
 }
@@ -391,6 +442,27 @@ std::string owners_elsewhere(const std::string& array, const Yaml& file, const F
            "does it belong in the folder of one of them?";
 }
 
+/// The writes of all the files of `folder` that choose elements past the counts of its arrays, for a count
+/// that many pass to be blamed rather than each of them, one run at a time.
+std::vector<StrayIndex> strays_in(const Folder& folder, Tables& tables) {
+    std::vector<StrayIndex> strays;
+    const Range room = folder.envelope.value_or(Range{0, pq::kRecordSize});
+    const auto read = [&](const Yaml& file) {
+        const auto writes = file.find("writes");
+        if (!writes) return;
+        try {
+            read_writes(*writes, folder.name, folder.arrays, room, tables, nullptr);
+        } catch (const StrayIndices& found) {
+            strays.insert(strays.end(), found.strays.begin(), found.strays.end());
+        } catch (const Error&) {
+            // What else is amiss in the file is told where it is read in earnest.
+        }
+    };
+    read(folder.base);
+    for (const auto& [name, variant] : folder.variants) read(variant);
+    return strays;
+}
+
 /// The stores of the writes of `file`, of `folder`. `base` holds the base writes, once they are read.
 std::vector<Store> stores_of(const Yaml& file, const Folder& folder, const std::vector<Folder>& folders,
                              Tables& tables, const BaseWrites* base = nullptr,
@@ -401,22 +473,93 @@ std::vector<Store> stores_of(const Yaml& file, const Folder& folder, const std::
     const auto hint = [&](const std::string& array) {
         return owners_elsewhere(array, file, folder, folders, tables, base, claims);
     };
-    return read_writes(*writes, folder.name, folder.arrays, room, tables, hint);
+    try {
+        return read_writes(*writes, folder.name, folder.arrays, room, tables, hint);
+    } catch (const StrayIndices&) {
+        refuse_stray_indices(strays_in(folder, tables));
+    }
+}
+
+/// The block of `folders` whose envelope holds `store`, if one does.
+const Folder* owner_of(const Store& store, const std::vector<Folder>& folders) {
+    const auto owner = std::find_if(folders.begin(), folders.end(), [&](const Folder& other) {
+        return other.envelope && other.envelope->contains(store.range());
+    });
+    return owner == folders.end() ? nullptr : &*owner;
+}
+
+/// Whether `store`, of `folder`, lies in an element that the end of the envelope cuts, of an array that
+/// begins within it: the element is the block's, and a write that fits in it, as every write fits in its
+/// element, shows the envelope short. Where the array begins outside, its offset may as well be the slip.
+bool in_element_within(const Store& store, const Folder& folder) {
+    const Dimension* array = store.array;
+    if (array == nullptr || !folder.envelope->contains({array->at, array->at + 1})) return false;
+    const std::size_t element = array->at + (store.at - array->at) / array->stride * array->stride;
+    return folder.envelope->overlaps({element, element + array->stride});
+}
+
+/// Fails at the envelope of `folder` where the writes of its variants that reach past the same end of it, as
+/// `first` does, show the envelope short: one of them lies in an element of an array that the envelope cuts,
+/// which every write fits, or writes of no array in two variants or more do. Returns otherwise, or where the
+/// envelope that they need would reach into another block, for the write or the array to be blamed.
+void check_envelope_passed(const Store& first, const Folder& folder, const std::vector<Folder>& folders,
+                           Tables& tables) {
+    const Range& envelope = *folder.envelope;
+    const bool is_below = first.at < envelope.begin;
+    std::vector<Location> writes;
+    std::set<std::string> files;  // of the writes of no array
+    const Store* cut = nullptr;   // one in an element that the envelope cuts
+    Range needed = envelope;
+    const std::vector<Store> stores = stores_of_variants(folder, tables);
+    for (const Store& store : stores) {
+        if (envelope.contains(store.range()) || (store.at < envelope.begin) != is_below ||
+            owner_of(store, folders) != nullptr)
+            continue;
+        // An element wholly outside, as a stride or a count too large leaves one, is the array's slip.
+        if (store.array != nullptr && !in_element_within(store, folder) &&
+            envelope.contains({store.array->at, store.array->at + 1})) {
+            const Location bound = folder.base["envelope"].where();
+            check_inside(store, envelope, folder.name, "", &bound);
+        }
+        add_write(writes, store.where);
+        needed = {std::min(needed.begin, store.at), std::max(needed.end, store.range().end)};
+        if (store.array == nullptr) files.insert(*store.where.file);
+        if (cut == nullptr && in_element_within(store, folder)) cut = &store;
+    }
+    if ((cut == nullptr && files.size() < 2) || other_envelope(needed, folder, folders) != nullptr) return;
+    std::string where;
+    std::string array_reading;
+    if (cut != nullptr) {
+        const Dimension& array = *cut->array;
+        where = " within element " + std::to_string((cut->at - array.at) / array.stride) + " of the array '" +
+                array.name + "' (" + array.where.text() + "),";
+        array_reading = "; or are the offset " + hex(array.at) + " and the stride " + hex(array.stride) +
+                        " of the array meant to keep that element within it";
+    }
+    throw Error(folder.base["envelope"].where(),
+                "the envelope " + envelope.text() + " of " + folder.name + (is_below ? " begins" : " ends") +
+                    where + " short of what " + writes_at(writes) +
+                    (writes.size() == 1 ? " writes" : " write") + ": is it meant to be " + needed.text() +
+                    "? A variant writes within the envelope" + array_reading +
+                    (writes.size() == 1      ? ", or that write to lie within it?"
+                     : array_reading.empty() ? ""
+                                             : "?"));
 }
 
 /// Fails if `store`, of a variant of `folder`, reaches outside the block's envelope. A store of no array that
 /// lies in another block may be in the file of a variant of that block, saved in the wrong folder.
-void check_in_envelope(const Store& store, const Folder& folder, const std::vector<Folder>& folders) {
+void check_in_envelope(const Store& store, const Folder& folder, const std::vector<Folder>& folders,
+                       Tables& tables) {
     const Range& envelope = *folder.envelope;
     if (envelope.contains(store.range())) return;
-    const auto owner = std::find_if(folders.begin(), folders.end(), [&](const Folder& other) {
-        return other.envelope && other.envelope->contains(store.range());
-    });
-    const std::string why = owner == folders.end() ? missing_in(store, folder)
-                                                   : ", in " + owner->name + " (" + owner->envelope->text() +
-                                                         "): this file lies in the folder of " + folder.name +
-                                                         "; does it belong in blocks/" + owner->name + "/?";
-    check_inside(store, envelope, folder.name, why);
+    const Folder* owner = owner_of(store, folders);
+    if (owner == nullptr) check_envelope_passed(store, folder, folders, tables);
+    const std::string why = owner == nullptr ? missing_in(store, folder)
+                                             : ", in " + owner->name + " (" + owner->envelope->text() +
+                                                   "): this file lies in the folder of " + folder.name +
+                                                   "; does it belong in blocks/" + owner->name + "/?";
+    const Location bound = folder.base["envelope"].where();
+    check_inside(store, envelope, folder.name, why, &bound);
 }
 
 BaseWrites build_base_image(const std::vector<Folder>& folders, Tables& tables, Blocks& blocks) {
@@ -469,8 +612,8 @@ Block build_block(const Folder& folder, const std::vector<Folder>& folders, Tabl
     for (const auto& [name, yaml] : folder.variants) {
         stores.push_back(stores_of(yaml, folder, folders, tables, &base, claims));
         for (const Store& store : stores.back()) {
-            check_in_envelope(store, folder, folders);
-            check_base_type(store, base);
+            check_in_envelope(store, folder, folders, tables);
+            check_base_type(store, base, folder, tables);
         }
         check_written_once(stores.back());
     }

@@ -278,7 +278,7 @@ bool holds_alone_on_its_line(const Text& text, std::size_t begins, const std::st
 
 /// A name with a space in it may be two that YAML joined, the second from a line below: that line is at
 /// fault. `second` is the word after the first space.
-void fail_joined(const Yaml& name, const Text& text) {
+[[noreturn]] void fail_joined(const Yaml& name, const Text& text) {
     const std::string& joined = name.text();
     const std::size_t space = joined.find(' ');
     const std::string first = joined.substr(0, space);
@@ -750,6 +750,10 @@ Graph read_graph(const fs::path& root) {
 
     Walks(graph).follow("", "_pq");
     return graph;
+}
+
+void refuse_joined_name(const Yaml& name, const Scan& text) {
+    fail_joined(name, text);
 }
 
 }  // namespace pqgen

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/pqgen/error.h"
+#include "tools/pqgen/yaml.h"
 
 namespace pqgen {
 
@@ -23,6 +24,11 @@ struct Graph {
 };
 
 Graph read_graph(const std::filesystem::path& root);
+
+/// Fails at `name`, a name of nodes with a space in it, as YAML joins two names when a '- ' or a ',' is
+/// missing between them: where the first stands alone on its line, at the line below, which holds the second.
+/// `text` is the name's file, as scanned.
+[[noreturn]] void refuse_joined_name(const Yaml& name, const Scan& text);
 
 /// The home paths of the nodes below `module`, as graph/ writes them: without the module in front.
 std::vector<std::string_view> home_paths(const Graph& graph, const std::string& module);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -172,11 +173,23 @@ void refuse_null_name(std::string_view field, std::string_view what, std::string
 }
 
 std::vector<std::size_t> parse_indices(const std::string& text, const Location& where, std::size_t count,
-                                       std::string_view what) {
+                                       std::string_view what, std::optional<std::size_t>* beyond) {
     if (count == 0) throw Error(where, "there is no element to choose");
     std::vector<std::size_t> indices;
     // An index named twice is a slip, and a key that named a long range many times would take gigabytes.
     std::vector<bool> named(count);
+    // With `beyond`, an index past the count is the caller's to tell; one that fails otherwise is told with
+    // the count as its bound.
+    const auto index_of = [&](std::string_view number) {
+        if (beyond != nullptr) {
+            try {
+                return parse_size(number, where, what, Base::kDecimal, 0,
+                                  std::numeric_limits<std::size_t>::max());
+            } catch (const Error&) {
+            }
+        }
+        return parse_size(number, where, what, Base::kDecimal, 0, count - 1);
+    };
     for (std::size_t begin = 0; begin <= text.size();) {
         const std::size_t end = std::min(text.find(',', begin), text.size());
         const std::string_view span = trimmed(std::string_view(text).substr(begin, end - begin));
@@ -187,13 +200,14 @@ std::vector<std::size_t> parse_indices(const std::string& text, const Location& 
         const std::size_t dash = span.find('-', 1);
         const std::string_view from = trimmed(span.substr(0, dash));
         const std::string_view to = dash == std::string_view::npos ? from : trimmed(span.substr(dash + 1));
-        const std::size_t first = parse_size(from, where, what, Base::kDecimal, 0, count - 1);
-        const std::size_t last = parse_size(to, where, what, Base::kDecimal, 0, count - 1);
+        const std::size_t first = index_of(from);
+        const std::size_t last = index_of(to);
         if (first > last) {
             throw Error(where, "'" + std::string(span) + "' is reversed: write " + std::string(to) + "-" +
                                    std::string(from));
         }
-        for (std::size_t i = first; i <= last; ++i) {
+        if (last >= count) *beyond = std::max(beyond->value_or(0), last);
+        for (std::size_t i = first; i <= std::min(last, count - 1); ++i) {
             if (named[i])
                 throw Error(where,
                             "'" + text + "' names " + std::to_string(i) + " twice: name each index once");

@@ -83,9 +83,11 @@ std::size_t parse_size(std::string_view text, const Location& where, std::string
                                    const Location& where);
 
 /// The indices that a key such as "1-3, 6", written at `where`, names. Each must be below `count`. `what`
-/// names one in a message.
+/// names one in a message. With `beyond`, the largest index that is not below `count` is put there, and the
+/// others are given, for the caller to tell it beside what sets the count.
 std::vector<std::size_t> parse_indices(const std::string& text, const Location& where, std::size_t count,
-                                       std::string_view what = "an element's index");
+                                       std::string_view what = "an element's index",
+                                       std::optional<std::size_t>* beyond = nullptr);
 
 /// Fails at `where` if `text` is a decimal number with a leading zero, such as "05": most often a decimal
 /// comma, which splits "0,05" into 0 and 05 and shifts every later number.

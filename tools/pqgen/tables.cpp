@@ -27,6 +27,35 @@ Shape read_shape(const Yaml& yaml) {
     return shape;
 }
 
+/// Fails where the keys of `values`, a map of rows, choose rows past the rows of `shape`: at the shape where
+/// two keys or more do, as its number of rows is then the likelier slip, and else at the key, with the shape.
+void check_rows_in_shape(const Yaml& values, const Shape& shape) {
+    std::vector<std::pair<Location, std::size_t>> past;  // each key that does, and its largest row
+    std::size_t highest = 0;
+    for (const auto& [key, value] : values.entries()) {
+        std::optional<std::size_t> beyond;
+        parse_indices(key.text(), key.where(), shape.rows, "a row's index", &beyond);
+        if (!beyond) continue;
+        past.emplace_back(key.where(), *beyond);
+        highest = std::max(highest, *beyond);
+    }
+    if (past.empty()) return;
+    const std::string rows = std::to_string(shape.rows) + (shape.rows == 1 ? " row" : " rows");
+    if (past.size() == 1) {
+        throw Error(past[0].first, "'" + std::to_string(past[0].second) +
+                                       "' is too large: a row's index is a whole number from 0 to " +
+                                       std::to_string(shape.rows - 1) + ", as the shape at " +
+                                       shape.where.text() + " gives the table " + rows);
+    }
+    std::vector<std::string> keys;
+    for (const auto& [where, row] : past) {
+        if (keys.empty() || keys.back() != where.text()) keys.push_back(where.text());
+    }
+    throw Error(shape.where, "the shape gives the table " + rows + ", but the values at " +
+                                 listed(keys, 3, 3) + " give rows up to " + std::to_string(highest) +
+                                 ": is it meant to be " + Shape{highest + 1, shape.columns, {}}.text() + "?");
+}
+
 /// Lays `numbers` over `table` from entry `first` on. "_" keeps the entry below.
 void overlay(Numbers& table, std::size_t first, const Numbers& numbers) {
     for (std::size_t i = 0; i < numbers.size(); ++i) {
@@ -477,6 +506,7 @@ void Tables::lay_values(const Table& table, const Yaml& values, const Shape& sha
     }
 
     std::map<std::size_t, Location> given;
+    check_rows_in_shape(values, shape);
     for (const auto& [key, value] : values.entries()) {
         const std::vector<std::size_t> indices =
             parse_indices(key.text(), key.where(), shape.rows, "a row's index");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -50,13 +49,33 @@ std::string hint_for_variant(const std::string& name, const std::string& block, 
     return hint.empty() ? hint : ": a near block has it" + hint;
 }
 
-Claim read_claim(const Yaml& name, const Yaml& variant, const Blocks& blocks) {
+/// The first word of the comment on the line of `name`, a block that a claim names, where it is a variant of
+/// that block, as in "blk51:  # capture_mfnr": a claim set aside, which the '#' would bring back.
+std::string variant_in_comment(const Yaml& name, const Blocks& blocks, const Scan& text) {
+    const auto block = blocks.named.find(name.text());
+    for (const Scan::Token& token : text.tokens_on(name.where().line)) {
+        if (token.kind != Scan::Token::Kind::kComment) continue;
+        const std::string_view comment = trimmed(text.text_of(token).substr(1));
+        const std::string word(comment.substr(0, comment.find_first_of(" \t,")));
+        if (word == "empty" || (block != blocks.named.end() && block->second.variants.count(word) != 0))
+            return word;
+    }
+    return "";
+}
+
+Claim read_claim(const Yaml& name, const Yaml& variant, const Blocks& blocks, const Scan& text) {
     Claim claim = {name.text(), block_number(name.text(), name.where()), ""};
     if (variant.is_list() || variant.is_map()) {
         variant.fail("the claim of " + claim.block + " names one variant, not a list or a map");
     }
     if (!variant.is_text() || variant.text().empty()) {
-        name.fail("the claim of " + claim.block + " names no variant; write 'empty' to keep the base values");
+        const std::string commented = variant_in_comment(name, blocks, text);
+        name.fail(
+            "the claim of " + claim.block + " names no variant: remove the line to leave " + claim.block +
+            " to what the nodes above these claim, or write 'empty' to hold it at its base values here" +
+            (commented.empty()
+                 ? ""
+                 : "; or, to claim '" + commented + "', which the comment names, remove the '#' before it"));
     }
     if (variant.text() == "empty") return claim;
 
@@ -105,6 +124,44 @@ ModulesNamed modules_named(const fs::path& root) {
         }
     }
     return named;
+}
+
+/// The nodes that the value sets of `root` name for each module, as they write them; a set without 'module'
+/// is for every module, and its nodes are filed under "". Read again, for a module that is unknown.
+std::map<std::string, std::set<std::string>> nodes_by_module(const fs::path& root) {
+    std::map<std::string, std::set<std::string>> nodes;
+    for (const fs::path& file : yaml_files(root, kValuesData)) {
+        try {
+            for (const Yaml& entry : Yaml::load(root, file).items()) {
+                const auto names = entry.is_map() ? entry.find("nodes") : std::nullopt;
+                if (!names) continue;
+                const auto module = entry.find("module");
+                std::set<std::string>& own = nodes[module && module->is_text() ? module->text() : ""];
+                for (const Yaml& name : names->items()) {
+                    if (name.is_text()) own.insert(name.text());
+                }
+            }
+        } catch (const Error&) {
+            continue;  // told where the sets are read in earnest
+        }
+    }
+    return nodes;
+}
+
+/// Whether the sets for `module`, renamed to `other`, would share no node with the sets for `other`, nor
+/// with those for every module: else `module` cannot be `other` misspelt.
+bool could_be_renamed(const std::string& module, const std::string& other,
+                      const std::map<std::string, std::set<std::string>>& nodes) {
+    const auto own = nodes.find(module);
+    if (own == nodes.end()) return true;
+    for (const std::string& taken : {other, std::string()}) {
+        const auto found = nodes.find(taken);
+        if (found == nodes.end()) continue;
+        for (const std::string& name : own->second) {
+            if (found->second.count(name) != 0) return false;
+        }
+    }
+    return true;
 }
 
 /// Fails at graph/modules.yaml where it lists a module that no value set names, which is one that they name
@@ -182,7 +239,10 @@ void refuse_every_module_listed(const Yaml& entry, const Graph& graph) {
 /// Fails at `module`, a module that graph/modules.yaml does not list. Where the sets name it more than once,
 /// and a module of the list near it is named by none, the list is the likelier slip, and is blamed: renaming
 /// the sets to that module would leave this one the base image.
-[[noreturn]] void refuse_unknown_module(const Yaml& module, const Graph& graph, const ModulesNamed& named) {
+/// Where the sets name it more than once, and no module of the list near it could be meant, as renaming the
+/// sets to it would put its nodes in two sets, the list lacks it, and is blamed.
+[[noreturn]] void refuse_unknown_module(const Yaml& module, const Graph& graph, const ModulesNamed& named,
+                                        const fs::path& root) {
     const std::string& name = module.text();
     const std::vector<std::string> listed_near = unnamed_modules_near(name, graph, named);
     const auto where = named.find(name);
@@ -192,22 +252,42 @@ void refuse_every_module_listed(const Yaml& entry, const Graph& graph) {
                         places(where->second) + " name '" + name +
                         "', which this file does not list: did you mean '" + name + "'?");
     }
+    const auto nodes = nodes_by_module(root);
+    std::vector<std::string_view> meant;
+    std::vector<std::string> taken;
+    for (const std::string& other : graph.modules) {
+        if (did_you_mean(name, {other}).empty()) continue;
+        if (could_be_renamed(name, other, nodes)) {
+            meant.push_back(other);
+        } else {
+            taken.push_back("'" + other + "'");
+        }
+    }
+    const Location& list = graph.nodes.at(graph.modules.back()).where;
+    if (meant.empty() && where != named.end() && where->second.size() > 1) {
+        throw Error(list, "the list of modules lacks '" + name + "', which the value sets at " +
+                              places(where->second) + " name: add it to the list" +
+                              (taken.empty() ? ""
+                                             : "; renamed to " + listed(taken, 3, 4, " or ") +
+                                                   ", those sets would put their nodes in two value sets"));
+    }
     const std::string or_listed = listed_near.size() == 1
                                       ? " Or, if the module is '" + name + "', write it so at " +
                                             graph.nodes.at(listed_near[0]).where.text() + ", in place of '" +
                                             listed_near[0] + "'"
                                       : "";
-    module.fail("unknown module '" + name + "'" +
-                did_you_mean(name, {graph.modules.begin(), graph.modules.end()}) + or_listed);
+    const std::string unlisted =
+        meant.empty() ? ": " + list.text() + " lists the modules; add it there if it is a new one" : "";
+    module.fail("unknown module '" + name + "'" + did_you_mean(name, meant) + or_listed + unlisted);
 }
 
-std::vector<std::string> modules_of(const Yaml& entry, const Graph& graph,
-                                    const std::function<ModulesNamed()>& named) {
+/// The modules that `entry` is for. A module that is unknown is told with what the sets of `root` name.
+std::vector<std::string> modules_of(const Yaml& entry, const Graph& graph, const fs::path& root) {
     const auto module = entry.find("module");
     if (!module) return graph.modules;
     if (const auto names = several_modules(*module)) refuse_several_modules(*module, *names, graph);
     if (std::find(graph.modules.begin(), graph.modules.end(), module->text()) == graph.modules.end())
-        refuse_unknown_module(*module, graph, named());
+        refuse_unknown_module(*module, graph, modules_named(root), root);
     return {module->text()};
 }
 
@@ -261,16 +341,33 @@ void bind_nodes(const Yaml& entry, const std::string& module, ValueSet set, cons
             name.fail("'" + name.text() +
                       "' is named twice in the nodes of this value set: name each node once");
         }
-        name.fail(first->first + " is in two value sets, here and at " + first->second.where.text());
+        // A set without 'module' is for every module, and meets the sets of each.
+        const bool is_for_all = !entry.find("module") && graph.modules.size() > 1;
+        name.fail(first->first + " is in two value sets, here and at " + first->second.where.text() +
+                  (is_for_all ? "; this set names no 'module', and so is for every module: is its 'module' "
+                                "line missing?"
+                              : ""));
+    }
+}
+
+/// Fails at a name of the nodes of `entry` that holds a space, which YAML makes of two names on two lines
+/// where a '- ' is missing: `text`, the file as scanned, shows which line.
+void check_node_names(const Yaml& entry, const Scan& text) {
+    const auto names = entry.find("nodes");
+    if (!names) return;
+    for (const Yaml& name : names->items()) {
+        if (name.is_text() && name.text().find(' ') != std::string::npos &&
+            name.text().find(',') == std::string::npos)
+            refuse_joined_name(name, text);
     }
 }
 
 /// The claims of a set that has its own.
-ValueSet read_own_set(const Yaml& entry, const std::string& group, const Blocks& blocks) {
+ValueSet read_own_set(const Yaml& entry, const std::string& group, const Blocks& blocks, const Scan& text) {
     entry.allow_fields(Entry::kValueSetOwnClaims);
     ValueSet set = {entry.where(), group, {}};
     for (const auto& [block, variant] : entry["claims"].entries()) {
-        set.claims.push_back(read_claim(block, variant, blocks));
+        set.claims.push_back(read_claim(block, variant, blocks, text));
     }
     if (set.claims.empty()) entry.fail("a value set needs a claim");
     return set;
@@ -278,13 +375,13 @@ ValueSet read_own_set(const Yaml& entry, const std::string& group, const Blocks&
 
 /// Binds the nodes of a set that shares the claims of another, one of `lenders`, with same_as.
 void bind_borrower(const Yaml& entry, const std::string& group, const ValueSets& lenders, const Graph& graph,
-                   const std::function<ModulesNamed()>& named, ValueSets& sets, std::size_t& claims) {
+                   const fs::path& root, ValueSets& sets, std::size_t& claims) {
     entry.allow_fields(Entry::kValueSetSameAs);
     const Yaml name = entry["same_as"];
     // "_" is a hole of a write, and "~" or "null" is nothing: neither names a node.
     if (name.text() == "_" || name.text().empty())
         name.fail("'same_as' " + std::string(field_of(Entry::kValueSetSameAs, "same_as").none));
-    for (const std::string& module : modules_of(entry, graph, named)) {
+    for (const std::string& module : modules_of(entry, graph, root)) {
         const auto lender = lenders.find(home_path(module, name, graph));
         if (lender == lenders.end()) name.fail(name.text() + " has no claims of its own under " + module);
         bind_nodes(entry, module, {entry.where(), group, lender->second.claims}, graph, sets, claims);
@@ -325,14 +422,14 @@ ValueSets read_value_sets(const fs::path& root, const Graph& graph, const Blocks
     ValueSets sets;
     std::size_t claims = 0;
     std::vector<std::pair<Yaml, std::string>> borrowers;
-    // Where a module is unknown, the sets after it count too, and are read for it.
-    const auto named = [&] { return modules_named(root); };
     ModulesNamed named_so_far;
     for (const fs::path& file : yaml_files(root, kValuesData)) {
-        for (const Yaml& entry : Yaml::load(root, file).items()) {
+        const auto text = Yaml::read(root, file);
+        for (const Yaml& entry : Yaml::load(file, text).items()) {
             refuse_every_module_listed(entry, graph);
             // Every field that a set may have, for a misspelt one to be told which it is near.
             entry.allow_fields(Entry::kValueSet);
+            check_node_names(entry, *text);
             const auto set_module = entry.find("module");
             if (set_module && set_module->is_text())
                 named_so_far[set_module->text()].push_back(set_module->where());
@@ -345,15 +442,15 @@ ValueSets read_value_sets(const fs::path& root, const Graph& graph, const Blocks
                 borrowers.emplace_back(entry, file.stem().string());
                 continue;
             }
-            const ValueSet set = read_own_set(entry, file.stem().string(), blocks);
-            for (const std::string& module : modules_of(entry, graph, named))
+            const ValueSet set = read_own_set(entry, file.stem().string(), blocks, *text);
+            for (const std::string& module : modules_of(entry, graph, root))
                 bind_nodes(entry, module, set, graph, sets, claims);
         }
     }
 
     const ValueSets lenders = sets;
     for (const auto& [entry, group] : borrowers)
-        bind_borrower(entry, group, lenders, graph, named, sets, claims);
+        bind_borrower(entry, group, lenders, graph, root, sets, claims);
     check_modules_named(graph, named_so_far);
     return sets;
 }

@@ -220,8 +220,11 @@ private:
         // elements below pile up.
         std::vector<const Yaml*> chosen_by(array.count, nullptr);
         for (const auto& [key, inner] : value.entries()) {
-            const auto indices =
-                parse_indices(key.text(), key.where(), array.count, "an index of '" + array.name + "'");
+            std::optional<std::size_t> beyond;
+            const auto indices = parse_indices(key.text(), key.where(), array.count,
+                                               "an index of '" + array.name + "'", &beyond);
+            // Told once the other writes are read, as they show whether the count is the slip.
+            if (beyond) throw StrayIndices({{&array, key.where(), *beyond}});
             for (const std::size_t index : indices) {
                 if (const Yaml* other = chosen_by[index]) {
                     key.fail("element " + std::to_string(index) + " of '" + array.name +
@@ -354,12 +357,31 @@ std::optional<std::string> room_for_stride(const std::vector<Dimension>& dimensi
     return room.size() == pq::kRecordSize ? std::string("the record") : folder;
 }
 
-/// "the write at A", "the writes at A and B", or "the writes at A, B, C and 2 more".
-std::string writes_at(const std::vector<const Overrun*>& overruns) {
-    std::vector<std::string> places;
-    places.reserve(overruns.size());
-    for (const Overrun* overrun : overruns) places.push_back(overrun->where.text());
-    return (overruns.size() == 1 ? "the write at " : "the writes at ") + listed(places, 3, 3);
+/// "32 elements", or "1 element".
+std::string elements(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " element" : " elements");
+}
+
+/// The message of a write alone that chooses past the count of its array, with the count's line.
+std::string stray_text(const StrayIndex& stray) {
+    const Dimension& array = *stray.array;
+    return "'" + std::to_string(stray.index) + "' is too large: an index of '" + array.name +
+           "' is a whole number from 0 to " + std::to_string(array.count - 1) + ", as the count at " +
+           array.count_where.text() + " gives the array " + elements(array.count);
+}
+
+/// Where the fields of `overrun` would fill the `room` left in the element exactly in a narrower type of its
+/// kind, as 3264 u8 in an element of 0xcc0 bytes where u16 was written: that type is the likelier slip, as
+/// the count fits, unless a field too many would be as likely. Nothing otherwise.
+std::string narrower_reading(const Overrun& overrun, std::size_t room) {
+    if (overrun.length <= room / overrun.type->width + 1) return "";
+    for (const Type& type : kTypes) {
+        if (type.kind == overrun.type->kind && type.width < overrun.type->width &&
+            overrun.length * type.width == room)
+            return "; " + std::to_string(overrun.length) + " " + std::string(type.name) +
+                   " would fill it exactly: is the type meant to be " + std::string(type.name) + "?";
+    }
+    return "";
 }
 
 /// Fails at the first of `overruns`, the writes of one file that run past the end of an element. A write
@@ -371,11 +393,11 @@ std::string writes_at(const std::vector<const Overrun*>& overruns) {
     const Overrun& first = overruns.front();
     const std::vector<Dimension>& dimensions = *first.dimensions;
     const Dimension& array = dimensions.back();
-    std::vector<const Overrun*> alike;
+    std::vector<Location> alike;
     std::size_t end = 0;
     for (const Overrun& overrun : overruns) {
         if (overrun.dimensions != first.dimensions) continue;
-        alike.push_back(&overrun);
+        alike.push_back(overrun.where);
         end = std::max(end, overrun.end());
     }
     const auto holder = room_for_stride(dimensions, end, arrays, room, folder);
@@ -404,8 +426,9 @@ std::string writes_at(const std::vector<const Overrun*>& overruns) {
     throw Error(first.where,
                 "wrong shape: " + std::to_string(first.length) + " " + std::string(first.type->name) +
                     " from " + hex(first.at) + " reach " + hex(first.end()) + ", " + std::to_string(past) +
-                    (past == 1 ? " byte" : " bytes") + " past the end of " + element + " and has room for " +
-                    std::to_string(room_left) + " from " + hex(first.at) + other_reading);
+                    (past == 1 ? " byte" : " bytes") + " past the end of " + element + " (" +
+                    array.where.text() + ") and has room for " + std::to_string(room_left) + " from " +
+                    hex(first.at) + narrower_reading(first, array.stride - first.at) + other_reading);
 }
 
 /// Fails at `yaml` unless `offset`, as `text` writes it, is 0 or hexadecimal.
@@ -424,6 +447,13 @@ void check_hexadecimal(std::string_view text, std::size_t offset, const Yaml& ya
 }
 
 }  // namespace
+
+std::string writes_at(const std::vector<Location>& writes) {
+    std::vector<std::string> places;
+    places.reserve(writes.size());
+    for (const Location& write : writes) places.push_back(write.text());
+    return (writes.size() == 1 ? "the write at " : "the writes at ") + listed(places, 3, 3);
+}
 
 std::size_t read_offset(const Yaml& at) {
     const std::size_t offset = at.whole_number("an offset", 0, pq::kRecordSize, Base::kHexadecimal);
@@ -523,9 +553,12 @@ Arrays read_arrays(const Yaml& arrays) {
                             " deep, one in an element of another");
             }
         }
-        const Dimension array = {name.text(), name.where(), read_whole_field(yaml, Entry::kArray, "at"),
+        const Dimension array = {name.text(),
+                                 name.where(),
+                                 read_whole_field(yaml, Entry::kArray, "at"),
                                  read_whole_field(yaml, Entry::kArray, "stride"),
-                                 read_whole_field(yaml, Entry::kArray, "count")};
+                                 read_whole_field(yaml, Entry::kArray, "count"),
+                                 yaml["count"].where()};
         const bool is_inner = !dimensions.empty();
         const std::size_t room = is_inner ? dimensions.back().stride : pq::kRecordSize;
         const std::size_t end = array.at + array.count * array.stride;
@@ -546,14 +579,40 @@ std::vector<Store> read_writes(const Yaml& writes, const std::string& folder, co
                                const Range& room, Tables& tables, const UnknownArrayHint& hint) {
     std::vector<Store> stores;
     std::vector<Overrun> overruns;
+    std::vector<StrayIndex> strays;
     for (const Yaml& write : writes.items()) {
-        blaming_memory_on(write.where(), kTooMuchMemory, [&] {
-            Meter::at(write.where(),
-                      [&] { Write(write, folder, arrays, tables, hint).append_to(stores, overruns); });
-        });
+        try {
+            blaming_memory_on(write.where(), kTooMuchMemory, [&] {
+                Meter::at(write.where(),
+                          [&] { Write(write, folder, arrays, tables, hint).append_to(stores, overruns); });
+            });
+        } catch (const StrayIndices& found) {
+            strays.push_back(found.strays.front());
+        }
     }
+    if (!strays.empty()) throw StrayIndices(std::move(strays));
     if (!overruns.empty()) refuse_overrun(overruns, arrays, room, folder);
     return stores;
+}
+
+StrayIndices::StrayIndices(std::vector<StrayIndex> found)
+    : Error(found.front().where, stray_text(found.front())), strays(std::move(found)) {}
+
+void refuse_stray_indices(const std::vector<StrayIndex>& strays) {
+    const Dimension& array = *strays.front().array;
+    std::vector<Location> writes;
+    std::size_t highest = 0;
+    for (const StrayIndex& stray : strays) {
+        if (stray.array->name != array.name || stray.array->where.text() != array.where.text()) continue;
+        writes.push_back(stray.where);
+        highest = std::max(highest, stray.index);
+    }
+    if (writes.size() == 1) throw Error(strays.front().where, stray_text(strays.front()));
+    throw Error(array.count_where,
+                "the array '" + array.name + "' has " + elements(array.count) + ", but " + writes_at(writes) +
+                    " choose elements up to " + std::to_string(highest) + ": is its count meant to be " +
+                    std::to_string(highest + 1) + "? If the array is meant to have " + elements(array.count) +
+                    ", choose from 0 to " + std::to_string(array.count - 1) + " in those writes");
 }
 
 std::optional<std::pair<const Store*, const Store*>> first_overlap(const std::vector<Store>& stores) {

@@ -39,6 +39,7 @@ struct Dimension {
     std::size_t at;
     std::size_t stride;
     std::size_t count;
+    Location count_where;  ///< of the line that sets `count`
 };
 
 /// Bytes that one line of the data puts at one place: fields of `width` bytes.
@@ -53,6 +54,29 @@ struct Store {
 
     Range range() const { return {at, at + bytes.size()}; }
 };
+
+/// A write whose map chooses an element at or past the count of its array: the largest that it chooses.
+struct StrayIndex {
+    const Dimension* array;
+    Location where;  ///< of the map's key
+    std::size_t index;
+};
+
+/// The writes of a file that choose elements past the counts of their arrays. The message is that of the
+/// first, which names the line of the count: the caller, who sees the other files, may blame the count.
+struct StrayIndices : Error {
+    explicit StrayIndices(std::vector<StrayIndex> found);
+
+    std::vector<StrayIndex> strays;
+};
+
+/// Fails for `strays`, which choose past the counts of their arrays. Where several writes choose past the
+/// count of one array, the count is the likelier slip, and is blamed at its line, with the writes; a write
+/// alone is blamed at its key, with the count's line.
+[[noreturn]] void refuse_stray_indices(const std::vector<StrayIndex>& strays);
+
+/// "the write at A", "the writes at A and B", or "the writes at A, B, C and 2 more".
+std::string writes_at(const std::vector<Location>& writes);
 
 /// Lays `store` over `content`, which begins at `origin` of the record.
 void lay(const Store& store, std::size_t origin, Bytes& content);
