@@ -294,7 +294,19 @@ TEST_F(Pqgen, EveryKeyPathIsCheckedThoughTheyAreManyMoreThanTheNodes) {
     EXPECT_THAT(
         error_of({{kGraph, deep}}),
         testing::AllOf(testing::StartsWith(std::string(kGraph) + ":12: _pq_m030_top_" + key + "_" + key),
-                       testing::EndsWith("kkki is too long for the caller's buffer")));
+                       testing::EndsWith("kkki has 265 characters, beyond the 254 that the caller's buffer "
+                                         "holds: they count '_pq_', the module and '_' with the key path, so "
+                                         "a key path of m030 has at most 245 characters; shorten a key on "
+                                         "the way")));
+    // The bound is the caller's buffer: "_pq_m030_top" and ten keys of 22 and one of 11 fill its 254
+    // characters, and a key of 12 in place of the last is one too many.
+    std::string full = "top:\ntop/leaf:\n";
+    std::string on_the_way = "top";
+    for (int level = 0; level < 10; ++level)
+        full += (on_the_way += "/" + key.substr(1) + char('a' + level)) + ":\n";
+    EXPECT_EQ(error_of({{kGraph, full + on_the_way + "/" + std::string(11, 'e') + ":"}}), "no error");
+    EXPECT_THAT(error_of({{kGraph, full + on_the_way + "/" + std::string(12, 'e') + ":"}}),
+                HasSubstr(std::string(12, 'e') + " has 255 characters, beyond the 254"));
 
     // A key path that leads back to a node on its way never ends: each link is told at the line that makes
     // it, a child filed under its parent at its own line and a shared one at the line that shares it.

@@ -21,11 +21,34 @@ TEST_F(Pqgen, FilesThatWouldBePassedOverOrReadForEverAreRefusedByName) {
         {"blocks/blk01/old/tuned.yaml", "writes: [{at: 0x11, u8: 1}]", "a folder in blocks/blk01/", 1,
          "blocks/blk01/old"},
         {"values/extra.yaml/sets.yaml", leaf_set, "a folder named like a data file", 1, "values/extra.yaml"},
-        {"values/extra.YAML", leaf_set, "a data file ends in .yaml, in lower case", 1},
-        {"values/extra.Yaml", leaf_set, "a data file ends in .yaml, in lower case", 1},
-        {"blocks/blk01/extra.YML", "writes: [{at: 0x11, u8: 1}]", "ends in .yaml", 1},
-        {"values/extra.yml", leaf_set, "a data file is named in lower case, digits and '_' and ends in .yaml",
+        {"values/extra.YAML", leaf_set,
+         "the name 'extra.YAML' ends in '.YAML', not .yaml in lower case, and the build passes over a file "
+         "whose name does not end in .yaml: rename it to 'extra.yaml'",
          1},
+        {"values/extra.Yaml", leaf_set, "ends in '.Yaml', not .yaml in lower case", 1},
+        {"blocks/blk01/extra.YML", "writes: [{at: 0x11, u8: 1}]", "ends in '.YML', not .yaml", 1},
+        {"values/extra.yml", leaf_set, "ends in '.yml', not .yaml", 1},
+        // A name near a data file's, in each folder of the data, is named with the name meant.
+        {"values/extra.yam", leaf_set, "the name 'extra.yam' ends in '.yam', not .yaml", 1},
+        {"graph/extra.yaml ", "side:", "the name 'extra.yaml ' ends in a space", 1},
+        {"graph/ extra.yaml",
+         "side:", "the name ' extra.yaml' begins with a space: rename it to 'extra.yaml'", 1},
+        {"blocks/blk01/base.yaml ", "envelope: 0x10..0x20",
+         "the name 'base.yaml ' ends in a space, and the build passes over a file whose name does not end in "
+         ".yaml: rename it to 'base.yaml'",
+         1},
+        {"blocks/blk01/extra.yaml.", "writes: [{at: 0x11, u8: 1}]", "ends in a '.'", 1},
+        {"values/extra.ymal", leaf_set, "ends in '.ymal', not .yaml", 1},
+        {"values/extra.yamll", leaf_set, "ends in '.yamll', not .yaml", 1},
+        {"values/extrayaml", leaf_set, "does not end in .yaml: rename it to 'extra.yaml'", 1},
+        {"values/extra_yaml", leaf_set, "'extra_yaml' ends in '_yaml', not .yaml", 1},
+        {"values/extra.yaml.txt", leaf_set,
+         "has '.txt' after its .yaml, and the build passes over a file whose name does not end in .yaml: "
+         "rename it to 'extra.yaml'",
+         1},
+        {"blocks/extra.yam", leaf_set, "ends in '.yam'", 1},
+        {"values/extra.yaml\xc2\xa0", leaf_set, "the name holds U+00A0 (a no-break space)", 1,
+         "values/extra.yaml<U+00A0>"},
         {"values/s\xd0\xb5ts.yaml", leaf_set,
          "the name holds U+0435 (a Cyrillic letter), where the Latin 'e'", 1, "values/s<U+0435>ts.yaml"},
         {kVariant, "writes: [{at: 0x10, u8: 1}]" + std::string(std::size_t{1} << 20, ' '),
@@ -41,7 +64,9 @@ TEST_F(Pqgen, HiddenFilesAndEditorsBackupsArePassedOver) {
                         {"values/sets.yaml.orig", junk},
                         {"blocks/blk01/tuned.yaml.bak", junk},
                         {"graph/.old/nodes.yaml", junk},
-                        {"values/notes.txt", junk}}),
+                        {"values/#sets.yaml#", junk},
+                        {"values/notes.txt", junk},
+                        {"values/yaml", junk}}),
               "no error");
 }
 
@@ -62,6 +87,17 @@ TEST_F(Pqgen, ADataFileThatIsNoPlainFileIsRefusedByName) {
          "values/extra.yaml:1: this is a file that the kernel makes as it is read"},
         {[](const fs::path& file) { fs::create_symlink(file.parent_path() / "gone.txt", file); },
          "values/extra.yaml:1: a link to nothing"},
+        {[](const fs::path& file) { fs::create_symlink(file.filename(), file); },
+         "values/extra.yaml:1: a link that leads round in a loop, back to itself or to a link that leads to "
+         "it: "
+         "link it to a data file"},
+        {[](const fs::path& file) {
+             fs::remove_all(file.parent_path().parent_path() / "graph");
+             fs::create_symlink("graph", file.parent_path().parent_path() / "graph");
+         },
+         "graph:1: a link that leads round in a loop, back to itself or to a link that leads to it: link it "
+         "to "
+         "a folder"},
         {[](const fs::path& file) {
              fs::remove_all(file.parent_path());
              std::ofstream(file.parent_path()) << "- {nodes: [top], claims: {blk01: tuned}}";
@@ -182,6 +218,29 @@ TEST_F(Pqgen, CharactersOutsideAsciiAreNamedByTheirCodePoints) {
         {kVariant, "writes: [{at: 0x10, u8: 1\xe9}]", "the byte 0xe9 at column 26 is not UTF-8"},
         {kVariant, "# \xe9t\xe9\nwrites: [{at: 0x10, u8: 1}]", "the byte 0xe9 at column 3 is not UTF-8", 1},
         {kVariant, "# \xe2\x80\x8b\nwrites: [{at: 0x10, u8: 1}]", "U+200B", 1},
+        // A comment holds no character that shows as nothing, or as a blank: none of category Cf, of the
+        // default-ignorable code points, nor a noncharacter.
+        {kVariant, "writes: [{at: 0x10, u8: 1}]  # a\xd8\x9c b",
+         "U+061C (a mark of the direction of text, which shows as nothing and may show what follows it in "
+         "another order) at column 33, delete it"},
+        {kVariant, "writes: [{at: 0x10, u8: 1}]  # a\xe2\x80\x8f b", "U+200F (a mark of the direction"},
+        {kVariant, "# a\xe1\xa0\x8e b\nwrites: [{at: 0x10, u8: 1}]",
+         "U+180E (a character that shows as nothing, or as a blank) at column 4, delete it", 1},
+        {kVariant, "# a\xcd\x8f b\nwrites: [{at: 0x10, u8: 1}]", "U+034F (a character that shows as nothing",
+         1},
+        {kVariant, "# a\xe1\x85\x9f b\nwrites: [{at: 0x10, u8: 1}]", "U+115F (a character that shows", 1},
+        {kVariant, "# a\xe3\x85\xa4 b\nwrites: [{at: 0x10, u8: 1}]", "U+3164 (a character that shows", 1},
+        {kVariant, "# a\xe1\x9e\xb4 b\nwrites: [{at: 0x10, u8: 1}]", "U+17B4 (a character that shows", 1},
+        {kVariant, "# a\xf3\xa0\x80\x81 b\nwrites: [{at: 0x10, u8: 1}]", "U+E0001 (a character that shows",
+         1},
+        {kVariant, "# a\xef\xbf\xb9 b\nwrites: [{at: 0x10, u8: 1}]", "U+FFF9 (a character that shows", 1},
+        {kVariant, "# a\xef\xbf\xbe b\nwrites: [{at: 0x10, u8: 1}]",
+         "U+FFFE (a noncharacter, which no text may hold) at column 4, delete it", 1},
+        {kVariant, "# a\xef\xb7\x90 b\nwrites: [{at: 0x10, u8: 1}]", "U+FDD0 (a noncharacter", 1},
+        {kVariant, "# a\xef\xbf\xbc b\nwrites: [{at: 0x10, u8: 1}]",
+         "U+FFFC (an object replacement character, which stands for what a text lost) at column 4, delete it",
+         1},
+        {kVariant, "# a\xe2\x80\xa8 b\nwrites: [{at: 0x10, u8: 1}]", "U+2028 (a space or a line break", 1},
         {kBase,
          "envelope: 0x10\xe2\x80\xa6"
          "0x20",
@@ -422,11 +481,17 @@ TEST_F(Pqgen, FormsOfYamlThatTheDataDoesNotUseAreRefusedAtTheirOwnLine) {
 }
 
 TEST_F(Pqgen, SlipsOfStructureAreToldAtTheirLineInWordsOfTheirMend) {
-    const std::string utf16 = [] {
+    // The sound variant in units of `width` bytes, the character's first or last.
+    const auto wide = [](std::size_t width, bool is_big_endian) {
         std::string text;
-        for (const char c : std::string("writes: [{at: 0x10, u8: 1}]\n")) text += std::string{c, '\0'};
+        for (const char c : std::string("writes: [{at: 0x10, u8: 1}]\n")) {
+            std::string unit(width, '\0');
+            unit[is_big_endian ? width - 1 : 0] = c;
+            text += unit;
+        }
         return text;
-    }();
+    };
+    const std::string utf16 = wide(2, false);
     const Slip cases[] = {
         // A '|' or '>' makes a text of the lines below it, whatever they hold.
         {kVariant, "writes:\n- at: 0x10\n  u8: |\n    [1, 2]", "'|' makes a text of the lines below it", 3},
@@ -486,9 +551,19 @@ TEST_F(Pqgen, SlipsOfStructureAreToldAtTheirLineInWordsOfTheirMend) {
         {kVariant, "writes:\n- at: 0x10\n  u8: [20,#\xc2\xb0 note\n    96]",
          "the '#' at column 11 follows ','", 3},
         {kVariant, "writes: [#\xc2\xb0 note\n  {at: 0x10, u8: 1}]", "the '#' at column 10 follows '['", 1},
-        // A text saved as UTF-16 without its byte order mark, in either order of bytes.
-        {kVariant, utf16, "the file is saved as UTF-16", 1},
-        {kVariant, utf16.substr(1) + '\0', "save it as UTF-8", 1},
+        // A text saved as UTF-16 or UTF-32, in either order of bytes, with its byte order mark or without.
+        {kVariant, utf16, "the file is saved as UTF-16LE, not as UTF-8: save it as UTF-8", 1},
+        {kVariant, utf16.substr(1) + '\0', "the file is saved as UTF-16BE, not as UTF-8", 1},
+        {kVariant, "\xff\xfe" + utf16,
+         "the file is saved as UTF-16LE, with its byte order mark, not as UTF-8", 1},
+        {kVariant, "\xfe\xff" + utf16.substr(1) + '\0',
+         "the file is saved as UTF-16BE, with its byte order mark", 1},
+        {kVariant, wide(4, false), "the file is saved as UTF-32LE, not as UTF-8", 1},
+        {kVariant, wide(4, true), "the file is saved as UTF-32BE, not as UTF-8", 1},
+        {kVariant, std::string("\0\0\xfe\xff", 4) + wide(4, true),
+         "the file is saved as UTF-32BE, with its byte", 1},
+        {kVariant, std::string("\xff\xfe\0\0", 4) + wide(4, false),
+         "the file is saved as UTF-32LE, with its byte", 1},
     };
     expect_refused(cases);
     // A comment after a space may hold any character that shows as itself, and "..." may end the file.

@@ -1,6 +1,7 @@
 // The output folder: what pqgen writes there, and that it reaches nothing else, whatever lies there.
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -13,8 +14,10 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -188,6 +191,12 @@ TEST_F(Pqgen, WhatLiesInOrAroundTheOutputFolderLeadsNoWriteOutOfIt) {
              fs::create_directory_symlink(p.outside / "gone", p.out);
          },
          "out", "this is a link that leads nowhere"},
+        {"the output folder is a link to itself",
+         [](Paths& p) {
+             fs::remove(p.out);
+             fs::create_directory_symlink("out", p.out);
+         },
+         "out", "this is a link that leads round in a loop, back to itself or to a link that leads to it"},
         {"the output folder is a named pipe",
          [](Paths& p) {
              fs::remove(p.out);
@@ -619,6 +628,156 @@ TEST_F(Pqgen, ARunWaitsWhileAnotherWritesIntoItsOutputFolder) {
     EXPECT_TRUE(fs::exists(out / "graph.cpp"));
 }
 
+// The output folder is judged again once the run holds the lock: one moved while it waited is written to
+// no more than one moved before.
+TEST_F(Pqgen, AnOutputFolderMovedWhileARunWaitsIsRefused) {
+    if (!fs::exists("/proc/locks")) GTEST_SKIP() << "no list of locks to see a run wait";
+    const fs::path data = folder_ / "data";
+    const fs::path out = folder_ / "out";
+    pqgen::write_files(data, kSoundData);
+    fs::create_directories(out);
+    const int held = open((out / ".pqgen.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    struct stat lock = {};
+    ASSERT_EQ(fstat(held, &lock), 0);
+
+    testing::internal::CaptureStderr();
+    std::atomic<bool> is_done = false;
+    std::string error;
+    std::thread other([&] {
+        error = run(data, out);
+        is_done = true;
+    });
+    while (!is_done && !is_awaited(lock.st_ino)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    fs::rename(out, folder_ / "moved");
+    close(held);
+    other.join();
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_THAT(error, StartsWith(out.string() + ": this folder was moved, removed or replaced by another"));
+    EXPECT_FALSE(fs::exists(folder_ / "moved/graph.cpp"));
+}
+
+// A relative path is taken from the working folder; where that folder was removed, the kernel would take it
+// from the root. The output folder is refused as it is opened, before anything could be written.
+TEST_F(Pqgen, ARelativePathFromARemovedWorkingFolderIsRefused) {
+    const fs::path data = folder_ / "data";
+    pqgen::write_files(data, kSoundData);
+    const std::pair<fs::path, fs::path> cases[] = {{data, "out"}, {data, "."}, {".", folder_ / "out"}};
+    const fs::path start = fs::current_path();
+    for (const auto& [from, output] : cases) {
+        fs::create_directories(folder_ / "gone");
+        fs::current_path(folder_ / "gone");
+        fs::remove(folder_ / "gone");
+        std::string error = "no error";
+        try {
+            pqgen::open_output_folder(from, output);
+        } catch (const pqgen::Error& refusal) {
+            error = refusal.what();
+        }
+        fs::current_path(start);
+        const fs::path named = from.is_relative() ? from : output;
+        EXPECT_EQ(error,
+                  named.string() +
+                      ": this path is taken from the working folder, which was removed: run pqgen from a "
+                      "folder that is there, or give the path from /");
+    }
+}
+
+/// What `work` returns when a user other than root runs it; none, and `why`, where this test cannot become
+/// one. Root ignores modes: as root, it runs in a child that takes the user nobody, after `prepare` is given
+/// nobody's ids. As any other user, it runs here.
+std::optional<std::string> as_user(const std::function<void(uid_t, gid_t)>& prepare,
+                                   const std::function<std::string()>& work, std::string& why) {
+    if (geteuid() != 0) {
+        prepare(geteuid(), getegid());
+        return work();
+    }
+    const passwd* const nobody = getpwnam("nobody");
+    if (nobody == nullptr) {
+        why = "this machine has no user nobody to run as";
+        return std::nullopt;
+    }
+    prepare(nobody->pw_uid, nobody->pw_gid);
+    int ends[2] = {};
+    if (pipe(ends) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        std::string said = "cannot become nobody";
+        try {
+            if (setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0) said = work();
+        } catch (...) {
+            said = "an exception";
+        }
+        if (write(ends[1], said.data(), said.size()) < 0) _exit(1);
+        _exit(0);
+    }
+    close(ends[1]);
+    std::string said;
+    char piece[512];
+    for (ssize_t count; (count = ::read(ends[0], piece, sizeof piece)) > 0;) {
+        said.append(piece, static_cast<std::size_t>(count));
+    }
+    close(ends[0]);
+    waitpid(child, nullptr, 0);
+    return said;
+}
+
+// The lock file is opened by its owner alone, whatever the umask, so that no one who may merely read the
+// output folder can hold the lock and keep a run waiting. A lock file that a run before left open to others
+// is closed to them, and where another user holds it, replaced.
+TEST_F(Pqgen, OnlyTheOutputsOwnerMayHoldTheLock) {
+    const fs::path data = folder_ / "data";
+    const fs::path out = folder_ / "out";
+    pqgen::write_files(data, kSoundData);
+    const mode_t umask_before = umask(0);
+    const std::string error = run(data, out);
+    umask(umask_before);
+    ASSERT_EQ(error, "no error");
+    struct stat lock = {};
+    ASSERT_EQ(stat((out / ".pqgen.lock").c_str(), &lock), 0);
+    EXPECT_EQ(lock.st_mode & 07777, 0600U);
+
+    if (geteuid() != 0) GTEST_SKIP() << "only root can hold a lock as another user";
+    const passwd* const nobody = getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "this machine has no user nobody to hold the lock";
+    ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+    // Another user, who may read the output folder, opens the lock where a run before left it open to them,
+    // and holds it.
+    for (const mode_t mode : {0600, 0644}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(chmod((out / ".pqgen.lock").c_str(), mode), 0);
+        int ends[2] = {};
+        ASSERT_EQ(pipe(ends), 0);
+        const pid_t holder = fork();
+        if (holder == 0) {
+            const bool is_held = setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0 && [&] {
+                const int descriptor = open((out / ".pqgen.lock").c_str(), O_RDONLY | O_CLOEXEC);
+                return descriptor >= 0 && flock(descriptor, LOCK_SH) == 0;
+            }();
+            if (write(ends[1], is_held ? "held" : "none", 4) != 4) _exit(1);
+            pause();
+            _exit(0);
+        }
+        close(ends[1]);
+        char said[4] = {};
+        ASSERT_EQ(::read(ends[0], said, 4), 4);
+        close(ends[0]);
+        EXPECT_EQ(std::string(said, 4), mode == 0600 ? "none" : "held");
+        fs::remove(out / "graph.cpp");
+        auto done = std::async(std::launch::async, [&] { return run(data, out); });
+        const bool is_done = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+        EXPECT_TRUE(is_done) << "the run waited for the other user's lock";
+        EXPECT_EQ(done.get(), "no error");
+        ASSERT_EQ(stat((out / ".pqgen.lock").c_str(), &lock), 0);
+        EXPECT_EQ(lock.st_mode & 07777, 0600U);
+        EXPECT_TRUE(fs::exists(out / "graph.cpp"));
+    }
+}
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define PQGEN_TEST_SANITIZED 1
@@ -903,6 +1062,38 @@ TEST_F(Pqgen, ADataFolderThatCannotBeReadIsToldAsThat) {
     chmod(data.c_str(), 0700);
     if (is_readable) GTEST_SKIP() << "this user reads a folder of mode 000";
     EXPECT_THAT(error, StartsWith(data.string() + ": this folder cannot be read"));
+}
+
+// A folder that may be listed but not searched shows its names, and nothing of what they name.
+TEST_F(Pqgen, AFolderOfTheDataThatCannotBeSearchedIsToldAsThat) {
+    const fs::path data = folder_ / "data";
+    pqgen::write_files(data, kSoundData);
+    ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+    for (const char* folder : {"values", "graph", "blocks", "blocks/blk01"}) {
+        SCOPED_TRACE(folder);
+        std::string why;
+        const auto listed_alone = [&](uid_t user, gid_t group) {
+            ASSERT_EQ(chown((data / folder).c_str(), user, group), 0);
+            ASSERT_EQ(chmod((data / folder).c_str(), 0400), 0);
+        };
+        const std::optional<std::string> error = as_user(
+            listed_alone,
+            [&] {
+                try {
+                    pqgen::read_tuning(data);
+                } catch (const std::exception& refusal) {
+                    return std::string(refusal.what());
+                }
+                return std::string("no error");
+            },
+            why);
+        ASSERT_EQ(chmod((data / folder).c_str(), 0755), 0);
+        if (!error) GTEST_SKIP() << why;
+        EXPECT_EQ(*error,
+                  std::string(folder) +
+                      ":1: this folder may be listed but not searched (mode 400), so pqgen cannot open "
+                      "what it holds: give the user who runs the build the right to, as with chmod u+x");
+    }
 }
 
 }  // namespace

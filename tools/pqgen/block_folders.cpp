@@ -17,26 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// What is wrong with a link that leads to nothing, where a data file or else a folder belongs.
-std::string link_to_nothing(bool is_file) {
-    return std::string("a link to nothing: link it to a ") + (is_file ? "data file" : "folder") +
-           ", or remove it";
-}
-
-/// Fails at `path`, a folder of the data or a file in it, which the build cannot look at for `error`.
-[[noreturn]] void refuse_unreadable(const fs::path& path, const std::error_code& error) {
-    const bool is_file = path.extension() == kDataFileEnd;
-    if (error == std::errc::no_such_file_or_directory) throw Error(top_of(path), link_to_nothing(is_file));
-    if (error == std::errc::too_many_symbolic_link_levels) {
-        throw Error(top_of(path),
-                    std::string("a link that leads round in a loop, back to itself or to a link ") +
-                        "that leads to it: link it to a " + (is_file ? "data file" : "folder") +
-                        ", or remove it");
-    }
-    throw Error(top_of(path), std::string("cannot read this ") + (is_file ? "file" : "folder") + ": " +
-                                  error.message() + "; the build reads every folder and file of the data");
-}
-
 /// The folders of blocks/, which `blocks` lists, hidden ones too.
 std::set<std::string> folder_names(const fs::path& root, const Listing& blocks) {
     for (const fs::path& file : yaml_files(root, blocks, Subfolders::kAllowed)) {
@@ -47,7 +27,7 @@ std::set<std::string> folder_names(const fs::path& root, const Listing& blocks) 
     std::set<std::string> names;
     for (const std::string& name : blocks.names) {
         const bool is_folder = fs::is_directory(root / kBlocksData / name, error);
-        if (error) refuse_unreadable(fs::path(kBlocksData) / name, error);
+        if (error) refuse_unreadable(fs::path(kBlocksData) / name, error, false);
         if (is_folder) names.insert(name);
     }
     return names;
@@ -56,20 +36,10 @@ std::set<std::string> folder_names(const fs::path& root, const Listing& blocks) 
 /// Fails unless `root`/`folder` holds a base.yaml that the build can read.
 void check_base_present(const fs::path& root, const fs::path& folder) {
     const fs::path base = folder / kBaseFile;
-    std::error_code error;
-    const fs::file_status status = fs::status(root / base, error);
-    if (error && error != std::errc::no_such_file_or_directory) {
-        std::error_code listing;
-        const fs::directory_iterator listed(root / folder, listing);
-        refuse_unreadable(listing ? folder : base, listing ? listing : error);
-    }
-    if (fs::exists(status)) return;
-    const bool is_link = fs::is_symlink(fs::symlink_status(root / base, error));
+    if (fs::exists(status_of(root, base, true))) return;
     throw Error(top_of(base),
-                is_link
-                    ? link_to_nothing(true)
-                    : "missing: each folder of blocks/ has a base.yaml" +
-                          std::string(folder.filename() == fs::path(kOutside) ? "" : " with its envelope"));
+                "missing: each folder of blocks/ has a base.yaml" +
+                    std::string(folder.filename() == fs::path(kOutside) ? "" : " with its envelope"));
 }
 
 /// Fails if `file`, an entry of `kind`, has a list of entries that holds none, as `writes` do where all of
@@ -85,6 +55,8 @@ void check_entries_hold_some(const Yaml& file, Entry kind, const char* mend) {
 
 Folder read_folder(const fs::path& root, const std::string& name, Tables& tables) {
     const fs::path path = fs::path(kBlocksData) / name;
+    // The folder's files are listed first, so that a base.yaml under a name near its own is told by name.
+    const std::vector<fs::path> files = yaml_files(root, path);
     check_base_present(root, path);
     Folder folder = {name, Yaml::load(root, path / kBaseFile), {}, {}, {}};
     const Yaml& base = folder.base;
@@ -99,7 +71,7 @@ Folder read_folder(const fs::path& root, const std::string& name, Tables& tables
     if (const auto arrays = base.find("arrays")) folder.arrays = read_arrays(*arrays);
     if (const auto own = base.find("tables")) tables.define(name, *own);
 
-    for (const fs::path& file : yaml_files(root, path)) {
+    for (const fs::path& file : files) {
         if (file.stem() == kBaseName) continue;
         const Yaml yaml = Yaml::load(root, file);
         yaml.allow_fields(Entry::kVariant);

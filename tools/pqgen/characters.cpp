@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "tools/pqgen/spellings.h"
@@ -70,12 +71,45 @@ constexpr const char* kControlNames[] = {
     "a form feed",         "a carriage return",
 };
 
-/// Whether a comment may hold `code`: any character that shows as itself.
+/// The characters that show as nothing, or as a blank that is no space: every character of Unicode's general
+/// category Cf (format), every one that Unicode makes a default-ignorable code point (which takes in the
+/// variation selectors, the tags and the Hangul fillers), and every noncharacter, which no text may hold:
+/// U+FDD0 to U+FDEF and the last two of each plane, as U+FFFE and U+FFFF. The ranges are those of Unicode 15
+/// for the first two, less the noncharacters, which is_invisible() tells by their rule.
+constexpr std::pair<char32_t, char32_t> kFormatOrIgnorable[] = {
+    {0x00ad, 0x00ad}, {0x034f, 0x034f},   {0x0600, 0x0605},   {0x061c, 0x061c},   {0x06dd, 0x06dd},
+    {0x070f, 0x070f}, {0x0890, 0x0891},   {0x08e2, 0x08e2},   {0x110bd, 0x110bd}, {0x110cd, 0x110cd},
+    {0x115f, 0x1160}, {0x17b4, 0x17b5},   {0x180b, 0x180f},   {0x200b, 0x200f},   {0x202a, 0x202e},
+    {0x2060, 0x206f}, {0x3164, 0x3164},   {0xfe00, 0xfe0f},   {0xfeff, 0xfeff},   {0xffa0, 0xffa0},
+    {0xfff0, 0xfffb}, {0x13430, 0x1343f}, {0x1bca0, 0x1bca3}, {0x1d173, 0x1d17a}, {0xe0000, 0xe0fff},
+};
+
+bool is_noncharacter(char32_t code) {
+    return (code >= 0xfdd0 && code <= 0xfdef) || (code & 0xfffe) == 0xfffe;
+}
+
+/// Whether `code` shows as nothing, or as a blank that is no space, as kFormatOrIgnorable says.
+bool is_invisible(char32_t code) {
+    return is_noncharacter(code) ||
+           std::any_of(std::begin(kFormatOrIgnorable), std::end(kFormatOrIgnorable),
+                       [&](const auto& range) { return code >= range.first && code <= range.second; });
+}
+
+/// Whether `code` is a mark of the direction of text: it shows as nothing, and may show what follows it
+/// in another order than it is written.
+bool is_direction_mark(char32_t code) {
+    return code == 0x061c || code == 0x200e || code == 0x200f || (code >= 0x202a && code <= 0x202e) ||
+           (code >= 0x2066 && code <= 0x2069);
+}
+
+/// Whether a comment may hold `code`: any character that shows as itself. Not one that shows as nothing,
+/// nor a space other than the plain and the no-break ones, nor a line or paragraph separator, which an
+/// editor may show as a line break, nor U+FFFC and U+FFFD, which stand for what a text lost.
 bool is_fit_for_comment(char32_t code) {
-    if (code < 0xa0 || code == 0xad || code == 0xfeff || (code >= 0xfff0 && code <= 0xffff)) return false;
-    const bool is_space_or_mark = (code >= 0x2000 && code <= 0x200f) || (code >= 0x2028 && code <= 0x202f) ||
-                                  (code >= 0x205f && code <= 0x206f);
-    return !is_space_or_mark;
+    if (code < 0xa0 || is_invisible(code) || code == 0xfffc || code == 0xfffd) return false;
+    const bool is_space = (code >= 0x2000 && code <= 0x200a) || code == 0x2028 || code == 0x2029 ||
+                          code == 0x202f || code == 0x205f;
+    return !is_space;
 }
 
 }  // namespace
@@ -102,9 +136,22 @@ Description described(char32_t code) {
         const std::string ascii(1, static_cast<char>(code - 0xfee0));
         return as("a full-width '" + ascii + "'", "where '" + ascii + "' belongs");
     }
-    if ((code >= 0x2000 && code <= 0x200f) || (code >= 0x2028 && code <= 0x202e) ||
-        (code >= 0x2060 && code <= 0x206f)) {
-        return as("a space or mark that shows otherwise than it is, or not at all", "delete it");
+    if (is_direction_mark(code)) {
+        return as(
+            "a mark of the direction of text, which shows as nothing and may show what follows it in "
+            "another order",
+            "delete it");
+    }
+    if (is_noncharacter(code)) return as("a noncharacter, which no text may hold", "delete it");
+    if (is_invisible(code)) return as("a character that shows as nothing, or as a blank", "delete it");
+    if (code == 0xfffc)
+        return as("an object replacement character, which stands for what a text lost", "delete it");
+    if (code == 0xfffd) {
+        return as("a replacement character, which stands where a conversion lost a character",
+                  "write the character that belongs there, or delete it");
+    }
+    if ((code >= 0x2000 && code <= 0x200a) || (code >= 0x2028 && code <= 0x202f) || code == 0x205f) {
+        return as("a space or a line break that shows otherwise than it is", "delete it");
     }
     return as("a character outside ASCII",
               "the data is written in ASCII, and only comments may hold other characters");
@@ -117,19 +164,42 @@ bool is_control(char32_t code) {
     return (code < 0x20 && code != '\t' && code != '\n' && code != '\r') || (code >= 0x7f && code < 0xa0);
 }
 
-/// Whether `text` reads as UTF-16 without its byte order mark: most of its first characters are ASCII,
-/// which UTF-16 writes as two bytes, one of them 0.
-bool is_utf16(const std::string& text) {
-    const std::size_t pairs = std::min<std::size_t>(text.size() / 2, 32);
-    std::size_t low = 0;
-    std::size_t high = 0;
-    for (std::size_t i = 0; i < pairs; ++i) {
-        const bool first_is_zero = text[2 * i] == '\0';
-        const bool second_is_zero = text[2 * i + 1] == '\0';
-        if (second_is_zero && !first_is_zero) ++low;
-        if (first_is_zero && !second_is_zero) ++high;
+/// The encoding other than UTF-8 that `text` is saved in, where it begins with the byte order mark of
+/// UTF-16 or UTF-32, or where most of its first characters are ASCII as those write it: in units of two or
+/// four bytes, of which all but the one that holds the character are 0. Nothing for any other text.
+std::optional<std::string> wide_encoding(const std::string& text) {
+    struct Encoding {
+        const char* name;
+        std::size_t width;
+        bool is_big_endian;
+        std::string_view mark;
+    };
+    // UTF-32LE first, as its mark begins with that of UTF-16LE.
+    static constexpr Encoding kEncodings[] = {
+        {"UTF-32LE", 4, false, {"\xff\xfe\0\0", 4}},
+        {"UTF-32BE", 4, true, {"\0\0\xfe\xff", 4}},
+        {"UTF-16LE", 2, false, "\xff\xfe"},
+        {"UTF-16BE", 2, true, "\xfe\xff"},
+    };
+    for (const Encoding& encoding : kEncodings) {
+        if (text.compare(0, encoding.mark.size(), encoding.mark) == 0) {
+            return std::string(encoding.name) + ", with its byte order mark";
+        }
     }
-    return pairs >= 2 && std::max(low, high) * 4 >= pairs * 3;
+    for (const Encoding& encoding : kEncodings) {
+        const std::size_t units = std::min<std::size_t>(text.size() / encoding.width, 32);
+        std::size_t ascii = 0;
+        for (std::size_t unit = 0; unit < units; ++unit) {
+            const std::string_view bytes(text.data() + unit * encoding.width, encoding.width);
+            const std::size_t low = encoding.is_big_endian ? encoding.width - 1 : 0;
+            bool is_ascii = bytes[low] != '\0' && static_cast<unsigned char>(bytes[low]) < 0x80;
+            for (std::size_t i = 0; i < encoding.width; ++i)
+                is_ascii = is_ascii && (i == low || bytes[i] == '\0');
+            if (is_ascii) ++ascii;
+        }
+        if (units >= 2 && ascii * 4 >= units * 3) return std::string(encoding.name);
+    }
+    return std::nullopt;
 }
 
 /// The first character outside printable ASCII that `take` takes as a slip, with the line and column at
@@ -157,6 +227,11 @@ std::optional<CharacterSlip> first_slip(const Scan& scan, const Location& top, T
 
 std::optional<CharacterSlip> encoding_slip(const Scan& scan, const Location& top) {
     const std::string& text = scan.text();
+    if (const std::optional<std::string> encoding = wide_encoding(text)) {
+        return CharacterSlip{0, Error({top.file, 1}, "the file is saved as " + *encoding +
+                                                         ", not as UTF-8: save it as UTF-8, and write the "
+                                                         "data in ASCII")};
+    }
     return first_slip(scan, top,
                       [&](std::size_t at, char32_t code, std::size_t length,
                           const auto& column) -> std::optional<std::string> {
@@ -165,11 +240,6 @@ std::optional<CharacterSlip> encoding_slip(const Scan& scan, const Location& top
                                      " is not UTF-8: save the file as UTF-8, and write the data in ASCII";
                           }
                           if (!is_control(code)) return std::nullopt;
-                          if (code == 0 && is_utf16(text)) {
-                              return std::string(
-                                  "the file is saved as UTF-16, two bytes a character, one of them a null "
-                                  "byte: save it as UTF-8, and write the data in ASCII");
-                          }
                           const Description description = described(code);
                           return description.what + column() + ", " + description.advice;
                       });

@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <iterator>
+#include <optional>
 #include <system_error>
 
 #include "tools/pqgen/characters.h"
+#include "tools/pqgen/names.h"
 #include "tools/pqgen/spellings.h"
 
 namespace pqgen {
@@ -88,16 +91,51 @@ std::string read_bounded(const fs::path& path, const Location& top) {
     return text;
 }
 
+/// Fails at `folder`, in `root`, which may be listed but not searched, as one of mode 400: its names show,
+/// and nothing that they name.
+[[noreturn]] void refuse_unsearchable(const fs::path& root, const fs::path& folder) {
+    std::error_code error;
+    const auto mode = static_cast<unsigned>(fs::status(root / folder, error).permissions()) & 07777;
+    char digits[8] = {};
+    std::snprintf(digits, sizeof digits, "%o", mode);
+    throw Error(top_of(folder), "this folder may be listed but not searched (mode " + std::string(digits) +
+                                    "), so pqgen cannot open what it holds: give the user who runs the build "
+                                    "the right to, as with chmod u+x");
+}
+
 }  // namespace
+
+void refuse_unreadable(const fs::path& path, const std::error_code& error, bool is_file) {
+    const std::string link_to = is_file ? "a data file" : "a folder";
+    if (error == std::errc::no_such_file_or_directory) {
+        throw Error(top_of(path), "a link to nothing: link it to " + link_to + ", or remove it");
+    }
+    if (error == std::errc::too_many_symbolic_link_levels) {
+        throw Error(top_of(path),
+                    "a link that leads round in a loop, back to itself or to a link that leads "
+                    "to it: link it to " +
+                        link_to + ", or remove it");
+    }
+    throw Error(top_of(path), "cannot read this " + std::string(is_file ? "file" : "folder") + ": " +
+                                  error.message() + "; the build reads every folder and file of the data");
+}
+
+fs::file_status status_of(const fs::path& root, const fs::path& path, bool is_file) {
+    std::error_code error;
+    const fs::file_status status = fs::status(root / path, error);
+    if (error && error != std::errc::no_such_file_or_directory) refuse_unreadable(path, error, is_file);
+    std::error_code link_error;
+    if (!fs::exists(status) && fs::is_symlink(fs::symlink_status(root / path, link_error))) {
+        refuse_unreadable(path, std::make_error_code(std::errc::no_such_file_or_directory), is_file);
+    }
+    return status;
+}
 
 std::string read_text(const fs::path& root, const fs::path& file) {
     const Location top = top_of(file);
     const fs::path path = root / file;
+    const fs::file_status status = status_of(root, file, true);
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (fs::is_symlink(fs::symlink_status(path, error)) && !fs::exists(status)) {
-        throw Error(top, "a link to nothing: link it to a data file, or remove it");
-    }
     if (!fs::exists(status)) throw Error(top, "missing: there is no such file");
     if (fs::is_directory(status)) {
         throw Error(top,
@@ -129,18 +167,75 @@ std::string read_text(const fs::path& root, const fs::path& file) {
 
 namespace {
 
-/// Whether `name` is hidden, or a copy that an editor or a merge leaves beside a file.
+bool ends_in(std::string_view name, std::string_view end) {
+    return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+}
+
+/// Whether `name` is hidden, or a copy that an editor or a merge leaves beside a file: a backup, or an
+/// editor's copy of a file being edited, as "#sets.yaml#".
 bool is_passed_over(const std::string& name) {
-    const auto ends_in = [&](std::string_view end) {
-        return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
-    };
-    return name.empty() || name[0] == '.' || ends_in("~") || ends_in(".orig") || ends_in(".swp") ||
-           ends_in(".bak");
+    const bool is_autosave = name.size() > 1 && name.front() == '#' && name.back() == '#';
+    return name.empty() || name[0] == '.' || is_autosave || ends_in(name, "~") || ends_in(name, ".orig") ||
+           ends_in(name, ".swp") || ends_in(name, ".bak");
 }
 
 std::string lower_case(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
+}
+
+/// `name` without its characters outside printable ASCII, which a name may hold unseen at either end.
+std::string in_printable_ascii(const std::string& name) {
+    std::string printable;
+    for (const char c : name) {
+        if (c >= ' ' && c <= '~') printable += c;
+    }
+    return printable;
+}
+
+/// Where `name` is a data file's name but for a slip that makes the build pass it over, or that hides at an
+/// end of the name, what the slip is and the name that was meant: the one rule of what is near such a name,
+/// for every folder of the data. Near is a name that ends in .yaml but for its case, as "sets.YAML"; or once
+/// a space or a dot is taken from either end, as "video.yaml " or "video.yaml."; or whose end after its last
+/// '.' is "yaml" with a letter lost, added, changed or swapped with the next, as ".yam", ".yml", ".ymal" or
+/// ".yamll"; or that ends in "yaml" with its '.' lost or changed, as "videoyaml" or "video_yaml"; or that has
+/// more after a ".yaml", as "video.yaml.txt". Any other name, such as notes.txt, is none. A character outside
+/// printable ASCII is named before this is asked.
+std::optional<std::string> near_name(const std::string& name) {
+    const std::string_view blank = " \t";
+    const std::size_t begin = std::min(name.find_first_not_of(blank), name.size());
+    const std::size_t end = name.find_last_not_of(" \t.") + 1;
+    const std::string core = end > begin ? name.substr(begin, end - begin) : "";
+    const std::string lower = lower_case(core);
+    const std::string_view yaml = kDataFileEnd.substr(1);
+    const std::size_t dot = core.rfind('.');
+    std::string slip;
+    std::string meant;
+    const std::size_t inner = lower.find(std::string(kDataFileEnd) + ".");
+    if (ends_in(lower, kDataFileEnd) && lower.size() > kDataFileEnd.size()) {
+        slip = "ends in '" + core.substr(dot) + "', not .yaml in lower case";
+        meant = core.substr(0, dot) + std::string(kDataFileEnd);
+    } else if (dot != std::string::npos && dot != 0 && distance(lower.substr(dot + 1), yaml, 1) <= 1) {
+        slip = "ends in '" + core.substr(dot) + "', not .yaml";
+        meant = core.substr(0, dot) + std::string(kDataFileEnd);
+    } else if (lower.size() > yaml.size() && ends_in(lower, yaml) && lower != kDataFileEnd) {
+        // The '.' lost, as in "videoyaml", or another character typed in its place, as in "video_yaml".
+        std::size_t cut = lower.size() - yaml.size();
+        if (std::string_view("_-, ").find(core[cut - 1]) != std::string_view::npos) --cut;
+        slip = "ends in '" + core.substr(cut) + "', not .yaml";
+        meant = core.substr(0, cut) + std::string(kDataFileEnd);
+    } else if (inner != std::string::npos && inner != 0) {
+        slip = "has '" + core.substr(inner + kDataFileEnd.size()) + "' after its .yaml";
+        meant = core.substr(0, inner) + std::string(kDataFileEnd);
+    } else {
+        return std::nullopt;
+    }
+    const auto what = [&](char c) { return c == '.' ? std::string("a '.'") : std::string("a space"); };
+    if (end < name.size()) slip = "ends in " + what(name[end]);
+    if (begin > 0) slip = "begins with " + what(name[0]);
+    const std::string mend = ": rename it to '" + meant + "'";
+    if (ends_in(name, kDataFileEnd)) return slip + mend;
+    return slip + ", and the build passes over a file whose name does not end in .yaml" + mend;
 }
 
 /// Fails at a file name that holds a character outside printable ASCII, naming it.
@@ -182,18 +277,22 @@ std::vector<fs::path> yaml_files(const fs::path& root, const Listing& listing, S
     if (fs::exists(root / folder, error) && !fs::is_directory(root / folder, error)) {
         throw Error(top_of(folder), "this is a file, where a folder belongs");
     }
-    if (!fs::is_directory(root / folder, error))
+    if (!fs::is_directory(status_of(root, folder, false))) {
         throw Error(top_of(folder), "missing: there is no such folder");
-    if (listing.error) throw Error(top_of(folder), "cannot read this folder: " + listing.error.message());
+    }
+    if (listing.error) refuse_unreadable(folder, listing.error, false);
     std::vector<fs::path> files;
     std::vector<fs::path> folders;
     for (const std::string& name : listing.names) {
         if (is_passed_over(name)) continue;
         const fs::path file = folder / name;
-        const std::string extension = lower_case(file.extension().string());
-        if (fs::is_directory(root / file, error)) {
+        const bool holds_folder = fs::is_directory(root / file, error);
+        // A folder that may be listed but not searched, as one of mode 400, shows its names and nothing
+        // more.
+        if (error == std::errc::permission_denied) refuse_unsearchable(root, folder);
+        if (holds_folder) {
             folders.push_back(file);
-        } else if (extension == kDataFileEnd || extension == ".yml") {
+        } else if (ends_in(name, kDataFileEnd) || near_name(in_printable_ascii(name))) {
             files.push_back(file);
         }
     }
@@ -214,11 +313,11 @@ std::vector<fs::path> yaml_files(const fs::path& root, const Listing& listing, S
     }
     for (const fs::path& file : files) {
         check_name_characters(file);
-        if (file.extension() != kDataFileEnd && lower_case(file.extension().string()) == kDataFileEnd) {
-            throw Error(top_of(file),
-                        "a data file ends in .yaml, in lower case: rename it, or the build passes it over");
-        }
-        if (file.extension() != kDataFileEnd || !is_name(file.stem().string())) {
+        const std::string name = file.filename().string();
+        const std::optional<std::string> near =
+            ends_in(name, kDataFileEnd) && name.front() != ' ' ? std::nullopt : near_name(name);
+        if (near) throw Error(top_of(file), "the name '" + name + "' " + *near);
+        if (!is_name(file.stem().string())) {
             throw Error(top_of(file), "a data file is named in lower case, digits and '_' and ends in .yaml");
         }
     }

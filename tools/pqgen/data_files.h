@@ -29,8 +29,9 @@ struct Listing {
 Listing list_folder(const std::filesystem::path& root, const std::filesystem::path& folder);
 
 /// The *.yaml files in `root`/`listing.folder`, as paths from `root`, sorted. Hidden files and editors'
-/// backups are passed over; a file that ends in .yaml in other letters' case, or in .yml, is refused, and so
-/// is a folder unless `subfolders` allows it, as its files would be passed over without a word.
+/// backups are passed over; a file whose name is near a data file's, as "sets.YAML", "sets.yml" or
+/// "sets.yaml ", is refused, and so is a folder unless `subfolders` allows it, as its files would be passed
+/// over without a word.
 std::vector<std::filesystem::path> yaml_files(const std::filesystem::path& root, const Listing& listing,
                                               Subfolders subfolders = Subfolders::kRefused);
 
@@ -55,6 +56,17 @@ std::string read_text(const std::filesystem::path& root, const std::filesystem::
 /// U+FEFF in UTF-8: many editors save it as the first character of a file, where YAML takes it and it shows
 /// as nothing. Anywhere else it is refused.
 inline constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+
+/// The status of `root`/`path`, a data file if `is_file` or else a folder of the data, which is not_found
+/// where it is missing. Fails, as refuse_unreadable() tells, where it is a link that leads to nothing or
+/// round in a loop, or cannot be looked at.
+std::filesystem::file_status status_of(const std::filesystem::path& root, const std::filesystem::path& path,
+                                       bool is_file);
+
+/// Fails at `path`, a data file if `is_file` or else a folder of the data, which the build cannot look at for
+/// `error`: a link that leads to nothing or round in a loop, or one that it may not read.
+[[noreturn]] void refuse_unreadable(const std::filesystem::path& path, const std::error_code& error,
+                                    bool is_file);
 
 /// The first line of a file, for what is wrong with it as a whole.
 Location top_of(const std::filesystem::path& file);

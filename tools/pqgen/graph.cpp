@@ -652,8 +652,17 @@ public:
     }
 
 private:
+    /// Fails at `node` for `pqsetting`, "_pq_", a module, "_" and a key path, which the caller's buffer
+    /// cannot hold with its terminator.
     [[noreturn]] static void fail_too_long(const Node& node, const std::string& pqsetting) {
-        throw Error(node.where, pqsetting + " is too long for the caller's buffer");
+        const std::size_t most = PQ_SETTING_STRING_SIZE - 1;
+        const std::string module = pqsetting.substr(4, pqsetting.find('_', 4) - 4);
+        throw Error(node.where, pqsetting + " has " + std::to_string(pqsetting.size()) +
+                                    " characters, beyond the " + std::to_string(most) +
+                                    " that the caller's buffer holds: they count '_pq_', the module and '_' "
+                                    "with the key path, so a key path of " +
+                                    module + " has at most " + std::to_string(most - 5 - module.size()) +
+                                    " characters; shorten a key on the way");
     }
 
     /// Fails at the first key path below `path`, a node followed before, that is too long: the one that

@@ -21,9 +21,10 @@ bool alike(char a, char b) {
     return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
 }
 
-/// The number of letters to change, add, remove or swap with the next to make `a` into `b`, in either case,
-/// where it is at most `limit`; `limit + 1` where it is more. Only cells within `limit` of the diagonal can
-/// hold less, so each row computes those alone and the cost is the length times the limit.
+}  // namespace
+
+// Only cells within `limit` of the diagonal can hold less than `limit + 1`, so each row computes those alone
+// and the cost is the length times the limit.
 std::size_t distance(std::string_view a, std::string_view b, std::size_t limit) {
     const std::size_t far = limit + 1;
     if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > limit) return far;
@@ -52,8 +53,6 @@ std::size_t distance(std::string_view a, std::string_view b, std::size_t limit) 
     }
     return above[b.size()];
 }
-
-}  // namespace
 
 std::string did_you_mean(std::string_view unknown, const std::vector<std::string_view>& known) {
     std::size_t least = slips_allowed(unknown.size());

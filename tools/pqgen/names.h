@@ -14,6 +14,10 @@ namespace pqgen {
 /// number and the length of the known names, not with their square, as there may be thousands of them.
 std::string did_you_mean(std::string_view unknown, const std::vector<std::string_view>& known);
 
+/// The number of letters to change, add, remove or swap with the next to make `a` into `b`, in either case,
+/// where it is at most `limit`; `limit + 1` where it is more.
+std::size_t distance(std::string_view a, std::string_view b, std::size_t limit);
+
 /// "a", "a and b" or "a, b and c": `items` in full where there are at most `whole` of them, or else the first
 /// `named` of them and "and 2 more". `last` joins the last two, as " and " or " or ".
 std::string listed(const std::vector<std::string>& items, std::size_t named = 3, std::size_t whole = 4,

@@ -10,13 +10,16 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -63,6 +66,8 @@ std::string cause(int error) {
     if (error == EACCES || error == EPERM || error == EROFS) {
         return reason + ": give an output folder that pqgen may write in";
     }
+    if (error == EFBIG)
+        return reason + ": raise the limit of a file's size, which ulimit -f sets, and run pqgen again";
     return reason;
 }
 
@@ -224,13 +229,13 @@ public:
     }
 
     /// Opens `name` if it is a plain file, and not a link, a pipe or a folder, else returns -1. With O_CREAT
-    /// in `flags`, a missing file is made.
+    /// in `flags`, a missing file is made, which only its owner may open.
     int open_plain_file(const std::string& name, int flags = O_RDONLY) const {
         // A device is not even opened, as opening some has effects.
         const std::optional<struct stat> found = status_of(name);
         if (found ? !S_ISREG(found->st_mode) : (flags & O_CREAT) == 0) return -1;
         const int descriptor =
-            openat(descriptor_, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+            openat(descriptor_, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
         struct stat status = {};
         if (descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) return descriptor;
         if (descriptor >= 0) close(descriptor);
@@ -363,33 +368,70 @@ private:
     bool is_held_[std::size(kSignals)] = {};
 };
 
-/// Holds a lock on the output folder, for one run at a time, waiting while another run holds it.
+/// The user whose process holds a lock on the file `lock`, as the kernel lists the locks in /proc/locks;
+/// none where it does not tell.
+std::optional<uid_t> holder_of(const struct stat& lock) {
+    std::ifstream locks("/proc/locks");
+    const std::string inode = ":" + std::to_string(lock.st_ino) + " ";
+    for (std::string line; std::getline(locks, line);) {
+        // "1: FLOCK  ADVISORY  WRITE 2217 08:02:1316 0 EOF"; a run that waits for it has "->" before its
+        // kind.
+        std::istringstream fields(line);
+        std::string number, kind, advisory, access;
+        long pid = 0;
+        if (!(fields >> number >> kind >> advisory >> access >> pid) || kind != "FLOCK" ||
+            line.find(inode) == std::string::npos || pid <= 0) {
+            continue;
+        }
+        struct stat process = {};
+        if (stat(("/proc/" + std::to_string(pid)).c_str(), &process) == 0) return process.st_uid;
+    }
+    return std::nullopt;
+}
+
+/// Holds a lock on the output folder, for one run at a time, waiting while another run holds it. Only the
+/// one who runs pqgen, the output folder's owner and root may open the lock file, and so hold the lock: it
+/// is made so, whatever the umask, and a lock file that a run before left open to others is closed to them.
+/// Where another user holds it all the same, as one who opened it while it was open to them, or where it is
+/// another user's, it is replaced.
 class Lock {
 public:
     explicit Lock(const Folder& folder) {
         const fs::path lock = folder.path_in_messages() / kLockFile;
-        descriptor_ = folder.open_plain_file(kLockFile, O_RDWR | O_CREAT);
-        const int error = errno;
-        const bool is_read_only = descriptor_ < 0 && (error == EROFS || error == EACCES);
-        if (is_read_only) descriptor_ = folder.open_plain_file(kLockFile);
-        const std::optional<struct stat> found = folder.status_of(kLockFile);
-        if (descriptor_ < 0 && found && !S_ISREG(found->st_mode)) {
-            fail(lock, "this is no plain file, where pqgen keeps its lock: remove it");
-        }
-        // Where no lock can be made, no file can be written, and a run that needs to write names the file.
-        if (descriptor_ < 0 && is_read_only) return;
-        if (descriptor_ < 0) fail(lock, "cannot make pqgen's lock: " + cause(error));
-        // A file system without locks takes one run at a time.
-        if (flock(descriptor_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return;
-        std::cerr << shown_plainly(folder.path_in_messages().string())
-                  << ": another pqgen is writing into this folder: waiting until it is done\n";
-        // A signal that came before the wait began stops it as one that comes during it.
-        do {
-            if (stop_signal != 0) {
-                close(descriptor_);
-                throw Stopped();
+        const uid_t owner = folder.status().st_uid;
+        const auto is_ours = [&](uid_t user) { return user == geteuid() || user == owner || user == 0; };
+        // A lock file is replaced at most once by each run, and a run that finds it replaced while it waited
+        // opens it again.
+        constexpr int kMostOpenings = 8;
+        for (int opening = 0; opening < kMostOpenings; ++opening) {
+            descriptor_ = folder.open_plain_file(kLockFile, O_RDWR | O_CREAT);
+            const int error = errno;
+            const bool is_read_only = descriptor_ < 0 && (error == EROFS || error == EACCES);
+            if (is_read_only) descriptor_ = folder.open_plain_file(kLockFile);
+            const std::optional<struct stat> found = folder.status_of(kLockFile);
+            if (descriptor_ < 0 && found && !S_ISREG(found->st_mode)) {
+                fail(lock, "this is no plain file, where pqgen keeps its lock: remove it");
             }
-        } while (flock(descriptor_, LOCK_EX) != 0 && errno == EINTR);
+            // Where no lock can be made, no file can be written, and a run that needs to write names the
+            // file.
+            if (descriptor_ < 0 && is_read_only) return;
+            if (descriptor_ < 0) fail(lock, "cannot make pqgen's lock: " + cause(error));
+            struct stat status = {};
+            fstat(descriptor_, &status);
+            if ((status.st_mode & 077) != 0) fchmod(descriptor_, status.st_mode & 0700);
+            // A file system without locks takes one run at a time.
+            const bool is_taken = flock(descriptor_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+            const std::optional<uid_t> holder = is_taken ? std::nullopt : holder_of(status);
+            if (!is_ours(status.st_uid) || (holder && !is_ours(*holder))) {
+                close(std::exchange(descriptor_, -1));
+                replace(folder, lock);
+                continue;
+            }
+            if (!is_taken) wait_for(folder);
+            if (is_still_named(folder)) return;
+            close(std::exchange(descriptor_, -1));
+        }
+        fail(lock, "pqgen's lock was replaced again and again while this run waited for it: run pqgen again");
     }
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
@@ -398,6 +440,42 @@ public:
     }
 
 private:
+    /// Waits while another run holds the lock, saying so.
+    void wait_for(const Folder& folder) {
+        std::cerr << shown_plainly(folder.path_in_messages().string())
+                  << ": another pqgen is writing into this folder: waiting until it is done\n";
+        // A signal that came before the wait began stops it as one that comes during it.
+        do {
+            if (stop_signal != 0) {
+                close(std::exchange(descriptor_, -1));
+                throw Stopped();
+            }
+        } while (flock(descriptor_, LOCK_EX) != 0 && errno == EINTR);
+    }
+
+    /// Whether the lock file held is still the one at its name, and not one that replaced it meanwhile.
+    bool is_still_named(const Folder& folder) const {
+        struct stat held = {};
+        const std::optional<struct stat> named = folder.status_of(kLockFile);
+        return fstat(descriptor_, &held) == 0 && named && named->st_dev == held.st_dev &&
+               named->st_ino == held.st_ino;
+    }
+
+    /// Puts a new lock file, which only its owner may open, in place of the one at `lock` in `folder`.
+    static void replace(const Folder& folder, const fs::path& lock) {
+        const std::string draft = std::string(kLockFile) + std::string(kDraftEnd);
+        unlinkat(folder.descriptor(), draft.c_str(), 0);
+        const int made = openat(folder.descriptor(), draft.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (made < 0) fail(lock, "cannot make pqgen's lock: " + cause(errno));
+        close(made);
+        if (renameat(folder.descriptor(), draft.c_str(), folder.descriptor(), kLockFile) != 0) {
+            const int error = errno;
+            unlinkat(folder.descriptor(), draft.c_str(), 0);
+            fail(lock, "cannot replace pqgen's lock: " + cause(error));
+        }
+    }
+
     int descriptor_ = -1;
 };
 
@@ -686,6 +764,19 @@ void replace_changed(Output& output, const ByFolder& folders) {
     }
 }
 
+/// Fails where `path` is taken from the working folder, and that folder was removed: the kernel then takes
+/// such a path from nowhere that the caller named.
+void check_working_folder(const fs::path& path) {
+    if (path.is_absolute()) return;
+    char* const here = getcwd(nullptr, 0);
+    const bool is_removed = here == nullptr && errno == ENOENT;
+    std::free(here);
+    if (!is_removed) return;
+    fail(path,
+         "this path is taken from the working folder, which was removed: run pqgen from a folder that is "
+         "there, or give the path from /");
+}
+
 /// `path` as an absolute path with no link, dot or separator at the end, as far as it exists.
 fs::path resolved(const fs::path& path) {
     std::error_code error;
@@ -698,6 +789,14 @@ fs::path resolved(const fs::path& path) {
 fs::path plain_path(const fs::path& path) {
     const fs::path plain = fs::absolute(path).lexically_normal();
     return plain.has_filename() ? plain : plain.parent_path();
+}
+
+/// What is wrong with a link on the way to the output folder that could not be followed for `error`.
+std::string link_fault(int error) {
+    return std::string(error == ELOOP ? "this is a link that leads round in a loop, back to itself or to a "
+                                        "link that leads to it"
+                                      : "this is a link that leads nowhere") +
+           ": give a folder for pqgen's output, or a path where pqgen may make one";
 }
 
 /// A folder on the way from the root to the output folder, or the output folder itself.
@@ -714,9 +813,7 @@ struct Step {
     const fs::path& at = path == full ? output : path;
     struct stat target = {};
     if (status && S_ISLNK(status->st_mode) && fstatat(folder.descriptor(), name.c_str(), &target, 0) != 0) {
-        fail(at,
-             "this is a link that leads nowhere: give a folder for pqgen's output, or a path where pqgen "
-             "may make one");
+        fail(at, link_fault(errno));
     }
     if (status && S_ISLNK(status->st_mode)) {
         fail(at,
@@ -841,6 +938,13 @@ void check_way_closed_to_others(const fs::path& named, const Way& way) {
                     holds + ", and could put a folder or a link of their own in its place" + hint);
 }
 
+/// Fails at the output folder that `held` holds, which was moved while pqgen ran.
+[[noreturn]] void refuse_moved(const OutputFolder::Held& held) {
+    fail(held.named,
+         "this folder was moved, removed or replaced by another while pqgen ran, and pqgen writes only into "
+         "the folder that it checked: run pqgen again");
+}
+
 /// Fails unless the output folder's path still leads, with no link, to the folder that `held` holds. Where
 /// the output folder was missing, another run may have made it since.
 void check_still_there(const OutputFolder::Held& held) {
@@ -849,9 +953,14 @@ void check_still_there(const OutputFolder::Held& held) {
     const bool is_as_deep =
         now->steps.size() == depth || (now->steps.size() > depth && !held.missing.empty());
     if (is_as_deep && now->steps[depth - 1].identity == held.steps.back().identity) return;
-    fail(held.named,
-         "this folder was moved, removed or replaced by another while pqgen ran, and pqgen writes only into "
-         "the folder that it checked: run pqgen again");
+    refuse_moved(held);
+}
+
+/// Fails unless the output folder's path leads, with no link, to `top`, the output folder that `held`
+/// holds or made: once pqgen holds the lock too, as the folder may be moved while it waits.
+void check_leads_to(const OutputFolder::Held& held, const Folder& top) {
+    const std::unique_ptr<const OutputFolder::Held> now = walk_to(held.named, held.full, {});
+    if (!now->missing.empty() || !(now->steps.back().identity == top.identity())) refuse_moved(held);
 }
 
 /// The output folder that `held` holds, made in the nearest folder that holds it where it is missing.
@@ -882,13 +991,15 @@ OutputFolder open_output_folder(const fs::path& data, const Listing& blocks, con
             "blocks/");
     }
     if (output.empty()) throw std::invalid_argument(kEmptyOutput);
+    check_working_folder(data);
+    check_working_folder(output);
     // The way is judged as the kernel follows it, link by link, and then walked by the path that it reaches,
     // with no link followed: where no one else may change a folder on it, that path names what was judged.
     const Way way = follow_way(output);
     if (way.link_to_nothing) {
-        fail(*way.link_to_nothing == plain_path(output) ? output : *way.link_to_nothing,
-             "this is a link that leads nowhere: give a folder for pqgen's output, or a path where pqgen may "
-             "make one");
+        struct stat target = {};
+        const int error = stat(way.link_to_nothing->c_str(), &target) == 0 ? ENOENT : errno;
+        fail(*way.link_to_nothing == plain_path(output) ? output : *way.link_to_nothing, link_fault(error));
     }
     std::unique_ptr<OutputFolder::Held> held = walk_to(output, way.reached, data_folders(data, blocks));
     check_what_holds(*held, resolved(data));
@@ -909,6 +1020,7 @@ void write_files(const OutputFolder& output, const Files& files) {
         check_still_there(held);
         Output out(make_output_folder(held), held.data);
         const Lock lock(out.top());
+        check_leads_to(held, out.top());
         replace_changed(out, folders);
         remove_leftovers(out, folders);
     } catch (const Stopped&) {
