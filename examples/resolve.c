@@ -3,6 +3,7 @@
 #include <pq_setting.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 static int save(const char* path, const unsigned char* record, size_t size) {
     FILE* file = fopen(path, "wb");
@@ -12,11 +13,21 @@ static int save(const char* path, const unsigned char* record, size_t size) {
     return saved;
 }
 
+/* The library refuses a module or a use case longer than this, and logs no more than that it is too long. */
+static int fits(const char* what, const char* text) {
+    const size_t most = 255;
+    if (strlen(text) <= most) return 1;
+    fprintf(stderr, "the %s is %zu characters long, and a request takes at most %zu\n", what, strlen(text),
+            most);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 4) {
         fprintf(stderr, "usage: %s MODULE USE_CASE [RECORD_FILE]\n", argv[0]);
         return 2;
     }
+    if (!fits("module", argv[1]) || !fits("use case", argv[2])) return 1;
 
     const int size = getPqSettingSize();
     unsigned char* base = malloc((size_t)size);

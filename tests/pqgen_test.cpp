@@ -1504,14 +1504,36 @@ TEST_F(Pqgen, FormulasFillTheirTablesAndRefuseBadParameters) {
     const std::pair<const char*, const char*> faults[] = {
         {"spline", "unknown formula 'spline'"},
         {"polyline, points: {0: 1, 3: 1, 2: 1}", "the indices must rise from 0"},
-        {"polyline, points: {0: 1, 4: 1}", "the last index must be 3"},
+        // The shape sets the last index, and a message names its line.
+        {"polyline, points: {0: 1, 4: 1}",
+         "the index 4 is past the table, as the shape at blocks/blk01/tuned.yaml:2 gives 4 entries, from 0 "
+         "to 3"},
+        {"polyline, points: {0: 1, 2: 1}",
+         "the last index is 2, and the points end at the table's last entry, as the shape at "
+         "blocks/blk01/tuned.yaml:2 gives 4 entries, from 0 to 3"},
+        // Far past the shape: refused before the table is filled up to it.
+        {"polyline, points: {0: 1, 3000000: 1}",
+         "the index 3000000 is past the table, as the shape at blocks/blk01/tuned.yaml:2 gives 4 entries, "
+         "from 0 to 3"},
+        {"bowl, centre: 1, corners: [1, 2, 3, 4], bend: 1.5",
+         "the bowl's bend is 1.5, and it runs from -1 to 1"},
+        {"bowl, centre: 1, corners: [1, 2e10, 3, 4]",
+         "the bowl's top-right corner is 2e10, and it runs from -4294967296 to 4294967296, beyond which no "
+         "field holds a number"},
         {"bowl, centre: 1, corners: [1, 2, 3]",
          "a bowl has four corners, and 3 are written: give the level at each, top-left, top-right, "
          "bottom-left "
          "and bottom-right"},
-        {"lut, points: [[0, 0, 17, 1, 0, 0, 0]]", "expected a number from 0 to 16"},
-        {"lut, points: [[0, 0, 0, 1, 0, 1024, 0]]", "expected a number from 0 to 1023"},
-        {"lut, points: [[0, 0, 0, 1, 0, 0]]", "expected i, j, k, a reach and one or two triples"},
+        // A point's numbers are told by their place in it.
+        {"lut, points: [[0, 0, 17, 1, 0, 0, 0]]", "the point's k is 17, and it runs from 0 to 16"},
+        {"lut, points: [[0, 0, 0, 17, 0, 0, 0]]", "the point's reach is 17, and it runs from 1 to 16"},
+        {"lut, points: [[0, 0, 0, 1, 0, 1024, 0]]",
+         "the point's second component is 1024, and it runs from 0 to 1023"},
+        {"lut, points: [[0, 0, 0, 1, 0, 0, 0, 0, 0, 1024]]",
+         "the point's third component of the second word is 1024, and it runs from 0 to 1023"},
+        {"lut, points: [[0, 0, 0, 1, 0, 0]]",
+         "this point has 6 numbers: a point is i, j, k, a reach and the three components of both words (7 "
+         "numbers), or three for each word (10)"},
         {"lut, points: []", "'points' holds no point: write one, or remove the line for the identity"},
         {"polyline, points: {0: 1, 3: 2.5}",
          "'2.5' makes the formula give floats, but u8 holds integers: write its levels without a point or "

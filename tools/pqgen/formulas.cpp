@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "tools/pqgen/names.h"
 
@@ -13,13 +14,16 @@ namespace {
 /// No field holds a larger integer.
 constexpr std::int64_t kLargest = std::int64_t{1} << 32;
 
-Number read_number(const Yaml& yaml, bool whole, std::int64_t lowest = -kLargest,
+/// Reads `yaml`, which `what` names in a message, as "the bowl's bend": a number from `lowest` to `highest`.
+Number read_number(const Yaml& yaml, const std::string& what, bool whole, std::int64_t lowest = -kLargest,
                    std::int64_t highest = kLargest) {
     yaml.check_no_thousands_split(!whole);
     Number number = Number::parse(yaml.text(), yaml.where(), whole);
-    if (number.kind == Number::Kind::kKeep || number.value < static_cast<double>(lowest) ||
-        number.value > static_cast<double>(highest)) {
-        yaml.fail("expected a number from " + std::to_string(lowest) + " to " + std::to_string(highest));
+    const std::string range = std::to_string(lowest) + " to " + std::to_string(highest);
+    if (number.kind == Number::Kind::kKeep) yaml.fail(what + " is '_', and it takes a number from " + range);
+    if (number.value < static_cast<double>(lowest) || number.value > static_cast<double>(highest)) {
+        yaml.fail(what + " is " + yaml.text() + ", and it runs from " + range +
+                  (highest == kLargest ? ", beyond which no field holds a number" : ""));
     }
     return number;
 }
@@ -28,9 +32,9 @@ bool is_whole(const Number& number) {
     return number.kind == Number::Kind::kInteger;
 }
 
-int read_whole(const Yaml& yaml, int lowest, int highest) {
-    const Number number = read_number(yaml, true, lowest, highest);
-    if (!is_whole(number)) yaml.fail("expected a whole number");
+int read_whole(const Yaml& yaml, const std::string& what, int lowest, int highest) {
+    const Number number = read_number(yaml, what, true, lowest, highest);
+    if (!is_whole(number)) yaml.fail(what + " is " + yaml.text() + ", and it takes a whole number");
     return static_cast<int>(number.value);
 }
 
@@ -65,13 +69,18 @@ double ratio(std::size_t part, std::size_t whole) {
 /// Straight lines through `points`, a map from an entry's index to its value.
 Numbers polyline(const Yaml& formula, const Shape& shape, bool whole) {
     formula.allow_fields(Entry::kPolyline);
+    const std::string entries = ", as the shape at " + shape.where.text() + " gives " +
+                                std::to_string(shape.size()) + " entries, from 0 to " +
+                                std::to_string(shape.size() - 1);
     std::vector<Level> levels;
     std::vector<double> values;
+    std::optional<Yaml> last;
     for (const auto& [key, level] : formula["points"].entries()) {
         const std::size_t index = key.whole_number("an index of the polyline");
         if (index < values.size() || (values.empty() && index != 0)) key.fail("the indices must rise from 0");
+        if (index >= shape.size()) key.fail("the index " + key.text() + " is past the table" + entries);
         // Read as a number first: a slip in its spelling is told as that of a number.
-        const Number number = read_number(level, whole);
+        const Number number = read_number(level, "the level at index " + key.text(), whole);
         levels.push_back({"the polyline's level " + level.text() + " at index " + key.text(), number});
         const double to = levels.back().number.value;
         if (values.empty()) values.push_back(to);
@@ -80,9 +89,12 @@ Numbers polyline(const Yaml& formula, const Shape& shape, bool whole) {
         for (std::size_t i = start + 1; i <= index; ++i) {
             values.push_back(blend(values[start], to, ratio(i - start, index - start)));
         }
+        last = key;
     }
     if (values.size() != shape.size()) {
-        formula["points"].fail("the last index must be " + std::to_string(shape.size() - 1));
+        (last ? *last : formula["points"])
+            .fail("the last index is " + std::to_string(values.size() - 1) +
+                  ", and the points end at the table's last entry" + entries);
     }
     return table_like(std::move(levels), values, formula.where());
 }
@@ -95,7 +107,11 @@ Numbers bowl(const Yaml& formula, const Shape& shape, bool whole) {
     std::vector<Level> levels;
     const auto corners = formula["corners"].items();
     // A corner that is not a number, such as "6440 6240", is the likelier slip than their count.
-    for (const Yaml& corner : corners) read_number(corner, whole);
+    const auto corner_name = [&](std::size_t i) {
+        return i < 4 ? "the bowl's " + std::string(kCorners[i]) + " corner"
+                     : "the bowl's corner " + std::to_string(i + 1);
+    };
+    for (std::size_t i = 0; i < corners.size(); ++i) read_number(corners[i], corner_name(i), whole);
     if (corners.size() != 4) {
         formula["corners"].fail(
             "a bowl has four corners, and " + std::to_string(corners.size()) +
@@ -103,17 +119,17 @@ Numbers bowl(const Yaml& formula, const Shape& shape, bool whole) {
             " written: give the level at each, top-left, top-right, bottom-left and bottom-right");
     }
     for (std::size_t i = 0; i < corners.size(); ++i) {
-        levels.push_back({"the bowl's " + std::string(kCorners[i]) + " corner " + corners[i].text(),
-                          read_number(corners[i], whole)});
+        levels.push_back(
+            {corner_name(i) + " " + corners[i].text(), read_number(corners[i], corner_name(i), whole)});
     }
     const Yaml centre = formula["centre"];
-    const Number middle = read_number(centre, whole);
+    const Number middle = read_number(centre, "the bowl's centre", whole);
     levels.push_back({"the bowl's centre " + centre.text(), middle});
     const auto level = [&](std::size_t i) { return levels[i].number.value; };
     const auto bent = formula.find("bend");
     // The bend is a float, but a ',' that cuts it is told as one in the numbers that the bowl makes.
     if (bent) bent->check_no_thousands_split(!whole);
-    const double bend = bent ? read_number(*bent, false, -1, 1).value : 0;
+    const double bend = bent ? read_number(*bent, "the bowl's bend", false, -1, 1).value : 0;
 
     const auto squared_distance = [&](double down, double across) {
         const double y = (down - 0.5) * static_cast<double>(shape.rows - 1);
@@ -157,16 +173,30 @@ void move_entry(const Yaml& point, std::vector<LutEntry>& lut) {
     // A thousands separator, as in 1,022, is the likelier slip than the count that it makes.
     for (const Yaml& item : items) item.check_no_thousands_split();
     if (items.size() != 7 && items.size() != 10) {
-        point.fail("expected i, j, k, a reach and one or two triples");
+        point.fail(
+            "this point has " + std::to_string(items.size()) +
+            " numbers: a point is i, j, k, a reach and the three components of both words (7 numbers), "
+            "or three for each word (10)");
     }
-    const auto index = [&](std::size_t axis) { return read_whole(items[axis], 0, kLutSide - 1); };
+    constexpr const char* kAxes[] = {"i", "j", "k"};
+    const auto index = [&](std::size_t axis) {
+        return read_whole(items[axis], "the point's " + std::string(kAxes[axis]), 0, kLutSide - 1);
+    };
     const LutIndex moved = {index(0), index(1), index(2)};
-    const int reach = read_whole(items[3], 1, kLutSide - 1);
+    const int reach = read_whole(items[3], "the point's reach", 1, kLutSide - 1);
+    const auto component = [&](std::size_t c) {
+        constexpr const char* kPlaces[] = {"first", "second", "third"};
+        const std::string word = items.size() == 7 ? ""
+                                 : c < 3           ? " of the first word"
+                                                   : " of the second word";
+        return read_whole(items[4 + c % (items.size() - 4)],
+                          "the point's " + std::string(kPlaces[c % 3]) + " component" + word, 0, kLutTop);
+    };
 
     const int number = moved[0] + kLutSide * (moved[1] + kLutSide * moved[2]);
     LutEntry shift = lut[static_cast<std::size_t>(number)];
     for (std::size_t c = 0; c < shift.size(); ++c) {
-        shift[c] = read_whole(items[4 + c % (items.size() - 4)], 0, kLutTop) - shift[c];
+        shift[c] = component(c) - shift[c];
     }
     // A point that finds its entry where it puts it, as one that repeats the point before does, moves none:
     // however far it reaches, it costs no pass over the table.
