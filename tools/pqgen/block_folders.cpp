@@ -83,10 +83,10 @@ void check_entries_hold_some(const Yaml& file, Entry kind, const char* mend) {
     }
 }
 
-Folder read_folder(const fs::path& root, const std::string& name, Tables& tables) {
+BlockFolder read_folder(const fs::path& root, const std::string& name, Tables& tables) {
     const fs::path path = fs::path(kBlocksData) / name;
     check_base_present(root, path);
-    Folder folder = {name, Yaml::load(root, path / kBaseFile), {}, {}, {}};
+    BlockFolder folder = {name, Yaml::load(root, path / kBaseFile), {}, {}, {}};
     const Yaml& base = folder.base;
     if (name == kOutside) {
         base.allow_fields(Entry::kOutsideBase);
@@ -166,8 +166,8 @@ Folder read_folder(const fs::path& root, const std::string& name, Tables& tables
 
 }  // namespace
 
-std::vector<Folder> read_folders(const fs::path& root, const Listing& blocks, Tables& tables) {
-    std::vector<Folder> folders;
+std::vector<BlockFolder> read_folders(const fs::path& root, const Listing& blocks, Tables& tables) {
+    std::vector<BlockFolder> folders;
     for (const std::string& name : folder_names(root, blocks))
         folders.push_back(read_folder(root, name, tables));
     return folders;

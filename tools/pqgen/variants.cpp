@@ -96,7 +96,7 @@ using Way = std::vector<Step<std::size_t, Yaml>>;
 
 /// Reads the `extends` of each variant of `folder`. Fails at an unknown parent, or at the link that closes a
 /// cycle.
-Family trace_family(const Folder& folder) {
+Family trace_family(const BlockFolder& folder) {
     Family family;
     std::map<std::string, std::size_t> numbers;
     for (const auto& [name, yaml] : folder.variants) {
@@ -704,7 +704,7 @@ private:
 
 }  // namespace
 
-std::map<std::string, Variant> make_variants(const Folder& folder,
+std::map<std::string, Variant> make_variants(const BlockFolder& folder,
                                              const std::vector<std::vector<Store>>& stores,
                                              const Bytes& base_image) {
     const Family family = trace_family(folder);

@@ -107,7 +107,7 @@ struct Variant {
 /// writes of its lineage: `stores` holds those of each variant, in the order of folder.variants. Fails at the
 /// variant where two lines that meet in it write one place differently, or where a parent is unknown or a
 /// cycle.
-std::map<std::string, Variant> make_variants(const Folder& folder,
+std::map<std::string, Variant> make_variants(const BlockFolder& folder,
                                              const std::vector<std::vector<Store>>& stores,
                                              const Bytes& base_image);
 
