@@ -102,6 +102,8 @@ TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
          kNodes + "side:\n  - top/leaf:", "a child is named by its home path alone, with no ':' after it"},
         {kGraph, kNodes + "side:\n  - top/leaf\n  top/more",
          "a line below the items of a list, indented: is its '- ' missing?"},
+        {kGraph, kNodes + "side:\n - top/leaf\n top/more",
+         "a line below the items of a list, indented: is its '- ' missing?", 6},
         {kGraph, kNodes + "side:\n  - top/leaf\n    top/more",
          "YAML reads this line as the rest of the name 'top/leaf' above it: is a '- ' missing in front "
          "of it, or a ',' after 'top/leaf'?"},

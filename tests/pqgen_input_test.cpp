@@ -349,6 +349,9 @@ TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
          "a ',' outside '[ ]' and '{ }' that no value holds"},
         {kValues, ",", "a ',' outside '[ ]' and '{ }'"},
         {kVariant, "writes:\n  - {at: 0x10, u8: 1}\n  , {at: 0x11, u8: 2}", "a ',' outside"},
+        // A tab after an indicator parts it from the ',' as a space does.
+        {kVariant, "writes:\n  -\t, {at: 0x11, u8: 2}", "a ',' outside '[ ]' and '{ }'", 2},
+        {kVariant, "writes:\t, [{at: 0x11, u8: 2}]", "a ',' outside '[ ]' and '{ }'", 1},
         // A '#' in quotes begins no comment, where a character outside ASCII may stand.
         {kVariant, "writes: [{at: 0x10, u8: [1, '# \xc3\x97 2']}]",
          "U+00D7 (a multiplication sign) at column 32"},
@@ -424,6 +427,14 @@ TEST_F(Pqgen, FormsOfYamlThatTheDataDoesNotUseAreRefusedAtTheirOwnLine) {
         {kGraph, "top: {<<: *n}\ntop/leaf:", 1, merge},
         {kGraph, "%TAG ! tag:example.com,2000:\n---\ntop:\ntop/leaf:", 1, tag_shorthand},
         {kGraph, "# the nodes\n%YAML 1.2\n---\ntop:\ntop/leaf:", 2,
+         directive("%YAML", ", which names the version of YAML that the file is written in")},
+        // Of two directives, the first is told: the tuner deletes both, from the top.
+        {kGraph, "%YAML 1.2\n%YAML 1.2\n---\ntop:\ntop/leaf:", 1,
+         directive("%YAML", ", which names the version of YAML that the file is written in")},
+        {kGraph, "%TAG ! a:\n%TAG ! a:\n---\ntop:\ntop/leaf:", 1, tag_shorthand},
+        // A directive after the end of the document, which no document follows.
+        {kGraph, "top:\ntop/leaf:\n...\n%FOO bar", 4, directive("%FOO", "")},
+        {kGraph, "top:\ntop/leaf:\n...\n# end\n%YAML 1.2\n", 5,
          directive("%YAML", ", which names the version of YAML that the file is written in")},
         {kGraph, "top:\ntop/leaf:\n%YAML 1.2", 3,
          "a '%' at the start of a line begins a directive of YAML, which stands only above a file's data: "
@@ -651,6 +662,8 @@ TEST_F(Pqgen, SlipsOfTheTextAreRefusedAtTheirOwnLineInWordsThatLeadToTheMend) {
          "'0:[': a ':' that ends a key needs a space after it, as in '0: ['"},
         {kVariant, "writes:\n- in: rows\n  at: 0\n  u8:{0: 1, 1: 2}", "'u8:{': a ':' that ends a key", 4},
         {kValues, "- {nodes:[top], claims: {blk01: tuned}}", "'nodes:[': a ':' that ends a key"},
+        // The key is the word before the ':', after a space or a bracket, as between brackets.
+        {kVariant, "writes:\n- in: rows\n  at: 0\n  u8 x,u8:[1, 2]", "'u8:[': a ':' that ends a key", 4},
         {kVariant, "writes: [{in: rows, at: 0, u8: {0:1, 1: 2}}]",
          "'0:1' has no value: a ':' that ends a key needs a space after it, as in '0: 1'"},
         // What a merge left, at its first mark.
@@ -665,6 +678,10 @@ TEST_F(Pqgen, SlipsOfTheTextAreRefusedAtTheirOwnLineInWordsThatLeadToTheMend) {
         // Layout and punctuation that no map or list holds as it is written.
         {kVariant, "writes: [{at: 0x10, u8: \"1}]\n# \"", "the quote \" of this line is not closed on it", 1},
         {kVariant, "writes:\n  - - {at: 0x10, u8: 1}", "'- -': an item of a list begins with one '-'"},
+        {kVariant, "writes:\n  -\t-at: 0x10\n    u8: 1", "'- -': an item of a list begins with one '-'", 2},
+        // A "-{" leaves the '}' that closes its bracket none to close: the '-' is the slip.
+        {kVariant, "writes:\n  - {at: 0x10, u8: 1}\n  -{at: 0x11, u8: [2]}",
+         "'-{': an item of a list begins with a '-' and a space, as in '- {'", 3},
         // An item whose key lost the space after its '-', below an item; not a key of a map.
         {kVariant, "writes:\n  - at: 0x10\n    u8: 1\n  -at: 0x11\n    u8: 2",
          "'-at': an item of a list begins with a '-' and a space, as in '- at'", 4},

@@ -1,6 +1,6 @@
-// The lexer and the number reader, each rule pinned by a case: what YAML reads as a value, a quote, a
-// bracket, a comment or a mark of a document, where each token stands, and how a whole number is read and
-// refused.
+// The lexer, the parser's reasons and the number reader, each rule pinned by a case: what YAML reads as a
+// value, a quote, a bracket, a comment or a mark of a document, where each token stands, which of the
+// parser's reasons pqgen words, and how a whole number is read and refused.
 #include <gmock/gmock.h>
 
 #include <string>
@@ -10,6 +10,7 @@
 #include "tools/pqgen/numbers.h"
 #include "tools/pqgen/scanner.h"
 #include "tools/pqgen/spellings.h"
+#include "tools/pqgen/yaml_parser.h"
 
 namespace pqgen_test {
 namespace {
@@ -212,6 +213,38 @@ TEST(Lexer, NotesTheFirstCarriageReturnAloneAndTheFirstTabInTheIndentationOfALin
     }
 }
 
+TEST(Lexer, GivesWhatALineHoldsOfEachTokenThoughItBeganAbove) {
+    const struct {
+        const char* text;
+        int line;
+        const char* pieces;  ///< each as its text, parted by '|'
+    } cases[] = {
+        {"a: b\n  c d  # e\nf: g", 2, "c d"},
+        {"a: 'b\n  c' d: e", 2, "c'|d|:|e"},
+        {"a: [b,\n  c]  # d", 2, "c|]"},
+        {"a: b\n-\n", 2, "-"},
+        {"a: b\n  -\n", 2, "-"},
+        {"# a\n\n", 1, ""},
+    };
+    for (const auto& c : cases) {
+        const Scan scan(c.text);
+        std::string shown;
+        for (const Scan::Piece& piece : scan.pieces(c.line)) {
+            EXPECT_EQ(scan.text().substr(piece.offset, piece.text.size()), piece.text) << c.text;
+            shown += (shown.empty() ? "" : "|") + std::string(piece.text);
+        }
+        EXPECT_EQ(shown, c.pieces) << c.text;
+    }
+    // A '-' that a plain value carries on to its line is no item's.
+    const auto kinds_on_second_line = [](const char* text) {
+        std::vector<Kind> kinds;
+        for (const Scan::Piece& piece : Scan(text).pieces(2)) kinds.push_back(piece.kind);
+        return kinds;
+    };
+    EXPECT_EQ(kinds_on_second_line("a: b\n  -"), std::vector<Kind>{Kind::kPlain});
+    EXPECT_EQ(kinds_on_second_line("a: b\n-"), std::vector<Kind>{Kind::kDash});
+}
+
 TEST(Lexer, KnowsTheWordsOfNothingTheMarksOfADocumentAndWhereACommentBegins) {
     for (const char* word : {"~", "null", "Null", "NULL"}) EXPECT_TRUE(pqgen::is_null_word(word)) << word;
     for (const char* word : {"", "_", "nULL", "none", "nil", "'null'"})
@@ -230,6 +263,73 @@ TEST(Lexer, KnowsTheWordsOfNothingTheMarksOfADocumentAndWhereACommentBegins) {
     };
     for (const auto& comment : comments)
         EXPECT_EQ(pqgen::comment_start(comment.text, comment.from), comment.start) << comment.text;
+}
+
+/// What the parser alone refuses `text` with, in pqgen's words, or "taken".
+std::string parser_says(const std::string& text) {
+    const Scan scan(text);
+    try {
+        pqgen::ParsedText(scan, text, kHere).document();
+    } catch (const pqgen::Error& error) {
+        return error.what();
+    }
+    return "taken";
+}
+
+TEST(Parser, WordsEachReasonThatItKnowsTheParserBy) {
+    // pqgen knows a reason by the parser's own words: where a parser words one otherwise, its row fails,
+    // naming them.
+    const struct {
+        const char* reason;
+        const char* text;
+        const char* told;
+    } cases[] = {
+        {"invalid block mapping key on same line as previous key",
+         "a: {b: 1}\nc: {d: 1}e:", "a line that fits no map or list above it"},
+        {"invalid indentation in mapping", "a:\n  b: 1\n c: 2", "a line that fits no map or list above it"},
+        {"invalid scalar at the end of block sequence", "a:\n  - b\n  c: d",
+         "a line that fits no map or list above it"},
+        {"did not find expected key", "a: b\n- c", "a line that fits no map or list above it"},
+        {"invalid mapping in plain multiline", "a\n:", "a line that fits no map or list above it"},
+        {"did not find expected '-' indicator", "- 0\n:", "a line that fits no list above it"},
+        {"wrong indendation in sequence while in mapping", "a:\n  - b\n - c",
+         "a line that fits no list above it"},
+        {"invalid multiline plain key", "a:\n  b\n  c: d",
+         "f.yaml:3: malformed YAML at or above line 3: a ':' where no field can begin"},
+        {"invalid nested block mapping on the same line", "a: b: c", "a ':' where no field can begin"},
+        {"invalid mapping key (not allowed in this context)", "{a: 1}?", "a ':' where no field can begin"},
+        {"block sequence", "a: - b", "a '- ' where no list can begin"},
+        {"missing comma in flow mapping", "a: {b: 1 c: 2}", "is a ',' missing between two entries?"},
+        {"missing comma in flow sequence", "[a: b: c]", "is a ',' missing between two items?"},
+        {"invalid escape", "a: \"x\\qy\"", "an escape after a '\\' in double quotes that YAML does not know"},
+        {"plain scalar cannot start with", "a: @b",
+         "a value that begins with a character that YAML keeps for itself"},
+        {"plain scalar cannot start with '-'", "a: [-]", "'-' is not a number: a hole"},
+        {"missing explicit document end marker before directive", "a: 1\n%YAML 1.2",
+         "f.yaml:2: a '%' at the start of a line begins a directive of YAML"},
+        {"invalid content after document end marker", "a: 1\n... b",
+         "'...' ends the document, and nothing but a comment may follow it"},
+        {"block scalar no linebreak found", "a: |b\n  c",
+         "a '|' or '>' begins a text written on the lines below it"},
+        {"invalid trailing content after", "a: 'b'c", "words follow a value in quotes on its line"},
+        {"missing ':'", "  -\n  1\n-", "a key without its ':'"},
+        {"could not find expected ':'", ":\na\n:", "a key without its ':'"},
+        {"did not find expected node content", "- a:\n  -\n  b: c",
+         "f.yaml:2: a '-' alone, with no item after it"},
+        {"did not find expected node content", "{a: b,\n , }", "f.yaml:2: an empty entry in this map"},
+        {"invalid comment", "a: [1,#b\n  2]", "the '#' at column 7 follows ',' with no space between"},
+        {"invalid ... comma", "a: [1, , 2]", "f.yaml:1: an empty item in this list"},
+        {"directive", "%YAML 1.2\n%YAML 1.2\n---\na: 1", "f.yaml:1: '%YAML' begins a YAML directive"},
+        {"TAG", "%TAG ! a:\n%TAG ! a:\n---\na: 1", "f.yaml:1: '%TAG' begins a YAML directive"},
+        {"version", "%YAML x\n---\na: 1", "f.yaml:1: '%YAML' begins a YAML directive"},
+        {"anchor", "&a - b", "a '&' where a value begins marks a YAML anchor"},
+        {"unexpected alias", "a: !b *c", "a '*' where a value begins is a YAML alias"},
+        {"tag", "a: !b!c 1", "a '!' before a value begins a YAML tag"},
+        {"uri", "a: !<b 1", "a '!' before a value begins a YAML tag"},
+        {"alias", "a: *", "a '*' where a value begins reads as a YAML alias"},
+    };
+    for (const auto& c : cases)
+        EXPECT_THAT(parser_says(c.text), HasSubstr(c.told)) << "the parser's reason '" << c.reason << "'";
 }
 
 struct NumberCase {
@@ -265,12 +365,14 @@ TEST(NumberReader, ReadsAWholeNumberInEitherBaseAndWritesItsBoundsInTheBaseOfIts
         }
         EXPECT_THAT(read, HasSubstr(number.read)) << number.text;
     }
-    for (const char* null : {"~", "null"}) {
+    for (const std::string null : {"~", "null", "NULL"}) {
         try {
             pqgen::refuse_null_size(null, kHere, "a stride", Base::kDecimal, 1, pq::kRecordSize);
         } catch (const pqgen::Error& error) {
             EXPECT_THAT(error.what(),
-                        HasSubstr("a stride must be given here, a whole number from 1 to 3744760"));
+                        HasSubstr("'" + null +
+                                  "' reads as nothing in YAML, but a stride must be given here, "
+                                  "a whole number from 1 to 3744760"));
         }
     }
 }
@@ -284,6 +386,10 @@ TEST(NumberReader, TellsOfACommentOnlyWhereTheLexerWouldReadOne) {
         {"#", "'#' is not a number"},
         {"a #b", "'a #b' is not a number"},
         {"1,5", "a decimal comma?"},
+        // A ',' is a decimal comma only between two digits.
+        {"x,5", "a number has no ','"},
+        {"1x", "write a repeat as in '64 x 10'"},
+        {"1,x", "a number has no ','"},
     };
     for (const auto& number : cases) {
         std::string message;
@@ -324,9 +430,12 @@ TEST_F(Pqgen, ChecksReadTheLexersTokensAndTheTableOfFieldsAndBlameTheLineOfTheSl
          "3744760"},
         {kBase, arrays + "{at: 0x10, stride: 0x0, count: 2}}",
          "'0x0' is too small: a stride is a whole number from 1 to 3744760"},
-        {kBase, arrays + "{at: 0x10, stride: Null, count: 2}}", "'null' reads as nothing in YAML"},
+        // Each word of nothing is told as it is written.
+        {kBase, arrays + "{at: 0x10, stride: Null, count: 2}}", "'Null' reads as nothing in YAML"},
         {kBase, arrays + "{at: NULL, stride: 8, count: 2}}",
-         "an offset must be given here, a whole number from 0x0 to 0x3923f8"},
+         "'NULL' reads as nothing in YAML, but an offset must be given here, a whole number from 0x0 to "
+         "0x3923f8"},
+        {kVariant, "writes: [{at: 0x10, u8: [NULL]}]", "'NULL' reads as nothing in YAML: a hole"},
         // A field of names, as the table of fields has it, given a number.
         {kBase, arrays + "{at: 0x10, stride: 8, count: 2, in: 5}}",
          "'in' names an array, and '5' is a number"},

@@ -1215,6 +1215,9 @@ TEST_F(Pqgen, SlipsInNumbersAndSyntaxAreRefusedAtTheirOwnLineWithTheirCause) {
          "writes:\n- in: halves\n  at: 0\n  u8:\n    0:\n      0: [1]\n      1: [2, 3]\n    1: {0-1: [4, 5]}",
          "1 numbers where 2 belong, as in the value at blocks/blk01/tuned.yaml:7", 6},
         {kGraph, "top:\n  top/leaf:", "an indented line: the lines of graph/ are not indented"},
+        {kGraph, "top:\n top/leaf:", "an indented line: the lines of graph/ are not indented", 2},
+        // A tab in the indentation is the slip, after spaces too.
+        {kGraph, "top:\n  \ttop/leaf:", "a tab in the indentation: indent with spaces", 2},
         {kGraph, "top:\ntop/leaf:\nside: top/leaf\n  side/inner:", "an indented line"},
         // A whole number with a thousands separator, which a list reads as two items where its other commas
         // have a space after them, or where a repeat stands beside it, wherever a whole number stands.

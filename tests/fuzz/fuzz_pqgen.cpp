@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tools/pqgen/characters.h"
+#include "tools/pqgen/data_files.h"
 #include "tools/pqgen/emit.h"
 #include "tools/pqgen/scanner.h"
 
@@ -159,13 +160,11 @@ void check_tokens(const std::string& text) {
         require(lexer.ends[i] == parser->ends[i],
                 "the lexer and the parser disagree on a token that ends at byte " + std::to_string(i));
     }
-    // A byte order mark that begins the text is no part of it.
-    const std::size_t origin = text.compare(0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0;
-    for (std::size_t i = origin; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
         const bool is_comment = scan.part(i) == pqgen::Scan::Part::kComment;
-        const bool begins = is_comment && (i == origin || scan.part(i - 1) != pqgen::Scan::Part::kComment);
-        const bool after_space = i == origin || text[i - 1] == ' ' || text[i - 1] == '\t' ||
-                                 text[i - 1] == '\n' || text[i - 1] == '\r';
+        const bool begins = is_comment && (i == 0 || scan.part(i - 1) != pqgen::Scan::Part::kComment);
+        const bool after_space =
+            i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t' || text[i - 1] == '\n' || text[i - 1] == '\r';
         const bool parser_begins = text[i] == '#' && !parser->in_value[i] && after_space;
         require(begins == parser_begins || (is_comment && !begins),
                 "the lexer and the parser disagree on a comment at byte " + std::to_string(i));
@@ -196,7 +195,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
     if (length == 0) return 0;
     const std::size_t chosen = data[0] % g_files.size();
     const std::string text(reinterpret_cast<const char*>(data) + 1, length - 1);
-    check_tokens(text);
+    // The lexer reads a file's text as pqgen reads it, without a byte order mark at its start.
+    const std::size_t mark = text.rfind(pqgen::kByteOrderMark, 0) == 0 ? pqgen::kByteOrderMark.size() : 0;
+    check_tokens(text.substr(mark));
     write(g_tree / g_files[chosen], text);
     try {
         pqgen::emit(pqgen::read_tuning(g_tree));

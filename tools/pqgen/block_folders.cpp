@@ -53,12 +53,12 @@ void check_entries_hold_some(const Yaml& file, Entry kind, const char* mend) {
     }
 }
 
-Folder read_folder(const fs::path& root, const std::string& name, Tables& tables) {
+BlockFolder read_folder(const fs::path& root, const std::string& name, Tables& tables) {
     const fs::path path = fs::path(kBlocksData) / name;
     // The folder's files are listed first, so that a base.yaml under a name near its own is told by name.
     const std::vector<fs::path> files = yaml_files(root, path);
     check_base_present(root, path);
-    Folder folder = {name, Yaml::load(root, path / kBaseFile), {}, {}, {}};
+    BlockFolder folder = {name, Yaml::load(root, path / kBaseFile), {}, {}, {}};
     const Yaml& base = folder.base;
     if (name == kOutside) {
         base.allow_fields(Entry::kOutsideBase);
@@ -138,8 +138,8 @@ Folder read_folder(const fs::path& root, const std::string& name, Tables& tables
 
 }  // namespace
 
-std::vector<Folder> read_folders(const fs::path& root, const Listing& blocks, Tables& tables) {
-    std::vector<Folder> folders;
+std::vector<BlockFolder> read_folders(const fs::path& root, const Listing& blocks, Tables& tables) {
+    std::vector<BlockFolder> folders;
     for (const std::string& name : folder_names(root, blocks))
         folders.push_back(read_folder(root, name, tables));
     return folders;

@@ -18,7 +18,7 @@
 namespace pqgen {
 
 /// A folder of blocks/, as read: its base.yaml, and each variant's file by the variant's name.
-struct Folder {
+struct BlockFolder {
     std::string name;
     Yaml base;
     Arrays arrays;
@@ -28,7 +28,8 @@ struct Folder {
 
 /// The folders of `root`/blocks, which `blocks` lists, in the order of their names. The tables that their
 /// files define go into `tables`.
-std::vector<Folder> read_folders(const std::filesystem::path& root, const Listing& blocks, Tables& tables);
+std::vector<BlockFolder> read_folders(const std::filesystem::path& root, const Listing& blocks,
+                                      Tables& tables);
 
 /// "blk07" for 7.
 std::string block_name(int number);

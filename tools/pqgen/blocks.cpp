@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 /// Where `store`, of `folder`, lies from the folder's envelope if it lies wholly outside it, as in "0x8 lies
 /// outside blk19 (0x17457c..0x175980), far below it"; nothing for a store in it or partly in it.
-std::string place_from_envelope(const Store& store, const Folder& folder) {
+std::string place_from_envelope(const Store& store, const BlockFolder& folder) {
     if (!folder.envelope || folder.envelope->overlaps(store.range())) return "";
     const Range& envelope = *folder.envelope;
     const bool is_below = store.at < envelope.begin;
@@ -28,7 +28,7 @@ std::string place_from_envelope(const Store& store, const Folder& folder) {
 
 /// For `store`, of a write without `in` whose offset would lie within an element of an array of `folder`:
 /// the question whether its `in` is missing; nothing for another.
-std::string missing_in(const Store& store, const Folder& folder) {
+std::string missing_in(const Store& store, const BlockFolder& folder) {
     if (store.array != nullptr || store.type == nullptr) return "";
     std::vector<std::string> names;
     for (const auto& [name, dimensions] : folder.arrays) {
@@ -47,22 +47,24 @@ std::string missing_in(const Store& store, const Folder& folder) {
 
 /// The folder of another block whose envelope `range`, which `folder` lays hands on, reaches into; none if
 /// there is none.
-const Folder* other_envelope(const Range& range, const Folder& folder, const std::vector<Folder>& folders) {
-    for (const Folder& other : folders) {
+const BlockFolder* other_envelope(const Range& range, const BlockFolder& folder,
+                                  const std::vector<BlockFolder>& folders) {
+    for (const BlockFolder& other : folders) {
         if (&other != &folder && other.envelope && other.envelope->overlaps(range)) return &other;
     }
     return nullptr;
 }
 
 /// "0x10..0x20 overlaps blk13 (0x14..0xe644) of FILE:LINE".
-std::string overlap_text(const Range& range, const Folder& other) {
+std::string overlap_text(const Range& range, const BlockFolder& other) {
     return range.text() + " overlaps " + other.name + " (" + other.envelope->text() + ") of " +
            other.base["envelope"].where().text();
 }
 
 /// Fails if `store`, a base store of `folder`, reaches into the envelope of another block.
-void check_clear_of_others(const Store& store, const Folder& folder, const std::vector<Folder>& folders) {
-    const Folder* other = other_envelope(store.range(), folder, folders);
+void check_clear_of_others(const Store& store, const BlockFolder& folder,
+                           const std::vector<BlockFolder>& folders) {
+    const BlockFolder* other = other_envelope(store.range(), folder, folders);
     if (other == nullptr) return;
     const std::string place = place_from_envelope(store, folder);
     throw Error(store.where, overlap_text(store.range(), *other) +
@@ -71,7 +73,8 @@ void check_clear_of_others(const Store& store, const Folder& folder, const std::
 
 /// Fails if two base stores share a byte. Where one of them lies outside the envelope of its folder, it is
 /// the likelier slip, and is blamed. `folders_of` gives the folder of each store.
-void check_base_written_once(const std::vector<Store>& stores, const std::vector<const Folder*>& folders_of) {
+void check_base_written_once(const std::vector<Store>& stores,
+                             const std::vector<const BlockFolder*>& folders_of) {
     const auto overlap = first_overlap(stores);
     if (!overlap) return;
     const auto folder_of = [&](const Store* store) {
@@ -171,7 +174,7 @@ private:
 /// bound that the folder sets, for the others that pass it too to be counted: where many writes pass one
 /// bound, the bound is the likelier slip. What keeps a variant from being read is told where it is read in
 /// earnest.
-std::vector<Store> stores_of_variants(const Folder& folder, Tables& tables) {
+std::vector<Store> stores_of_variants(const BlockFolder& folder, Tables& tables) {
     std::vector<Store> all;
     for (const auto& [name, variant] : folder.variants) {
         const auto writes = variant.find("writes");
@@ -205,7 +208,7 @@ struct BaseWrites {
 /// Fails at `given`, a base write, where the writes of several variants of `folder` lie over it in `type`,
 /// and none in its own: its type is then the likelier slip, and following the message at each of them would
 /// change every variant's bytes.
-void check_base_type_passed(const Store& given, const Type& type, const Folder& folder, Tables& tables) {
+void check_base_type_passed(const Store& given, const Type& type, const BlockFolder& folder, Tables& tables) {
     std::vector<Location> writes;
     for (const Store& store : stores_of_variants(folder, tables)) {
         if (store.type == nullptr || !store.range().overlaps(given.range())) continue;
@@ -223,7 +226,7 @@ void check_base_type_passed(const Store& given, const Type& type, const Folder& 
 /// Fails if `store`, of a variant, writes a field in another type or width than the base values give it: an
 /// i32 written as i16 would put its number in the wrong bytes. Zeros may pass where they cover whole fields,
 /// as those are zero in any type; over part of a wider field they would clear only some of its bytes.
-void check_base_type(const Store& store, const BaseWrites& base, const Folder& folder, Tables& tables) {
+void check_base_type(const Store& store, const BaseWrites& base, const BlockFolder& folder, Tables& tables) {
     if (store.type == nullptr) return;
     for (std::size_t field = 0; field < store.bytes.size(); field += store.width) {
         const auto first = store.bytes.begin() + static_cast<std::ptrdiff_t>(field);
@@ -277,7 +280,7 @@ bool lies_over_base_fields(const Store& store, const BaseWrites& base) {
 /// values give in its type, as a variant's writes most often do.
 enum class Fit { kNone, kWell, kBest };
 
-Fit fit_of(const Yaml& file, const Folder& folder, Tables& tables, const BaseWrites* base) {
+Fit fit_of(const Yaml& file, const BlockFolder& folder, Tables& tables, const BaseWrites* base) {
     try {
         const std::vector<Store> stores =
             read_writes(file["writes"], folder.name, folder.arrays, *folder.envelope, tables, nullptr);
@@ -305,29 +308,30 @@ std::vector<std::string> parents_named(const Yaml& file) {
 
 /// The folders of other blocks than `folder` that have `array` and the variants `parents`; where several
 /// do, those that `claimed` names, and of them those in which the writes of `file` fit best.
-std::vector<const Folder*> likely_folders(const std::string& array, const std::vector<std::string>& parents,
-                                          const std::vector<std::pair<std::string, Location>>& claimed,
-                                          const Yaml& file, const Folder& folder,
-                                          const std::vector<Folder>& folders, Tables& tables,
-                                          const BaseWrites* base) {
-    std::vector<const Folder*> owners;
-    for (const Folder& other : folders) {
+std::vector<const BlockFolder*> likely_folders(const std::string& array,
+                                               const std::vector<std::string>& parents,
+                                               const std::vector<std::pair<std::string, Location>>& claimed,
+                                               const Yaml& file, const BlockFolder& folder,
+                                               const std::vector<BlockFolder>& folders, Tables& tables,
+                                               const BaseWrites* base) {
+    std::vector<const BlockFolder*> owners;
+    for (const BlockFolder& other : folders) {
         const bool has_parents = std::all_of(parents.begin(), parents.end(), [&](const std::string& parent) {
             return other.variants.count(parent) != 0;
         });
         if (&other != &folder && other.envelope && other.arrays.count(array) != 0 && has_parents)
             owners.push_back(&other);
     }
-    std::vector<const Folder*> claimers;
-    for (const Folder* owner : owners) {
+    std::vector<const BlockFolder*> claimers;
+    for (const BlockFolder* owner : owners) {
         if (std::any_of(claimed.begin(), claimed.end(),
                         [&](const auto& claim) { return claim.first == owner->name; }))
             claimers.push_back(owner);
     }
     if (!claimers.empty()) owners = claimers;
     if (owners.size() < 2) return owners;
-    std::map<Fit, std::vector<const Folder*>> fits;
-    for (const Folder* owner : owners) fits[fit_of(file, *owner, tables, base)].push_back(owner);
+    std::map<Fit, std::vector<const BlockFolder*>> fits;
+    for (const BlockFolder* owner : owners) fits[fit_of(file, *owner, tables, base)].push_back(owner);
     return fits.rbegin()->first == Fit::kNone ? owners : fits.rbegin()->second;
 }
 
@@ -342,8 +346,8 @@ std::vector<std::string> quoted(const std::vector<std::string>& names) {
 /// Where `file` is the base.yaml of `folder`, which defines the arrays that it names, and `array` is none of
 /// them: the arrays that it defines in which its writes fit, those that none of its writes names first. So it
 /// is where an array is renamed in its definition alone.
-std::optional<std::string> base_array_meant(const std::string& array, const Yaml& file, const Folder& folder,
-                                            Tables& tables) {
+std::optional<std::string> base_array_meant(const std::string& array, const Yaml& file,
+                                            const BlockFolder& folder, Tables& tables) {
     if (fs::path(*file.where().file).filename() != "base.yaml" || !folder.envelope) return std::nullopt;
     std::set<std::string> named;
     for (const Yaml& write : file["writes"].items()) {
@@ -353,7 +357,7 @@ std::optional<std::string> base_array_meant(const std::string& array, const Yaml
     std::vector<std::string> fitting;
     std::vector<std::string> unnamed;
     for (const auto& [name, dimensions] : folder.arrays) {
-        Folder aliased{folder.name, folder.base, folder.arrays, folder.envelope, {}};
+        BlockFolder aliased{folder.name, folder.base, folder.arrays, folder.envelope, {}};
         aliased.arrays[array] = dimensions;
         if (fit_of(file, aliased, tables, nullptr) == Fit::kNone) continue;
         fitting.push_back(name);
@@ -372,13 +376,14 @@ std::optional<std::string> base_array_meant(const std::string& array, const Yaml
 /// For `file`, of `folder`, which names `array` that the folder lacks: where the file's writes fit the
 /// folder's fields with one of its arrays in place of `array`, that the folder's array is meant. A file that
 /// names none of the folder's arrays is most likely the variant of an array renamed in base.yaml alone.
-std::optional<std::string> own_array_meant(const std::string& array, const Yaml& file, const Folder& folder,
-                                           Tables& tables, const BaseWrites* base) {
+std::optional<std::string> own_array_meant(const std::string& array, const Yaml& file,
+                                           const BlockFolder& folder, Tables& tables,
+                                           const BaseWrites* base) {
     if (base == nullptr) return base_array_meant(array, file, folder, tables);
     if (!folder.envelope) return std::nullopt;
     std::vector<std::string> fitting;
     for (const auto& [name, dimensions] : folder.arrays) {
-        Folder aliased{folder.name, folder.base, folder.arrays, folder.envelope, {}};
+        BlockFolder aliased{folder.name, folder.base, folder.arrays, folder.envelope, {}};
         aliased.arrays[array] = dimensions;
         if (fit_of(file, aliased, tables, base) == Fit::kBest) fitting.push_back(name);
     }
@@ -404,19 +409,19 @@ std::optional<std::string> own_array_meant(const std::string& array, const Yaml&
 
 /// For `file`, of `folder`, which names `array` that the folder lacks: the blocks that have the array and
 /// every variant that the file extends, as the file may have been saved in the folder of another block.
-std::string owners_elsewhere(const std::string& array, const Yaml& file, const Folder& folder,
-                             const std::vector<Folder>& folders, Tables& tables, const BaseWrites* base,
+std::string owners_elsewhere(const std::string& array, const Yaml& file, const BlockFolder& folder,
+                             const std::vector<BlockFolder>& folders, Tables& tables, const BaseWrites* base,
                              const ClaimsNaming& claims) {
     if (auto meant = own_array_meant(array, file, folder, tables, base)) return *std::move(meant);
     const std::string variant = fs::path(*file.where().file).stem().string();
     const auto claimed = claims ? claims(variant) : std::vector<std::pair<std::string, Location>>{};
     const std::vector<std::string> parents = parents_named(file);
-    const std::vector<const Folder*> owners =
+    const std::vector<const BlockFolder*> owners =
         likely_folders(array, parents, claimed, file, folder, folders, tables, base);
     if (owners.empty()) return "";
     std::vector<std::string> names;
     names.reserve(owners.size());
-    for (const Folder* owner : owners) names.push_back(owner->name);
+    for (const BlockFolder* owner : owners) names.push_back(owner->name);
     std::vector<std::string> own;
     own.reserve(folder.arrays.size());
     for (const auto& [name, dimensions] : folder.arrays) own.push_back(name);
@@ -444,7 +449,7 @@ std::string owners_elsewhere(const std::string& array, const Yaml& file, const F
 
 /// The writes of all the files of `folder` that choose elements past the counts of its arrays, for a count
 /// that many pass to be blamed rather than each of them, one run at a time.
-std::vector<StrayIndex> strays_in(const Folder& folder, Tables& tables) {
+std::vector<StrayIndex> strays_in(const BlockFolder& folder, Tables& tables) {
     std::vector<StrayIndex> strays;
     const Range room = folder.envelope.value_or(Range{0, pq::kRecordSize});
     const auto read = [&](const Yaml& file) {
@@ -464,9 +469,9 @@ std::vector<StrayIndex> strays_in(const Folder& folder, Tables& tables) {
 }
 
 /// The stores of the writes of `file`, of `folder`. `base` holds the base writes, once they are read.
-std::vector<Store> stores_of(const Yaml& file, const Folder& folder, const std::vector<Folder>& folders,
-                             Tables& tables, const BaseWrites* base = nullptr,
-                             const ClaimsNaming& claims = nullptr) {
+std::vector<Store> stores_of(const Yaml& file, const BlockFolder& folder,
+                             const std::vector<BlockFolder>& folders, Tables& tables,
+                             const BaseWrites* base = nullptr, const ClaimsNaming& claims = nullptr) {
     const auto writes = file.find("writes");
     if (!writes) return {};
     const Range room = folder.envelope.value_or(Range{0, pq::kRecordSize});
@@ -481,8 +486,8 @@ std::vector<Store> stores_of(const Yaml& file, const Folder& folder, const std::
 }
 
 /// The block of `folders` whose envelope holds `store`, if one does.
-const Folder* owner_of(const Store& store, const std::vector<Folder>& folders) {
-    const auto owner = std::find_if(folders.begin(), folders.end(), [&](const Folder& other) {
+const BlockFolder* owner_of(const Store& store, const std::vector<BlockFolder>& folders) {
+    const auto owner = std::find_if(folders.begin(), folders.end(), [&](const BlockFolder& other) {
         return other.envelope && other.envelope->contains(store.range());
     });
     return owner == folders.end() ? nullptr : &*owner;
@@ -491,7 +496,7 @@ const Folder* owner_of(const Store& store, const std::vector<Folder>& folders) {
 /// Whether `store`, of `folder`, lies in an element that the end of the envelope cuts, of an array that
 /// begins within it: the element is the block's, and a write that fits in it, as every write fits in its
 /// element, shows the envelope short. Where the array begins outside, its offset may as well be the slip.
-bool in_element_within(const Store& store, const Folder& folder) {
+bool in_element_within(const Store& store, const BlockFolder& folder) {
     const Dimension* array = store.array;
     if (array == nullptr || !folder.envelope->contains({array->at, array->at + 1})) return false;
     const std::size_t element = array->at + (store.at - array->at) / array->stride * array->stride;
@@ -502,8 +507,8 @@ bool in_element_within(const Store& store, const Folder& folder) {
 /// `first` does, show the envelope short: one of them lies in an element of an array that the envelope cuts,
 /// which every write fits, or writes of no array in two variants or more do. Returns otherwise, or where the
 /// envelope that they need would reach into another block, for the write or the array to be blamed.
-void check_envelope_passed(const Store& first, const Folder& folder, const std::vector<Folder>& folders,
-                           Tables& tables) {
+void check_envelope_passed(const Store& first, const BlockFolder& folder,
+                           const std::vector<BlockFolder>& folders, Tables& tables) {
     const Range& envelope = *folder.envelope;
     const bool is_below = first.at < envelope.begin;
     std::vector<Location> writes;
@@ -548,11 +553,11 @@ void check_envelope_passed(const Store& first, const Folder& folder, const std::
 
 /// Fails if `store`, of a variant of `folder`, reaches outside the block's envelope. A store of no array that
 /// lies in another block may be in the file of a variant of that block, saved in the wrong folder.
-void check_in_envelope(const Store& store, const Folder& folder, const std::vector<Folder>& folders,
+void check_in_envelope(const Store& store, const BlockFolder& folder, const std::vector<BlockFolder>& folders,
                        Tables& tables) {
     const Range& envelope = *folder.envelope;
     if (envelope.contains(store.range())) return;
-    const Folder* owner = owner_of(store, folders);
+    const BlockFolder* owner = owner_of(store, folders);
     if (owner == nullptr) check_envelope_passed(store, folder, folders, tables);
     const std::string why = owner == nullptr ? missing_in(store, folder)
                                              : ", in " + owner->name + " (" + owner->envelope->text() +
@@ -562,14 +567,14 @@ void check_in_envelope(const Store& store, const Folder& folder, const std::vect
     check_inside(store, envelope, folder.name, why, &bound);
 }
 
-BaseWrites build_base_image(const std::vector<Folder>& folders, Tables& tables, Blocks& blocks) {
+BaseWrites build_base_image(const std::vector<BlockFolder>& folders, Tables& tables, Blocks& blocks) {
     Bytes& image = blocks.base_image;
     image.resize(pq::kRecordSize);
     BaseWrites base;
     std::vector<Store>& stores = base.stores;
     FieldWidths fields;
-    std::vector<const Folder*> folders_of;  // of each store
-    const auto add = [&](Store store, const Folder& folder) {
+    std::vector<const BlockFolder*> folders_of;  // of each store
+    const auto add = [&](Store store, const BlockFolder& folder) {
         check_inside(store, {0, pq::kRecordSize}, "the record");
         check_clear_of_others(store, folder, folders);
         lay(store, 0, image);
@@ -581,14 +586,14 @@ BaseWrites build_base_image(const std::vector<Folder>& folders, Tables& tables, 
         stores.push_back(std::move(store));
     };
 
-    for (const Folder& folder : folders) {
+    for (const BlockFolder& folder : folders) {
         for (Store& store : stores_of(folder.base, folder, folders, tables)) {
             add(std::move(store), folder);
             fields.add(stores.back());
         }
     }
     // Copies come last, when all that they can copy is in place.
-    for (const Folder& folder : folders) {
+    for (const BlockFolder& folder : folders) {
         const auto copies = folder.base.find("copies");
         if (!copies) continue;
         for (const Yaml& copy : copies->items()) {
@@ -604,7 +609,7 @@ BaseWrites build_base_image(const std::vector<Folder>& folders, Tables& tables, 
     return base;
 }
 
-Block build_block(const Folder& folder, const std::vector<Folder>& folders, Tables& tables,
+Block build_block(const BlockFolder& folder, const std::vector<BlockFolder>& folders, Tables& tables,
                   const Bytes& base_image, const BaseWrites& base, const ClaimsNaming& claims) {
     Block block = {*folder.envelope, {}};
     std::vector<Meter::Share> shares = take_variant_memory(folder);
@@ -625,16 +630,16 @@ Block build_block(const Folder& folder, const std::vector<Folder>& folders, Tabl
 
 Blocks read_blocks(const fs::path& root, const Listing& listing, const ClaimsNaming& claims) {
     Tables tables;
-    const std::vector<Folder> folders = read_folders(root, listing, tables);
-    for (const Folder& folder : folders) {
+    const std::vector<BlockFolder> folders = read_folders(root, listing, tables);
+    for (const BlockFolder& folder : folders) {
         if (!folder.envelope) continue;
-        if (const Folder* other = other_envelope(*folder.envelope, folder, folders))
+        if (const BlockFolder* other = other_envelope(*folder.envelope, folder, folders))
             throw Error(folder.base["envelope"].where(), overlap_text(*folder.envelope, *other));
     }
 
     Blocks blocks;
     const BaseWrites base = build_base_image(folders, tables, blocks);
-    for (const Folder& folder : folders) {
+    for (const BlockFolder& folder : folders) {
         if (folder.envelope)
             blocks.named.emplace(folder.name,
                                  build_block(folder, folders, tables, blocks.base_image, base, claims));

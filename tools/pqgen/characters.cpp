@@ -202,15 +202,21 @@ std::optional<std::string> wide_encoding(const std::string& text) {
     return std::nullopt;
 }
 
+}  // namespace
+
+bool is_plain_character(char c) {
+    return (c >= ' ' && c <= '~') || c == '\t' || c == '\r' || c == '\n';
+}
+
+namespace {
+
 /// The first character outside printable ASCII that `take` takes as a slip, with the line and column at
 /// which it stands.
 template <typename Take>
 std::optional<CharacterSlip> first_slip(const Scan& scan, const Location& top, Take take) {
     const std::string& text = scan.text();
     for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        const bool is_plain = (c >= ' ' && c <= '~') || c == '\t' || c == '\r' || c == '\n';
-        if (is_plain) {
+        if (is_plain_character(text[i])) {
             ++i;
             continue;
         }

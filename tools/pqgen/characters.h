@@ -11,6 +11,10 @@
 
 namespace pqgen {
 
+/// Whether the byte `c` is a character that the data may hold as it is, which the checks of characters pass
+/// over: printable ASCII, a tab or a line break.
+bool is_plain_character(char c);
+
 /// What a character that is no printable ASCII is, and what to write in its place.
 struct Description {
     std::string what;    ///< such as "U+2212 (a minus sign)"

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "pq_setting.h"
+#include "tools/pqgen/characters.h"
 #include "tools/pqgen/data_names.h"
 #include "tools/pqgen/depth_first.h"
 #include "tools/pqgen/names.h"
@@ -86,63 +87,17 @@ bool has_empty_key(const std::string& path) {
     return path.empty() || path.front() == '/' || path.back() == '/' || path.find("//") != std::string::npos;
 }
 
-/// A file of graph/ as the lexer reads it, for what YAML's reading of it does not show: where a line is
-/// indented, or where a map is written in braces.
-using Text = Scan;
 using Kind = Scan::Token::Kind;
-
-/// What a line holds of one token: one that begins on it, or the rest of one begun on a line above, such as
-/// a name that YAML carries on over lines.
-struct Piece {
-    Kind kind;
-    std::size_t offset;     ///< where the piece begins in the text
-    std::string_view text;  ///< what the line holds of the token, from there
-};
-
-// The lexer gives the tokens that begin on a line; a line's pieces add the rest of a token that runs on to
-// it from a line above. They belong with the lexer, which knows where it carries a value over lines.
-
-/// The token begun above line `number` that runs on to it, if one does: the line holds the rest of it.
-const Scan::Token* carried_onto(const Text& text, int number) {
-    const std::size_t start = text.line_start(number);
-    const auto& tokens = text.tokens();
-    const auto after =
-        std::lower_bound(tokens.begin(), tokens.end(), start,
-                         [](const Scan::Token& token, std::size_t at) { return token.offset < at; });
-    if (after == tokens.begin()) return nullptr;
-    const Scan::Token& before = after[-1];
-    return before.offset + before.length > start ? &before : nullptr;
-}
+using Piece = Scan::Piece;
 
 /// Where line `number` ends: at its line break, or a carriage return before it.
-std::size_t line_end(const Text& text, int number) {
+std::size_t line_end(const Scan& text, int number) {
     return text.line_start(number) + text.line(number).size();
-}
-
-/// The pieces of line `number` that YAML reads, in the order written: what it holds of a token begun above,
-/// then the tokens that begin on it, without its comment. Each begins at its first character that is no
-/// space, as the lines of a text after '|' or '>' are indented. None for a line of spaces or a comment alone.
-std::vector<Piece> pieces_of(const Text& text, int number) {
-    std::vector<Piece> pieces;
-    const std::size_t start = text.line_start(number);
-    const std::size_t end = line_end(text, number);
-    const auto add = [&](const Scan::Token& token, std::size_t from) {
-        const std::string_view on_line =
-            std::string_view(text.text()).substr(from, std::min(token.offset + token.length, end) - from);
-        const std::size_t first = on_line.find_first_not_of(" \t");
-        if (first != std::string_view::npos)
-            pieces.push_back({token.kind, from + first, on_line.substr(first)});
-    };
-    if (const Scan::Token* carried = carried_onto(text, number)) add(*carried, start);
-    for (const Scan::Token& token : text.tokens_on(number)) {
-        if (token.kind != Kind::kComment) add(token, token.offset);
-    }
-    return pieces;
 }
 
 /// The word that begins `pieces`, those of a line, up to a space, as a message shows it: a ':' right after a
 /// name, as in "-video/a:", is shown with it, though the lexer reads it apart, but no tab before a comment.
-std::string word_of(const Text& text, const std::vector<Piece>& pieces) {
+std::string word_of(const Scan& text, const std::vector<Piece>& pieces) {
     const std::size_t end = pieces.back().offset + pieces.back().text.size();
     const std::string_view code =
         std::string_view(text.text()).substr(pieces.front().offset, end - pieces.front().offset);
@@ -156,11 +111,11 @@ bool is_item(const Piece& first) {
     return first.kind == Kind::kDash || (first.kind == Kind::kPlain && first.text[0] == '-');
 }
 
-/// Whether the line whose first piece is `first` is indented: its first character is a space. One indented
-/// with a tab first is the layout check's to tell.
-bool is_indented(const Text& text, int number, const Piece& first) {
-    const std::size_t start = text.line_start(number);
-    return first.offset > start && text.text()[start] == ' ';
+/// Whether line `number`, whose first piece is `first`, is indented: the piece does not begin the line. One
+/// indented with a tab is the layout check's to tell.
+bool is_indented(const Scan& text, int number, const Piece& first) {
+    const auto& tab = text.tab_in_indentation();
+    return first.offset > text.line_start(number) && !(tab && tab->line == number);
 }
 
 /// YAML reads an indented line as part of the line above it.
@@ -171,12 +126,12 @@ constexpr const char* kBraces =
 
 /// What is wrong with an indented line `number`, if it is one: a line below the items of a list has lost
 /// its "- ", and any other begins no node.
-std::optional<std::string> indentation_slip(const Text& text, int number) {
-    const std::vector<Piece> pieces = pieces_of(text, number);
+std::optional<std::string> indentation_slip(const Scan& text, int number) {
+    const std::vector<Piece> pieces = text.pieces(number);
     if (pieces.empty() || !is_indented(text, number, pieces.front()) || is_item(pieces.front()))
         return std::nullopt;
     for (int above = number - 1; above >= 1; --above) {
-        const std::vector<Piece> before = pieces_of(text, above);
+        const std::vector<Piece> before = text.pieces(above);
         if (before.empty()) continue;
         if (is_item(before.front()))
             return std::string("a line below the items of a list, indented: is its '- ' missing?");
@@ -188,8 +143,8 @@ std::optional<std::string> indentation_slip(const Text& text, int number) {
 /// What is wrong with line `number` if it begins with a '-' and no space, such as "  -video/a": no item of
 /// a list, as the lexer reads no '-' before a space there, but a name that YAML joins with the items below
 /// it, or a line that fits nothing above.
-std::optional<std::string> unspaced_item(const Text& text, int number) {
-    const std::vector<Piece> pieces = pieces_of(text, number);
+std::optional<std::string> unspaced_item(const Scan& text, int number) {
+    const std::vector<Piece> pieces = text.pieces(number);
     if (pieces.empty() || pieces.front().kind != Kind::kPlain) return std::nullopt;
     const std::string word = word_of(text, pieces);
     // A "---" alone that does not begin its line is no mark of a document to YAML, but it may have been meant
@@ -201,9 +156,9 @@ std::optional<std::string> unspaced_item(const Text& text, int number) {
 }
 
 /// What is wrong with line `number` if it begins a node, such as "capture/flash: capture/standard/*".
-std::optional<std::string> node_line_slip(const Text& text, int number) {
+std::optional<std::string> node_line_slip(const Scan& text, int number) {
     // An indented line is indentation_slip()'s to tell.
-    const std::vector<Piece> pieces = pieces_of(text, number);
+    const std::vector<Piece> pieces = text.pieces(number);
     if (pieces.empty() || pieces.front().offset != text.line_start(number)) return std::nullopt;
     const Piece& first = pieces.front();
     // An item, a list or map in brackets, a value in quotes, a key after '?' and a mark of a document begin
@@ -235,22 +190,23 @@ std::optional<std::string> node_line_slip(const Text& text, int number) {
                "shares";
     }
     if (colon == pieces.begin() && first.text[0] == ':') return "a ':' with no home path before it";
-    const std::size_t after = colon->offset + colon->text.find(':') + 1;
-    if (after < line_end(text, number) && text.text()[after] != ' ') return "write a space after the ':'";
+    // A ':' that the lexer reads within a value has no space after it.
+    if (colon->kind == Kind::kPlain) return "write a space after the ':'";
     return std::nullopt;
 }
 
 /// Whether line `number` holds a character that the layout and character checks name themselves, outside
 /// its comment: a tab, a carriage return or one outside ASCII, such as a byte order mark after the first.
-bool holds_unusual_character(const Text& text, int number) {
+bool holds_unusual_character(const Scan& text, int number) {
     // A check of characters, not of the line's shape: code() ends the line where the lexer's comment begins.
     const std::string_view code = text.code(number);
-    return !std::all_of(code.begin(), code.end(), [](char c) { return c >= ' ' && c <= '~'; });
+    return !std::all_of(code.begin(), code.end(),
+                        [](char c) { return is_plain_character(c) && c != '\t' && c != '\r'; });
 }
 
 /// The line and the slip that the lines of a file show at or above the line of `error`, if they show one.
 /// They are read token by token; lines that begin within brackets, which YAML joins, are passed over.
-std::optional<std::pair<int, std::string>> slip_in_lines(const Text& text, const Error& error) {
+std::optional<std::pair<int, std::string>> slip_in_lines(const Scan& text, const Error& error) {
     for (int number = 1; number <= error.where.line; ++number) {
         if (text.depth_at(text.line_start(number)) != 0 || holds_unusual_character(text, number)) continue;
         if (const auto slip = unspaced_item(text, number)) return std::pair(number, *slip);
@@ -262,7 +218,7 @@ std::optional<std::pair<int, std::string>> slip_in_lines(const Text& text, const
 
 /// Whether the value that begins at `begins` holds no more of its line than `word`, and no value follows it
 /// there: the rest of the value comes from the lines below.
-bool holds_alone_on_its_line(const Text& text, std::size_t begins, const std::string& word) {
+bool holds_alone_on_its_line(const Scan& text, std::size_t begins, const std::string& word) {
     const auto& tokens = text.tokens();
     const auto after =
         std::upper_bound(tokens.begin(), tokens.end(), begins,
@@ -278,7 +234,7 @@ bool holds_alone_on_its_line(const Text& text, std::size_t begins, const std::st
 
 /// A name with a space in it may be two that YAML joined, the second from a line below: that line is at
 /// fault. `second` is the word after the first space.
-[[noreturn]] void fail_joined(const Yaml& name, const Text& text) {
+[[noreturn]] void fail_joined(const Yaml& name, const Scan& text) {
     const std::string& joined = name.text();
     const std::size_t space = joined.find(' ');
     const std::string first = joined.substr(0, space);
@@ -301,7 +257,7 @@ bool holds_alone_on_its_line(const Text& text, std::size_t begins, const std::st
 }
 
 /// Fails unless `name` can name nodes: a home path, or one with a final "*".
-void check_pattern(const Yaml& name, const Text& text) {
+void check_pattern(const Yaml& name, const Scan& text) {
     const std::string& pattern = name.text();
     if (pattern.empty()) name.fail("an empty name in the children: write a home path");
     if (pattern[0] == '-') {
@@ -328,7 +284,7 @@ void check_pattern(const Yaml& name, const Text& text) {
 }
 
 /// The children that a line shares: a home path, a list of them, or nothing.
-void check_shared(const Yaml& shared, const Text& text) {
+void check_shared(const Yaml& shared, const Scan& text) {
     if (shared.is_in_braces()) shared.fail(kBraces);
     if (shared.is_map()) {
         const int line = shared.where().line;

@@ -30,10 +30,7 @@ bool reads_as_item(std::string_view text) {
     const std::string_view term = is_repeat ? repeat->term : trimmed(rest);
     const std::string_view count = is_repeat ? repeat->count : "1";
     if (count.empty() || count.find_first_not_of("0123456789") != std::string_view::npos) return false;
-    // A number is spelt as the number reader spells one: a whole number in hexadecimal, or a decimal that
-    // begins as a number does and holds nothing but digits, points, exponents and signs, as "-.5e3" does.
-    const bool is_number =
-        is_hexadecimal_whole(term) || (begins_as_number(term) && consists_of(term, "0123456789.eE+-"));
+    const bool is_number = is_number_spelling(term);
     // A table is named as "sky" or "blk30/curve", and a node as "capture/standard/*".
     bool is_path = !term.empty();
     for (std::size_t begin = 0; is_path && begin <= term.size();) {
@@ -197,14 +194,6 @@ struct Fields {
     bool has_comma = false;           ///< a ',' and a space
 };
 
-/// The part of `plain`, a plain value, that line `number` holds.
-std::string_view part_on_line(const Scan& scan, const Scan::Token& plain, int number) {
-    const std::size_t from = std::max(plain.offset, scan.line_start(number));
-    const std::size_t to =
-        std::min(plain.offset + plain.length, scan.line_start(number) + scan.line(number).size());
-    return std::string_view(scan.text()).substr(from, from < to ? to - from : 0);
-}
-
 /// Reads into `fields` a part of a plain value of a line outside brackets, `part` of the text. A bracket
 /// within it is part of the value, as YAML reads it, but the data may have meant one: the fields end there,
 /// and a ':' before it ends a key as it would before a space. Whether the fields end.
@@ -226,16 +215,10 @@ bool read_plain(const Scan& scan, std::string_view part, Fields& fields) {
 /// line above, and the tokens that begin on it.
 Fields fields_of(const Scan& scan, int number) {
     Fields fields;
-    const Scan::LineTokens tokens = code_tokens(scan, number);
-    if (tokens.begin() != scan.tokens().data()) {
-        const Scan::Token& above = tokens.begin()[-1];
-        if (above.kind == Kind::kPlain && read_plain(scan, part_on_line(scan, above, number), fields))
-            return fields;
-    }
-    for (const Scan::Token& token : tokens) {
-        if (token.kind == Kind::kOpen) break;
-        if (token.kind == Kind::kColon) fields.colons.push_back(token.offset);
-        if (token.kind == Kind::kPlain && read_plain(scan, part_on_line(scan, token, number), fields)) break;
+    for (const Scan::Piece& piece : scan.pieces(number)) {
+        if (piece.kind == Kind::kOpen) break;
+        if (piece.kind == Kind::kColon) fields.colons.push_back(piece.offset);
+        if (piece.kind == Kind::kPlain && read_plain(scan, piece.text, fields)) break;
     }
     return fields;
 }
@@ -293,8 +276,8 @@ std::optional<std::string_view> unspaced_item_key(const Scan& scan, int number, 
 }
 
 /// What is wrong with line `number`, a line outside brackets, if it is written as no line of a map or list
-/// can be: an item's '-' with no space after it before a bracket, two dashes, an item's key without the
-/// space after its '-', or two fields.
+/// can be: an item's '-' with no space after it before a bracket; or, where the brackets balance, two
+/// dashes, an item's key without the space after its '-', or two fields.
 std::optional<std::string> block_line_slip(const Scan& scan, int number) {
     const Scan::LineTokens tokens = code_tokens(scan, number);
     if (tokens.empty()) return std::nullopt;
@@ -304,11 +287,11 @@ std::optional<std::string> block_line_slip(const Scan& scan, int number) {
         return "'-" + std::string(1, bracket) +
                "': an item of a list begins with a '-' and a space, as in '- " + bracket + "'";
     }
+    if (!scan.brackets_balance()) return std::nullopt;
     // A second '-', a space after the first, begins an item too, or a value of its own, as "-at" is; but
     // one that begins a number, as in "- -1", is its sign.
     const Scan::Token* second = tokens.size() > 1 ? &tokens.first[1] : nullptr;
     const bool is_second_dash = second != nullptr && second->offset == first.offset + 2 &&
-                                scan.text()[first.offset + 1] == ' ' &&
                                 (second->kind == Kind::kDash ||
                                  (second->kind == Kind::kPlain && scan.text_of(*second).front() == '-' &&
                                   !begins_as_number(scan.text_of(*second))));
@@ -387,8 +370,8 @@ bool share_line(const Scan& scan, const Scan::Token& before, const Scan::Token& 
 /// Whether `comma`, a ',' that the lexer reads as a token outside brackets, stands where an item or a
 /// value of the lines begins, or right after a list or map in brackets: at the start of its line, or after
 /// ': ', with nothing between but '- ', '? ', properties and values in quotes. Elsewhere, as after a '|', a
-/// '---', an indicator that a tab follows or words after a bracket, what stands before it is the slip that
-/// the other checks or the parser tell.
+/// '---' or words after a bracket, what stands before it is the slip that the other checks or the parser
+/// tell.
 bool stands_where_item_begins(const Scan& scan, const Scan::Token& comma) {
     const Scan::Token* const first = scan.tokens().data();
     const Scan::Token* token = &comma;
@@ -396,12 +379,11 @@ bool stands_where_item_begins(const Scan& scan, const Scan::Token& comma) {
     while (token != first && share_line(scan, token[-1], *token) && token[-1].kind == Kind::kQuoted) --token;
     if (token != first && share_line(scan, token[-1], *token) && token[-1].kind == Kind::kClose) return true;
     for (; token != first && share_line(scan, token[-1], *token); --token) {
-        const Scan::Token& before = token[-1];
-        const bool is_indicator =
-            before.kind == Kind::kDash || before.kind == Kind::kQuestion || before.kind == Kind::kColon;
-        if (is_indicator && scan.text()[before.offset + 1] != ' ') return false;
-        if (before.kind == Kind::kColon) return true;
-        if (!is_indicator && before.kind != Kind::kProperty && before.kind != Kind::kQuoted) return false;
+        const Kind before = token[-1].kind;
+        if (before == Kind::kColon) return true;
+        if (before != Kind::kDash && before != Kind::kQuestion && before != Kind::kProperty &&
+            before != Kind::kQuoted)
+            return false;
     }
     return true;
 }
@@ -436,16 +418,14 @@ void check_no_cut_list(const Scan& scan, const Location& top) {
 
 namespace {
 
-/// Whether `c`, before a ':', may end a key whose ':' needs a space after it: a key in quotes or brackets
-/// needs none, and a space, a ',' or a line break ends no key.
-bool ends_plain_key(char c) {
-    return std::string_view(" \t\n,[]{}'\"").find(c) == std::string_view::npos;
-}
-
-/// The key that ends at the end of `before`, the text of a plain value up to its ':': its last word.
+/// The key that ends at the end of `before`, the text of a plain value up to its ':': its last word, as the
+/// lexer would read it between brackets, after a space or a flow indicator. Empty where none ends there.
 std::string_view last_word(std::string_view before) {
-    const std::size_t start = before.find_last_of(" \t\n[{,");
-    return before.substr(start == std::string_view::npos ? 0 : start + 1);
+    std::size_t start = before.size();
+    while (start > 0 && !is_flow_indicator(before[start - 1]) &&
+           !std::isspace(static_cast<unsigned char>(before[start - 1])))
+        --start;
+    return before.substr(start);
 }
 
 /// A key whose ':' a bracket follows with no space between: the offset of the ':', and the key.
@@ -460,8 +440,9 @@ std::optional<ColonBeforeBracket> colon_in_plain(const Scan& scan, const Scan::T
     const std::string_view text = scan.text_of(plain);
     for (std::size_t colon = text.find(':', 1); colon != std::string_view::npos && colon + 1 < text.size();
          colon = text.find(':', colon + 1)) {
-        if ((text[colon + 1] == '[' || text[colon + 1] == '{') && ends_plain_key(text[colon - 1]))
-            return ColonBeforeBracket{plain.offset + colon, last_word(text.substr(0, colon))};
+        if (text[colon + 1] != '[' && text[colon + 1] != '{') continue;
+        const std::string_view key = last_word(text.substr(0, colon));
+        if (!key.empty()) return ColonBeforeBracket{plain.offset + colon, key};
     }
     return std::nullopt;
 }
@@ -474,9 +455,7 @@ std::optional<ColonBeforeBracket> colon_between_brackets(const Scan& scan, const
     const Scan::Token& key = scan.tokens()[k - 1];
     const Scan::Token& bracket = scan.tokens()[k + 1];
     const bool is_touching = key.offset + key.length == colon.offset && bracket.offset == colon.offset + 1;
-    if (key.kind != Kind::kPlain || bracket.kind != Kind::kOpen || !is_touching ||
-        !ends_plain_key(scan.text()[colon.offset - 1]))
-        return std::nullopt;
+    if (key.kind != Kind::kPlain || bracket.kind != Kind::kOpen || !is_touching) return std::nullopt;
     return ColonBeforeBracket{colon.offset, last_word(scan.text_of(key))};
 }
 
@@ -553,13 +532,13 @@ void check_value_below(const Scan& scan, int number, const Location& top) {
 }  // namespace
 
 void check_block_lines(const Scan& scan, const Location& top) {
-    // Where a bracket is missing or one too many, the lines are not what they seem: the parser's message
-    // names the bracket.
-    if (!scan.brackets_balance()) return;
+    // Where a bracket is missing or one too many, the lines are not what they seem, and the parser's message
+    // names the bracket; but a '-' typed against an item's '{' or '[' makes the bracket part of a value, and
+    // leaves the bracket that closes it none to close.
     for (int number = 1; number <= scan.line_count(); ++number) {
         if (scan.depth_at(scan.line_start(number)) > 0) continue;
         if (const auto slip = block_line_slip(scan, number)) throw Error({top.file, number}, *slip);
-        check_value_below(scan, number, top);
+        if (scan.brackets_balance()) check_value_below(scan, number, top);
     }
 }
 

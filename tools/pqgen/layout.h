@@ -45,7 +45,8 @@ void check_quotes(const Scan& scan, const Location& top);
 
 /// Fails at a line outside brackets that no map or list can hold as it is written: "-{" for "- {", two
 /// dashes, two fields on one line, or a value below the key that it belongs after. Where the brackets do not
-/// balance, the parser's message names the bracket at fault instead.
+/// balance, the parser's message names the bracket at fault instead, but for a "-{", which leaves its '}'
+/// none to close.
 void check_block_lines(const Scan& scan, const Location& top);
 
 }  // namespace pqgen

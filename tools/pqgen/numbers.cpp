@@ -170,15 +170,12 @@ Number Number::parse(const std::string& text, const Location& where, bool whole)
     check_no_plus_sign(text, where);
     check_not_octal(text, where);
 
-    const std::string_view magnitude = magnitude_of(text);
-    const bool is_integer = is_hexadecimal_whole(text) || consists_of(magnitude, "0123456789");
-    char* end = nullptr;
+    if (!is_number_spelling(text))
+        throw Error(where, "'" + text + "' is not a number" + not_a_number(text, whole));
+    const bool is_integer = is_hexadecimal_whole(text) || consists_of(magnitude_of(text), "0123456789");
     // Beyond a double, strtod gives infinity or 0, which encode() refuses for the type at hand. Its errno is
     // no guide, as it is set for subnormals too, which the types hold.
-    const double value = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || !(is_integer || consists_of(text, "0123456789+-.eE"))) {
-        throw Error(where, "'" + text + "' is not a number" + not_a_number(text, whole));
-    }
+    const double value = std::strtod(text.c_str(), nullptr);
     check_no_leading_zero(text, where);
     if (text.size() > kLongest) {
         throw Error(where,

@@ -56,13 +56,9 @@ std::size_t characters_between(std::string_view text, std::size_t from, std::siz
     return count;
 }
 
-namespace {
-
 bool is_flow_indicator(char c) {
     return c == ',' || c == '[' || c == ']' || c == '{' || c == '}';
 }
-
-}  // namespace
 
 /// Reads the text into its tokens, left to right, once. The brackets open and the indentation of the lists
 /// and maps of lines decide where a plain value ends: at a ':' and a space, at a comment, at a bracket or a
@@ -71,8 +67,6 @@ bool is_flow_indicator(char c) {
 class Scan::Lexer {
 public:
     Lexer(const std::string& text, Scan& scan) : text_(text), scan_(scan) {
-        // A byte order mark that begins the text is no part of it; a column counts from past it.
-        at_ = line_start_ = scan.column_origin(1);
         // Data holds a token for every few bytes; room for them at once spares copying them as they grow.
         scan.tokens_.reserve(text.size() / 3 + 8);
     }
@@ -556,18 +550,12 @@ const Scan::Mark* Scan::closing_of(const Mark& opening) const {
     return closed_by_[k] < 0 ? nullptr : &brackets_[static_cast<std::size_t>(closed_by_[k])];
 }
 
-std::size_t Scan::column_origin(int number) const {
-    const bool has_mark = number == 1 && text_.compare(0, 3, "\xef\xbb\xbf") == 0;
-    return has_mark ? 3 : line_start(number);
-}
-
 std::size_t Scan::column_at(std::size_t offset) const {
-    const std::size_t origin = column_origin(line_at(offset));
-    return 1 + (offset < origin ? 0 : characters_between(text_, origin, offset));
+    return 1 + characters_between(text_, line_start(line_at(offset)), offset);
 }
 
 std::size_t Scan::offset_at(int number, std::size_t column) const {
-    std::size_t at = column_origin(number);
+    std::size_t at = line_start(number);
     const std::size_t end = at + line(number).size();
     for (std::size_t k = 1; k < column && at < end; ++k) at += character_size(text_[at]);
     return std::min(at, std::max(end, at));
@@ -579,6 +567,27 @@ Scan::LineTokens Scan::tokens_on(int number) const {
     const auto last = std::upper_bound(first, tokens_.end(), number,
                                        [](int line, const Token& token) { return line < token.line; });
     return {tokens_.data() + (first - tokens_.begin()), tokens_.data() + (last - tokens_.begin())};
+}
+
+std::vector<Scan::Piece> Scan::pieces(int number) const {
+    std::vector<Piece> pieces;
+    const std::size_t start = line_start(number);
+    const std::size_t end = start + line(number).size();
+    const auto add = [&](const Token& token, std::size_t from) {
+        const std::string_view on_line =
+            std::string_view(text_).substr(from, std::min(token.offset + token.length, end) - from);
+        const std::size_t first = on_line.find_first_not_of(" \t");
+        if (first != std::string_view::npos)
+            pieces.push_back({token.kind, from + first, on_line.substr(first)});
+    };
+    // The token before the first that begins on the line runs on to it if it ends past the line's start.
+    const auto after = std::lower_bound(tokens_.begin(), tokens_.end(), start,
+                                        [](const Token& token, std::size_t at) { return token.offset < at; });
+    if (after != tokens_.begin() && after[-1].offset + after[-1].length > start) add(after[-1], start);
+    for (const Token& token : tokens_on(number)) {
+        if (token.kind != Token::Kind::kComment) add(token, token.offset);
+    }
+    return pieces;
 }
 
 std::size_t Scan::line_start(int number) const {

@@ -40,6 +40,10 @@ bool is_document_mark(std::string_view line);
 /// Whether `text` holds nothing but spaces and tabs, as a blank line of YAML does.
 bool is_blank(std::string_view text);
 
+/// Whether `c` is one of YAML's flow indicators, ',', '[', ']', '{' or '}': between brackets, each ends a
+/// plain value, and a ':' before one ends a key.
+bool is_flow_indicator(char c);
+
 /// The number of characters of UTF-8 text from `from` to `to`: a column counts characters, not bytes.
 std::size_t characters_between(std::string_view text, std::size_t from, std::size_t to);
 
@@ -99,6 +103,17 @@ public:
     };
     /// The tokens that begin on line `number`; none past the last line.
     LineTokens tokens_on(int number) const;
+    /// What a line holds of one token: one that begins on it, or the rest of one begun on a line above that
+    /// runs on to it, such as a plain value that YAML carries over lines.
+    struct Piece {
+        Token::Kind kind;
+        std::size_t offset;  ///< where the piece begins in the text, at its first character that is no space
+        std::string_view text;  ///< what the line holds of the token, from there
+    };
+    /// The pieces of line `number` that YAML reads, in the order written: what it holds of a token begun
+    /// above, then the tokens that begin on it, without its comment. None for a line of spaces or a comment
+    /// alone.
+    std::vector<Piece> pieces(int number) const;
     /// What `token`, one of tokens(), holds of the text.
     std::string_view text_of(const Token& token) const {
         return std::string_view(text_).substr(token.offset, token.length);
@@ -162,8 +177,6 @@ private:
     /// Notes which characters stand in comments and quotes, the brackets and the lines' comments and marks,
     /// off the tokens.
     void note_parts();
-    /// Where columns of line `number` count from: its start, or past a byte order mark that begins the text.
-    std::size_t column_origin(int number) const;
     /// Pairs the brackets, and notes what each leaves open.
     void pair_brackets();
     /// The index in brackets_ of the last bracket before `offset`, or -1.

@@ -31,6 +31,10 @@ bool consists_of(std::string_view text, std::string_view characters) {
 
 namespace {
 
+bool is_digit_at(std::string_view text, std::size_t at) {
+    return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0;
+}
+
 /// The first group of a whole number with thousands separators: one to three digits not led by a 0, after
 /// any minus sign.
 bool is_leading_group(std::string_view group) {
@@ -77,6 +81,15 @@ bool is_hexadecimal(std::string_view text) {
 
 bool is_hexadecimal_whole(std::string_view text) {
     return is_hexadecimal(text) && consists_of(magnitude_of(text).substr(2), "0123456789abcdefABCDEF");
+}
+
+bool is_number_spelling(std::string_view text) {
+    if (is_hexadecimal_whole(text)) return true;
+    if (!consists_of(text, "0123456789+-.eE")) return false;
+    const std::string written(text);
+    char* end = nullptr;
+    std::strtod(written.c_str(), &end);
+    return *end == '\0';
 }
 
 std::optional<Repeat> read_repeat(std::string_view text) {
@@ -156,14 +169,14 @@ std::size_t parse_size(std::string_view text, const Location& where, std::string
     refuse_size(text, where, fault, is_whole, what, range);
 }
 
-void refuse_null_size(std::string_view first, const Location& where, std::string_view what, Base base,
+void refuse_null_size(std::string_view word, const Location& where, std::string_view what, Base base,
                       std::size_t lowest, std::size_t highest) {
     const auto written = [&](std::size_t bound) {
         return base == Base::kHexadecimal ? hex(bound) : std::to_string(bound);
     };
-    throw Error(where, std::string(first == "~" ? "'~'" : "'null'") + " reads as nothing in YAML, but " +
-                           std::string(what) + " must be given here, a whole number from " + written(lowest) +
-                           " to " + written(highest));
+    throw Error(where, "'" + std::string(word) + "' reads as nothing in YAML, but " + std::string(what) +
+                           " must be given here, a whole number from " + written(lowest) + " to " +
+                           written(highest));
 }
 
 void refuse_null_name(std::string_view field, std::string_view what, std::string_view mend,
@@ -263,6 +276,11 @@ void check_no_leading_zero(std::string_view text, const Location& where) {
 void check_no_plus_sign(std::string_view text, const Location& where) {
     if (text.substr(0, 1) != "+") return;
     throw Error(where, "'" + std::string(text) + "' has a plus sign: write the number without it");
+}
+
+bool is_digit_comma_at(std::string_view text, std::size_t comma) {
+    return comma > 0 && comma < text.size() && text[comma] == ',' && is_digit_at(text, comma - 1) &&
+           is_digit_at(text, comma + 1);
 }
 
 bool is_thousands_split(std::string_view head, std::string_view tail) {
@@ -447,10 +465,6 @@ struct Fault {
     std::string (*advice)(std::string_view text, bool whole);
 };
 
-bool is_digit_at(std::string_view text, std::size_t at) {
-    return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0;
-}
-
 /// The decimal number that `text` begins with, without its sign, such as "0.006" of "0.006f"; may be empty.
 std::string_view leading_number(std::string_view text) {
     const std::string_view digits = magnitude_of(text);
@@ -601,11 +615,7 @@ const Fault kFaults[] = {
          return consists_of(text, "0123456789.-_ ") && text.find(' ') != std::string_view::npos;
      },
      [](std::string_view, bool) { return std::string("is a ',' missing?"); }},
-    {[](std::string_view text) {
-         const std::size_t comma = text.find(',');
-         return comma != std::string_view::npos && comma > 0 && is_digit_at(text, comma - 1) &&
-                is_digit_at(text, comma + 1);
-     },
+    {[](std::string_view text) { return is_digit_comma_at(text, text.find(',')); },
      [](std::string_view, bool) {
          return std::string("a decimal comma? write 0.1, or [0, 1] for two numbers");
      }},

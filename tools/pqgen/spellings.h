@@ -43,6 +43,12 @@ bool is_hexadecimal(std::string_view text);
 /// digits alone.
 bool is_hexadecimal_whole(std::string_view text);
 
+/// Whether `text` is spelt as a number that the number reader takes, signs and leading zeros aside: a whole
+/// number in hexadecimal, or a decimal of digits, points, exponents and signs that reads as one in full, as
+/// "-.5e3" does. The one rule of a number's spelling: Number::parse() reads a number by it, and a check that
+/// looks for numbers in a comment finds them by it.
+bool is_number_spelling(std::string_view text);
+
 /// A repeat as written, such as "64 x 10" or "sky x 2": what it repeats, `count` times.
 struct Repeat {
     std::string_view term;   ///< without the spaces around it; empty in "x 10"
@@ -72,9 +78,9 @@ enum class Base : char { kDecimal, kHexadecimal };
 std::size_t parse_size(std::string_view text, const Location& where, std::string_view what, Base base,
                        std::size_t lowest = 0, std::size_t highest = pq::kRecordSize);
 
-/// Fails at `where`, where `what`, a whole number from `lowest` to `highest`, is written as "~" or "null",
-/// which YAML reads as nothing: `first` is the first character written. It is no hole, as "_" is elsewhere.
-[[noreturn]] void refuse_null_size(std::string_view first, const Location& where, std::string_view what,
+/// Fails at `where`, where `what`, a whole number from `lowest` to `highest`, is written as `word`, one of
+/// the words such as "~" or "null" that YAML reads as nothing. It is no hole, as "_" is elsewhere.
+[[noreturn]] void refuse_null_size(std::string_view word, const Location& where, std::string_view what,
                                    Base base, std::size_t lowest, std::size_t highest);
 
 /// Fails at `where`, where `field`, which names `what` such as "an array", is written as "~" or "null", which
@@ -100,6 +106,10 @@ void check_not_octal(std::string_view text, const Location& where);
 /// Fails at `where` if `text` begins with "+": a number is written without one, so that "+05" cannot pass
 /// for 5 where "05" is refused.
 void check_no_plus_sign(std::string_view text, const Location& where);
+
+/// Whether the ',' at `comma` of `text` stands between two digits, as in "0,5": a decimal comma or a
+/// thousands separator, where a number was meant, or two numbers with no space between them.
+bool is_digit_comma_at(std::string_view text, std::size_t comma);
 
 /// Whether `head`, a ',' and `tail` read as one whole number with a thousands separator, as "1,536",
 /// "-1,317", "20,480 x 3" and "128 x 3,264" do: one to three digits not led by a 0, then three digits.

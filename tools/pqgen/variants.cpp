@@ -96,7 +96,7 @@ using Way = std::vector<Step<std::size_t, Yaml>>;
 
 /// Reads the `extends` of each variant of `folder`. Fails at an unknown parent, or at the link that closes a
 /// cycle.
-Family trace_family(const Folder& folder) {
+Family trace_family(const BlockFolder& folder) {
     Family family;
     std::map<std::string, std::size_t> numbers;
     for (const auto& [name, yaml] : folder.variants) {
@@ -702,7 +702,7 @@ private:
 };
 
 /// What to say where the variants of `folder` pass the bound of the memory that the variants take.
-std::string too_many_variants(const Folder& folder) {
+std::string too_many_variants(const BlockFolder& folder) {
     return "with this variant, the variants of all blocks would hold more than " +
            std::to_string(Meter::most_variant_bytes() >> 20) +
            " MiB, pqgen's bound: each holds the whole of its block, and " + folder.name + " is " +
@@ -713,7 +713,7 @@ std::string too_many_variants(const Folder& folder) {
 
 }  // namespace
 
-std::vector<Meter::Share> take_variant_memory(const Folder& folder) {
+std::vector<Meter::Share> take_variant_memory(const BlockFolder& folder) {
     const std::string too_many = too_many_variants(folder);
     std::vector<Meter::Share> shares;
     for (const auto& [name, yaml] : folder.variants)
@@ -721,7 +721,7 @@ std::vector<Meter::Share> take_variant_memory(const Folder& folder) {
     return shares;
 }
 
-std::map<std::string, Variant> make_variants(const Folder& folder,
+std::map<std::string, Variant> make_variants(const BlockFolder& folder,
                                              const std::vector<std::vector<Store>>& stores,
                                              const Bytes& base_image, std::vector<Meter::Share> shares) {
     const Family family = trace_family(folder);

@@ -106,13 +106,13 @@ struct Variant {
 /// The memory of the contents of the variants of `folder`, which has an envelope, in the order of their
 /// names: each holds the block whole. Taken before their writes are read, so that it fails at once at the
 /// variant with which the variants of all blocks would pass their bound.
-std::vector<Meter::Share> take_variant_memory(const Folder& folder);
+std::vector<Meter::Share> take_variant_memory(const BlockFolder& folder);
 
 /// The variants of `folder`, which has an envelope, in `shares`, each laid over the base image's bytes of it
 /// with the writes of its lineage: `stores` holds those of each variant, in the order of folder.variants.
 /// Fails at the variant where two lines that meet in it write one place differently, or where a parent is
 /// unknown or a cycle.
-std::map<std::string, Variant> make_variants(const Folder& folder,
+std::map<std::string, Variant> make_variants(const BlockFolder& folder,
                                              const std::vector<std::vector<Store>>& stores,
                                              const Bytes& base_image, std::vector<Meter::Share> shares);
 

@@ -105,11 +105,8 @@ std::optional<std::string> list_without_brackets(const YamlNode& node) {
     const std::string& written = node.text;
     const bool is_in_parentheses = written.size() > 2 && written.front() == '(' && written.back() == ')';
     bool splits_digits = false;
-    for (std::size_t at = written.find(','); at != std::string::npos; at = written.find(',', at + 1)) {
-        splits_digits = splits_digits || (at > 0 && at + 1 < written.size() &&
-                                          std::isdigit(static_cast<unsigned char>(written[at - 1])) != 0 &&
-                                          std::isdigit(static_cast<unsigned char>(written[at + 1])) != 0);
-    }
+    for (std::size_t at = written.find(','); at != std::string::npos; at = written.find(',', at + 1))
+        splits_digits = splits_digits || is_digit_comma_at(written, at);
     if (node.style != YamlNode::Style::kPlain || written.find(',') == std::string::npos ||
         (splits_digits && !is_in_parentheses))
         return std::nullopt;
@@ -155,8 +152,7 @@ const std::string kWrittenNull = " reads as nothing in YAML: " + std::string(kHo
 const std::string& Yaml::text() const {
     // Read as a text, a value is no whole number but where a number reader has said so before.
     check_no_entry_split(false);
-    if (is_written_null(*node_))
-        fail("'" + std::string(node_->text == "~" ? "~" : "null") + "'" + kWrittenNull);
+    if (is_written_null(*node_)) fail("'" + node_->text + "'" + kWrittenNull);
     if (is_null(*node_))
         fail("expected a value, and nothing is written: a ',' too many, or nothing after a ':'?");
     if (node_->is_pair && node_->count == 2) {

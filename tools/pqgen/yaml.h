@@ -80,9 +80,9 @@ private:
     /// Whether `node` is nothing: written as nothing, or as "~" or "null", which YAML reads as nothing too.
     static bool is_null(const YamlNode& node);
     /// Whether `node` is written as "~" or "null", which YAML reads as nothing.
+    static bool is_written_null(const YamlNode& node);
     /// Fails for a text of lines, as a '|' or '>' after a key makes, at the line of its '|' or '>'.
     [[noreturn]] void refuse_lines() const;
-    static bool is_written_null(const YamlNode& node);
     /// Where the '|' or '>' stands that makes `node` a text of lines.
     std::size_t lines_mark(const YamlNode& node) const;
     /// Fails for `item`, an item of this list that is nothing, as "-" alone writes it, at its line.

@@ -3,11 +3,12 @@
 #include <libfyaml.h>
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 #include <optional>
 #include <string_view>
 #include <utility>
+
+#include "tools/pqgen/spellings.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -67,7 +68,7 @@ std::optional<std::pair<int, std::string>> unbalanced_bracket(const Scan& scan) 
 }
 
 /// What the parser refused, where, and the kind of the list or map that it was reading.
-struct Refusal {
+struct ParserRefusal {
     int line = 1;
     int column = 1;
     std::string reason;
@@ -75,7 +76,7 @@ struct Refusal {
 };
 
 /// Where `refusal` stands in the text of `scan`: its column counts characters.
-std::size_t offset_of(const Scan& scan, const Refusal& refusal) {
+std::size_t offset_of(const Scan& scan, const ParserRefusal& refusal) {
     return scan.offset_at(refusal.line, static_cast<std::size_t>(std::max(refusal.column, 1)));
 }
 
@@ -109,10 +110,8 @@ std::string plain_words(const std::string& reason) {
         {"wrong indendation in sequence while in mapping", kFitsNoList},
         {"invalid multiline plain key", kNoField},
         {"invalid nested block mapping on the same line", kNoField},
-        {"block mapping values are not allowed in this context", kNoField},
         {"invalid mapping key (not allowed in this context)", kNoField},
         {"block sequence", kNoList},
-        {"illegal block", kNoList},
         {"missing comma in flow mapping",
          "a map between '{' and '}' that does not end as it should: is a ',' missing between two entries?"},
         {"missing comma in flow sequence",
@@ -197,19 +196,19 @@ std::string_view directive_of(const Scan& scan, const Scan::Token& token) {
                                                        : std::string_view();
 }
 
-/// The directive that a refusal of the parser at `line` names, if it names one: the last at or above it, as
-/// the parser may give up below it. A directive below the values is told as one that stands only above them.
+/// The directive that a refusal of the parser at `line` names, if it names one: the first at or above it,
+/// which the data holds no more than the others, as the parser may give up at a later one, such as a second
+/// "%YAML", or below it. A directive below the values is told as one that stands only above them.
 const Scan::Token* refused_directive(const Scan& scan, const std::string& reason, int line) {
     const auto has = [&](std::string_view words) { return reason.find(words) != std::string::npos; };
     if (has("missing explicit document end marker before directive") ||
         !(has("directive") || has("TAG") || has("version")))
         return nullptr;
-    const Scan::Token* found = nullptr;
     for (const Scan::Token& token : scan.tokens()) {
         if (token.line > line) break;
-        if (!directive_of(scan, token).empty()) found = &token;
+        if (!directive_of(scan, token).empty()) return &token;
     }
-    return found;
+    return nullptr;
 }
 
 /// The words for a refusal of the parser that names an anchor, an alias or a tag, which the data does not
@@ -243,7 +242,8 @@ void refuse_form(const Scan& scan, const std::string& reason, const Location& wh
 
 /// Fails at `where`, where the parser refuses a '#' after no space, as in "[20,#note": it takes a '#' for a
 /// comment only after a space.
-[[noreturn]] void refuse_comment_unspaced(const Scan& scan, const Refusal& refusal, const Location& where) {
+[[noreturn]] void refuse_comment_unspaced(const Scan& scan, const ParserRefusal& refusal,
+                                          const Location& where) {
     const std::size_t at = offset_of(scan, refusal);
     const std::size_t start = scan.line_start(where.line);
     const char before = at > start ? scan.text()[at - 1] : ' ';
@@ -254,12 +254,15 @@ void refuse_form(const Scan& scan, const std::string& reason, const Location& wh
                    std::string(1, before) + " # note'");
 }
 
-/// Whether line `line` of `scan` holds a '-' alone.
+/// Whether line `line` of `scan` holds a '-' alone: an item's, and nothing else but a comment.
 bool is_lone_dash(const Scan& scan, int line) {
-    const std::string_view code = scan.code(line);
-    const std::size_t dash = code.find_first_not_of(" \t");
-    return dash != std::string_view::npos &&
-           code.substr(dash, code.find_last_not_of(" \t") + 1 - dash) == "-";
+    const std::vector<Scan::Piece> pieces = scan.pieces(line);
+    return pieces.size() == 1 && pieces[0].kind == Scan::Token::Kind::kDash;
+}
+
+/// Whether `plain`, a key written without quotes, is YAML's merge key.
+bool is_merge_key(std::string_view plain) {
+    return plain == "<<";
 }
 
 /// What a "---" that begins a second document is told.
@@ -312,7 +315,7 @@ void check_words_after_lines_mark(const Scan& scan, const Location& where) {
     }
 }
 
-[[noreturn]] void refuse(const Scan& scan, const Refusal& refusal, const Location& top) {
+[[noreturn]] void refuse(const Scan& scan, const ParserRefusal& refusal, const Location& top) {
     const Location where = {top.file, std::clamp(refusal.line, 1, std::max(scan.line_count(), 1))};
     constexpr const char* kHole = "a hole, which leaves the field as it is, is written _";
     const std::string& reason = refusal.reason;
@@ -426,15 +429,15 @@ public:
     void free(fy_event* event) { fy_parser_event_free(parser_, event); }
 
     /// What the parser refused, if it did.
-    std::optional<Refusal> refusal() const {
+    std::optional<ParserRefusal> refusal() const {
         if (!fy_parser_get_stream_error(parser_)) return std::nullopt;
         void* at = nullptr;
         while (const fy_diag_error* error = fy_diag_errors_iterate(diag_, &at)) {
             if (error->type >= FYET_ERROR)
-                return Refusal{error->line, error->column, error->msg == nullptr ? "" : error->msg,
-                               std::nullopt};
+                return ParserRefusal{error->line, error->column, error->msg == nullptr ? "" : error->msg,
+                                     std::nullopt};
         }
-        return Refusal{1, 1, "unreadable", std::nullopt};
+        return ParserRefusal{1, 1, "unreadable", std::nullopt};
     }
 
 private:
@@ -498,6 +501,13 @@ public:
     }
     std::shared_ptr<YamlTree> tree() { return tree_; }
 
+    /// Fails at a directive below the last document, after its "...", which the parser takes where no
+    /// document follows it.
+    void check_no_directive_below() const {
+        check_no_directive_between(documents_.empty() ? 1 : scan_.line_at(documents_.back().end),
+                                   scan_.line_count());
+    }
+
 private:
     /// What YAML may write before a value: an anchor and a tag, which the data does not use.
     struct Properties {
@@ -519,14 +529,17 @@ private:
     void check_no_directive(const fy_event_document_start_data& data) const {
         const fy_mark* values = fy_document_state_start_mark(data.document_state);
         if (values == nullptr || values->line < 0) return;
-        const int first = documents_.empty() ? 1 : scan_.line_at(last_end_);
-        // From the first token at or below the end of the document before, so that each document reads
-        // only its own lines.
+        // From the end of the document before, so that each document reads only its own lines.
+        check_no_directive_between(documents_.empty() ? 1 : scan_.line_at(last_end_), values->line);
+    }
+
+    /// Fails at the first directive from line `first` to line `last`.
+    void check_no_directive_between(int first, int last) const {
         const std::vector<Scan::Token>& tokens = scan_.tokens();
         const auto from =
             std::lower_bound(tokens.begin(), tokens.end(), first,
                              [](const Scan::Token& token, int line) { return token.line < line; });
-        for (auto token = from; token != tokens.end() && token->line <= values->line; ++token) {
+        for (auto token = from; token != tokens.end() && token->line <= last; ++token) {
             if (directive_of(scan_, *token).empty()) continue;
             throw UnusedForm({top_.file, token->line}, directive_words(directive_of(scan_, *token)));
         }
@@ -559,26 +572,27 @@ private:
         return open_items_[open_.size() - 1].size() % 2 == 0;
     }
 
-    /// Fails where `node`, the next key of the map open, follows a '?' that makes it an explicit key.
+    /// Fails where `node`, the next key of the map open, follows a '?' that makes it an explicit key: the
+    /// lexer's token right before it, comments aside, after the value before it or where the map begins. An
+    /// omitted key stands at the '?' itself.
     void check_no_explicit_key(const YamlNode& node) const {
-        const std::string& text = scan_.text();
-        const auto is_blank = [&](std::size_t at) {
-            return at >= text.size() || std::string_view(" \t\r\n").find(text[at]) != std::string_view::npos;
-        };
-        std::size_t mark = node.offset;
+        const std::vector<Scan::Token>& tokens = scan_.tokens();
+        auto token =
+            std::lower_bound(tokens.begin(), tokens.end(), node.offset,
+                             [](const Scan::Token& other, std::size_t at) { return other.offset < at; });
+        if (node.is_omitted && (token == tokens.end() || token->offset != node.offset)) return;
         if (!node.is_omitted) {
-            // The '?' stands after the value before the key, or where the map begins.
+            do {
+                if (token == tokens.begin()) return;
+                --token;
+            } while (token->kind == Scan::Token::Kind::kComment);
             const std::vector<std::uint32_t>& items = open_items_[open_.size() - 1];
             const std::size_t floor =
                 items.empty() ? tree_->nodes[open_.back()].offset : tree_->nodes[items.back()].end;
-            std::size_t at = std::min(node.offset, text.size());
-            while (at > floor && (is_blank(at - 1) || scan_.part(at - 1) != Scan::Part::kCode)) --at;
-            if (at == 0 || at <= floor) return;
-            mark = at - 1;
+            if (token->offset < floor) return;
         }
-        if (mark < text.size() && text[mark] == '?' && is_blank(mark + 1) &&
-            scan_.part(mark) == Scan::Part::kCode)
-            throw UnusedForm({top_.file, scan_.line_at(mark)}, kExplicitKeyWords);
+        if (token->kind == Scan::Token::Kind::kQuestion)
+            throw UnusedForm({top_.file, token->line}, kExplicitKeyWords);
     }
 
     void add_text(const fy_event_scalar_data& data, const fy_mark* start, const fy_mark* end) {
@@ -595,7 +609,7 @@ private:
         const std::uint32_t index =
             add_node(std::move(node), data.value == nullptr ? nullptr : start, {data.anchor, data.tag});
         const YamlNode& added = tree_->nodes[index];
-        if (is_key && is_plain && added.text == "<<")
+        if (is_key && is_plain && is_merge_key(added.text))
             throw UnusedForm({top_.file, added.line}, kMergeKeyWords);
     }
 
@@ -644,8 +658,8 @@ private:
         node.count = static_cast<std::uint32_t>(items.size());
         tree_->items.insert(tree_->items.end(), items.begin(), items.end());
         // A map that a ':' makes of an item between '[' and ']' begins where its key does.
-        node.is_pair = node.is_flow && node.kind == YamlNode::Kind::kMap &&
-                       node.offset < scan_.text().size() && scan_.text()[node.offset] != '{';
+        const Scan::Mark* bracket = scan_.bracket_at(node.offset);
+        node.is_pair = node.is_flow && node.kind == YamlNode::Kind::kMap && !(bracket && bracket->c == '{');
         if (end != nullptr && end->line >= 0) node.end = end->input_pos;
         if (node.is_pair && node.count > 0) {
             const YamlNode& key = tree_->nodes[items[0]];
@@ -704,9 +718,7 @@ private:
             before == items.rend() ? tree_->nodes[items.front()].offset : tree_->nodes[*before].end;
         if (from >= node.offset) return;
         const std::string& text = scan_.text();
-        const auto is_digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
-        node.follows_digit_comma = from + 1 == node.offset && from >= 1 && text[from] == ',' &&
-                                   is_digit(text[from - 1]) && is_digit(text[node.offset]);
+        node.follows_digit_comma = from + 1 == node.offset && is_digit_comma_at(text, from);
         std::size_t at = node.offset;
         while (at > from && (text[at - 1] == ' ' || text[at - 1] == '\t')) --at;
         node.has_spaced_comma_before = at < node.offset && at > from && text[at - 1] == ',';
@@ -772,7 +784,7 @@ bool has_form_above(const Scan& scan, int line) {
         const Kind kind = tokens[k].kind;
         if (kind == Kind::kDirective || kind == Kind::kQuestion || kind == Kind::kProperty) return true;
         if (kind == Kind::kPlain && k + 1 < tokens.size() && tokens[k + 1].kind == Kind::kColon &&
-            std::string_view(scan.text()).substr(tokens[k].offset, tokens[k].length) == "<<")
+            is_merge_key(scan.text_of(tokens[k])))
             return true;
     }
     return false;
@@ -786,7 +798,7 @@ struct ParsedText::Kept {
     const Scan& scan;
     Location top;
     std::exception_ptr stopped;
-    std::optional<Refusal> refusal;
+    std::optional<ParserRefusal> refusal;
     std::shared_ptr<const YamlTree> tree;
     std::vector<DocumentStart> documents;
 };
@@ -797,6 +809,7 @@ ParsedText::ParsedText(const Scan& scan, const std::string& text, const Location
     Builder builder(scan, kept->top);
     try {
         read_events(parser, builder);
+        if (!parser.refusal()) builder.check_no_directive_below();
     } catch (...) {
         kept->stopped = std::current_exception();
     }
