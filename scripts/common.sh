@@ -1,9 +1,30 @@
 # Sourced by the other scripts: stops at the first failure and works from the top of the tree.
 set -euo pipefail
+# The system's programs, whatever the caller's PATH holds: an empty or relative entry of it would have a command
+# looked for in the working folder. Python keeps no cache of what it imports beside the scripts, in the tree.
+export PATH=/usr/sbin:/usr/bin:/sbin:/bin PYTHONDONTWRITEBYTECODE=1
+unset CDPATH
 # A path that a script is given is taken from the folder that it was called from, as with any command: see in_caller.
 caller=$PWD
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 top=$PWD
+
+# The scripts build into build/ as whoever runs them, and what they make there only that user may rebuild or remove;
+# pqgen writes only where no one else may. So they run as the owner of the checkout, and anyone else, as root in a
+# tuner's clone, is stopped before anything is written. Root is needed only to install packages: see need.
+if [[ $(stat -c %u .) != "$EUID" ]]; then
+    owner=$(stat -c %U .)
+    echo "This checkout is $owner's: run the script as $owner, not as $(id -un 2>/dev/null || echo "user $EUID")." \
+        "Root is needed only to install packages: the scripts ask sudo, or name the command for root." >&2
+    exit 1
+fi
+
+# How many jobs run at once, in the builds, the tests, the lint and the fuzzers: CMAKE_BUILD_PARALLEL_LEVEL, which
+# CMake's builds read too, or else one for each core.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+[[ $jobs =~ ^[1-9][0-9]{0,3}$ ]] ||
+    { echo "CMAKE_BUILD_PARALLEL_LEVEL is '$jobs': give how many jobs may run at once, as 2" >&2; exit 2; }
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
 
 # In CI (CI=true, as .ci/run sets it), each preset is built as its twin ci-PRESET, with warnings as errors, in a tree
 # of its own: a tuner's build/release is never reconfigured, so the next scripts/run recompiles nothing. A compiler's
@@ -104,6 +125,11 @@ build() {
     shift
     folder=$(tree_of "$preset")
     need_for build
+    # CMake would name a folder that it cannot make, but not why.
+    if ! mkdir -p build 2>/dev/null || [[ ! -w build ]]; then
+        echo "Cannot write to $top/build, where the scripts build: run them in a checkout that you may write to" >&2
+        exit 1
+    fi
     cmake --preset "$ci$preset" --log-level=WARNING >/dev/null
     # ninja's word that the tree is up to date says nothing to whoever runs a script, so it stays in the log.
     cmake --build "$folder" --target "${@:-all}" 2>&1 | tee "$folder/build.log" |
@@ -156,7 +182,7 @@ run_tests() {
         }'
     rm -f "$results/LastTestsFailed.log"
     local status=0 skipped
-    ctest --test-dir "$tree" --output-on-failure --no-tests=error --parallel "$(nproc)" || status=$?
+    ctest --test-dir "$tree" --output-on-failure --no-tests=error --parallel "$jobs" || status=$?
     # ctest names the tests that skipped themselves, without the reason that each gives after "FILE:LINE: Skipped";
     # a test that runs a table of cases names each case that it skipped on a line of its own ("Skipped the case").
     skipped=$(awk '/^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name) }

@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+#!/bin/bash
 # The build runs pqgen again whenever the data's content changes, whatever the times of its files say, and only
 # then. The data step alone builds the fixture's data in a scratch folder, which each row of the table below changes
 # before the next build.

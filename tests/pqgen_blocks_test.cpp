@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -757,6 +758,11 @@ TEST_F(Pqgen, LongChainsAndManyParentsOfVariantsAreBuiltOrRefusedAtTheirLine) {
 TEST_F(Pqgen, FoldersAndFilesThatTheBuildCannotReadAreRefusedByName) {
     const fs::path data = folder_ / "data";
     fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    // nobody reads the data that the cases write, as a umask of 022 leaves it, whatever the caller's umask.
+    const struct Umask {
+        mode_t caller = umask(022);
+        ~Umask() { umask(caller); }
+    } readable_by_all;
     const auto fresh = [&] {
         fs::remove_all(data);
         Files files = kSoundData;
