@@ -1,7 +1,7 @@
 // who_may_write PATH: tells whether anyone besides the one who runs it, and root, could put a file or a link
 // of their own where PATH is about to be written, by the rule that pqgen holds its output folder to: each
-// folder from the root that a name of PATH is looked up in, link by link. A name that is missing is one that
-// the caller makes. Prints the folder at fault and exits with 1, or exits with 0 where no one else could.
+// folder from the root that a name of PATH is looked up in, link by link, as follow_way() judges it. Prints
+// the folder at fault and exits with 1, or exits with 0 where no one else could.
 #include <iostream>
 
 #include "tools/pqgen/who_may_write.h"
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: who_may_write PATH\n";
         return 2;
     }
-    const pqgen::Way way = pqgen::follow_way(argv[1], true);
+    const pqgen::Way way = pqgen::follow_way(argv[1]);
     if (!way.fault) return 0;
     const pqgen::Way::Fault& fault = *way.fault;
     std::cerr << argv[1] << ": besides you, " << fault.who << " may write to " << fault.folder.string();
