@@ -351,6 +351,50 @@ TEST_F(Pqgen, AStrideTooSmallForSeveralWritesIsBlamedOnTheArrayWhereALargerOneWo
     expect_refused(cases);
 }
 
+TEST_F(Pqgen, ArraysThatRunIntoEachOtherAreBlamedAtTheBoundThatWouldPartThem) {
+    const std::string count_one_over =
+        "the arrays 'rows' (blocks/blk01/base.yaml:3) and 'tail' (blocks/blk01/base.yaml:4) overlap: 3 "
+        "elements of 0x4 bytes from 0x10 end at 0x1c, past 0x18, where 'tail' begins: is the count of 'rows' "
+        "meant to be 2?";
+    const Slip cases[] = {
+        // A count one too many, whose elements one fewer would fill the room before the next array.
+        {kBase,
+         "envelope: 0x10..0x20\narrays:\n  rows: {at: 0x10, stride: 4, count: 3}\n"
+         "  tail: {at: 0x18, stride: 8, count: 1}",
+         count_one_over.c_str(), 3},
+        // A stride that a narrower one would fill that room with, at the stride's own line.
+        {kBase,
+         "envelope: 0x10..0x20\narrays:\n  rows:\n    at: 0x10\n    stride: 3\n    count: 4\n"
+         "  tail: {at: 0x18, stride: 8, count: 1}",
+         "end at 0x1c, past 0x18, where 'tail' begins: is the stride of 'rows' meant to be 0x2, or the count "
+         "of 'rows' 2?",
+         5},
+        // Where no count or stride would do, the offset of the next.
+        {kBase,
+         "envelope: 0x10..0x20\narrays:\n  rows: {at: 0x10, stride: 8, count: 1}\n"
+         "  tail:\n    at: 0x16\n    stride: 2\n    count: 4",
+         "is the offset of 'tail' meant to be 0x18?", 5},
+        // Arrays in an element of another, each from the element's start.
+        {kBase,
+         "envelope: 0x10..0x20\narrays:\n  rows: {at: 0x10, stride: 8, count: 2}\n"
+         "  a: {in: rows, at: 0, stride: 2, count: 3}\n  b: {in: rows, at: 0x4, stride: 4, count: 1}",
+         "the arrays 'a' (blocks/blk01/base.yaml:4) and 'b' (blocks/blk01/base.yaml:5) overlap in an element "
+         "of 'rows': 3 elements of 0x2 bytes from 0x0 end at 0x6, past 0x4, where 'b' begins: is the count "
+         "of "
+         "'a' meant to be 2?",
+         4},
+    };
+    expect_refused(cases);
+    // Arrays of one stride may interleave, and an array may be a view of the elements of another, or of
+    // fields in one of its elements.
+    EXPECT_EQ(
+        error_of({{kBase,
+                   "envelope: 0x10..0x20\narrays:\n  rows: {at: 0x10, stride: 8, count: 2}\n"
+                   "  seconds: {at: 0x12, stride: 8, count: 2}\n  first: {at: 0x10, stride: 8, count: 1}\n"
+                   "  inner: {at: 0x14, stride: 2, count: 2}"}}),
+        "no error");
+}
+
 TEST_F(Pqgen, AWriteThatRunsPastItsElementAloneIsBlamedWithTheStrideAsTheOtherReading) {
     const std::string short_rows = "envelope: 0x10..0x20\narrays:\n  rows: {at: 0x10, stride: 6, count: 2}";
     const std::string no_room =
@@ -688,8 +732,8 @@ TEST_F(Pqgen, LongChainsAndManyParentsOfVariantsAreBuiltOrRefusedAtTheirLine) {
         links[variant_file("a" + std::to_string(i))] =
             "writes: [{at: 0x12, u16: " + number + "}, {at: 0x14, u8: 9}]";
     }
-    // Many more variants of a large block than memory allows: refused before their writes are read, at the first
-    // in the order of names that passes the bound.
+    // Many more variants of a large block than memory allows: refused before their writes are read, at the
+    // first in the order of names that passes the bound.
     Files heavy =
         chain_of(40, [](int i) { return "writes: [{at: 0x0, u8: " + std::to_string(i + 1) + "}]"; });
     heavy[kBase] = "envelope: 0x0..0x8000";

@@ -236,6 +236,19 @@ TEST_F(Pqgen, SlipsInValuesTablesAndFormulasAreRefusedWithTheirCause) {
         {kVariant, "writes: [{at: 0x10, u8: blk02\\far}]",
          "unknown table 'blk02\\far': a table of another folder is named with a '/' after the folder, as in "
          "'blk02/far'"},
+        // Where every row has other columns than the shape gives, the shape is the slip; where one row has,
+        // the row is.
+        {kVariant, table + "\n    shape: [3, 2]\n    values:\n      0-1: [1, 2, 3]\n      2: [4, 5, 6]",
+         "the shape gives the table 2 columns, but the rows at blocks/blk01/tuned.yaml:6 and "
+         "blocks/blk01/tuned.yaml:7 give 3 each: is it meant to be [3, 3]?",
+         4},
+        {kVariant, table + "\n    shape: [2, 2]\n    values:\n    - [1, 2, 3]\n    - [4, 5, 6]",
+         "the shape gives the table 2 columns, but the rows at blocks/blk01/tuned.yaml:6 and "
+         "blocks/blk01/tuned.yaml:7 give 3 each: is it meant to be [2, 3]?",
+         4},
+        {kVariant, table + "\n    shape: [3, 2]\n    values:\n      0: [1, 2]\n      1-2: [4, 5, 6]",
+         "wrong shape: 3 numbers where 2 belong, as the shape at blocks/blk01/tuned.yaml:4 gives 2 columns",
+         7},
         // A repeat with a capital 'X', in a table's values too.
         {kVariant, table + "{shape: [4], values: [2 X 4]}", "a repeat is written with a lower-case 'x'"},
         {kVariant, table + "{shape: [4], values: [2 * 4]}", "a repeat is written with an 'x'"},

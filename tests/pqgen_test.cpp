@@ -1136,9 +1136,11 @@ TEST_F(Pqgen, SlipsInNumbersAndSyntaxAreRefusedAtTheirOwnLineWithTheirCause) {
          "the f32 write at blocks/blk01/tuned.yaml:1 uses the table 't'"},
         {kVariant, floats + "{shape: [4], formula: {name: polyline, points: {0: 1, 3: 0x10}}}",
          "'0x10' is hexadecimal, but f32 holds floats"},
-        // The rows of a table have its columns, even where none has.
+        // The rows of a table have its columns; where none has, the shape is the slip.
         {kVariant, table + "\n    shape: [2, 3]\n    values:\n    - [1, 2]\n    - [3, 4]\n    - [5, 6]",
-         "2 numbers where 3 belong, as the shape at blocks/blk01/tuned.yaml:4 gives 3 columns", 6},
+         "the shape gives the table 3 columns, but the rows at blocks/blk01/tuned.yaml:6, "
+         "blocks/blk01/tuned.yaml:7 and blocks/blk01/tuned.yaml:8 give 2 each: is it meant to be [3, 2]?",
+         4},
         // A plus sign, wherever a number stands.
         {kVariant, "writes: [{at: 0x10, u8: +5}]", "'+5' has a plus sign: write the number without it"},
         {kVariant, "writes: [{at: 0x10, f32: +05}]", "'+05' has a plus sign"},

@@ -68,7 +68,7 @@ BlockFolder read_folder(const fs::path& root, const std::string& name, Tables& t
         folder.envelope = read_range_field(base, Entry::kBlockBase, "envelope");
     }
     check_entries_hold_some(base, name == kOutside ? Entry::kOutsideBase : Entry::kBlockBase, "");
-    if (const auto arrays = base.find("arrays")) folder.arrays = read_arrays(*arrays);
+    if (const auto arrays = base.find("arrays")) folder.arrays = read_arrays(*arrays, folder.envelope);
     if (const auto own = base.find("tables")) tables.define(name, *own);
 
     for (const fs::path& file : files) {

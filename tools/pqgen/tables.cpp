@@ -497,9 +497,20 @@ Numbers Tables::build(Table& table) {
 
 void Tables::lay_values(const Table& table, const Yaml& values, const Shape& shape, Numbers& numbers) {
     const Yaml& yaml = table.definition;
+    // Where a row has other columns than the shape gives, the shape is blamed if every row has as many.
+    const auto evaluate_rows = [&](const Yaml& value, const Location& where, std::string_view why) {
+        try {
+            Numbers row = evaluate_value(table.folder, value, shape.columns, why);
+            if (values.is_map()) check_count(row, shape.columns, where, why);
+            return row;
+        } catch (const Error&) {
+            check_columns_of_rows(table.folder, values, shape);
+            throw;
+        }
+    };
     if (!values.is_map()) {
-        const Numbers all = evaluate_value(table.folder, values, shape.columns,
-                                           as_the_shape_gives(yaml["shape"], shape.columns));
+        const Numbers all =
+            evaluate_rows(values, values.where(), as_the_shape_gives(yaml["shape"], shape.columns));
         check_count(all, shape.size(), values.where());
         overlay(numbers, 0, all);
         return;
@@ -516,8 +527,7 @@ void Tables::lay_values(const Table& table, const Yaml& values, const Shape& sha
                        "table's name or a list of them");
         }
         const std::string why = as_the_shape_gives(yaml["shape"], shape.columns);
-        const Numbers row = evaluate_value(table.folder, value, shape.columns, why);
-        check_count(row, shape.columns, key.where(), why);
+        const Numbers row = evaluate_rows(value, key.where(), why);
         for (const std::size_t index : indices) {
             const auto [first, is_new] = given.emplace(index, key.where());
             if (!is_new) {
@@ -531,6 +541,48 @@ void Tables::lay_values(const Table& table, const Yaml& values, const Shape& sha
         throw Error(table.where, "wrong shape: " + std::to_string(given.size()) + " rows where " +
                                      std::to_string(shape.rows) + " belong");
     }
+}
+
+void Tables::check_columns_of_rows(const std::string& folder, const Yaml& values, const Shape& shape) {
+    // Each row as written: an entry of the map of rows, or a row of a list of rows.
+    std::vector<Yaml> rows;
+    const auto add = [&](const Yaml& value) {
+        const auto items = value.items();
+        if (std::none_of(items.begin(), items.end(), [](const Yaml& item) { return item.is_list(); })) {
+            rows.push_back(value);
+            return;
+        }
+        for (const Yaml& item : items) rows.push_back(item);
+    };
+    // A map of rows keeps the shape's rows; a list of rows gives the table as many as it holds.
+    std::size_t height = shape.rows;
+    if (values.is_map()) {
+        for (const auto& [key, value] : values.entries()) {
+            if (!value.is_map()) add(value);
+        }
+    } else if (const auto items = values.items();
+               std::any_of(items.begin(), items.end(), [](const Yaml& item) { return item.is_list(); })) {
+        add(values);
+        height = rows.size();
+    }
+    std::vector<std::string> places;
+    std::optional<std::size_t> columns;
+    for (const Yaml& row : rows) {
+        std::size_t length = 0;
+        try {
+            length = evaluate_row(folder, row).size();
+        } catch (const Error&) {
+            continue;
+        }
+        if (length == shape.columns || (columns && length != *columns)) return;
+        columns = length;
+        places.push_back(row.where().text());
+    }
+    if (places.size() < 2) return;
+    throw Error(shape.where, "the shape gives the table " + std::to_string(shape.columns) +
+                                 (shape.columns == 1 ? " column" : " columns") + ", but the rows at " +
+                                 listed(places, 3, 3) + " give " + std::to_string(*columns) +
+                                 " each: is it meant to be " + Shape{height, *columns, {}}.text() + "?");
 }
 
 }  // namespace pqgen

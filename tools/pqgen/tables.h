@@ -69,6 +69,9 @@ private:
     Numbers build(Table& table);
     /// Lays the table's `values` over `numbers`, the table that it starts from.
     void lay_values(const Table& table, const Yaml& values, const Shape& shape, Numbers& numbers);
+    /// Fails at the shape where the rows of `values` that can be read, two or more, all give one number of
+    /// columns other than the shape's: the shape is then the likelier slip. Returns otherwise.
+    void check_columns_of_rows(const std::string& folder, const Yaml& values, const Shape& shape);
     Numbers evaluate_row(const std::string& folder, const Yaml& row);
     void append_item(const std::string& folder, const Yaml& item, Numbers& numbers);
 

@@ -446,6 +446,122 @@ void check_hexadecimal(std::string_view text, std::size_t offset, const Yaml& ya
               written);
 }
 
+/// Whether `array`, as changed, lies within `room` and clear of the other arrays of `level`.
+bool is_clear(const Dimension& array, const std::vector<const Dimension*>& level, const Range& room) {
+    return array.count >= 1 && array.stride >= 1 && room.contains({array.at, array.end()}) &&
+           std::none_of(level.begin(), level.end(), [&](const Dimension* other) {
+               return other->name != array.name && array.at < other->end() && other->at < array.end();
+           });
+}
+
+/// Fails where `array` runs over `next`, which begins at or after it, both of `level`, the arrays that lie
+/// side by side in `room`: the bytes of one would be written as elements of the other. Told at the bound that
+/// would part them and keep both within `room` and clear of the others, the likeliest first: the count of
+/// `array` where its elements would then fill the room before `next`; its stride where a narrower one would;
+/// one element fewer, or the offset of `next` or of `array`; a count fewer still. The others are asked too.
+[[noreturn]] void refuse_overlap(const Dimension& array, const Dimension& next,
+                                 const std::vector<const Dimension*>& level, const Range& room,
+                                 const std::string& holder) {
+    struct Reading {
+        Location where;
+        std::string bound;
+        std::string meant;
+        int rank;  ///< the likelier first
+    };
+    std::vector<Reading> readings;
+    const std::size_t gap = next.at - array.at;
+    const auto quoted = [](const Dimension& dimension) { return "'" + dimension.name + "'"; };
+    // A bound as changed keeps the alignment, up to 8, of the bound as written: its fields stay aligned.
+    const auto aligned = [](std::size_t changed, std::size_t written) {
+        return changed % (written == 0 ? 8 : std::min<std::size_t>(8, written & (~written + 1))) == 0;
+    };
+    const auto consider = [&](const Dimension& changed, const Location& where, const std::string& bound,
+                              const std::string& meant, int rank) {
+        const Dimension& written = changed.name == array.name ? array : next;
+        if (!aligned(changed.stride, written.stride) || !aligned(changed.at, written.at)) return;
+        if (is_clear(changed, level, room)) readings.push_back({where, bound, meant, rank});
+    };
+    Dimension fewer = array;
+    fewer.count = gap / array.stride;
+    consider(fewer, array.count_where, "the count of " + quoted(array), std::to_string(fewer.count),
+             gap % array.stride == 0          ? 0
+             : fewer.count + 1 == array.count ? 2
+                                              : 3);
+    if (gap % array.count == 0) {
+        Dimension narrower = array;
+        narrower.stride = gap / array.count;
+        consider(narrower, array.stride_where, "the stride of " + quoted(array), hex(narrower.stride), 1);
+    }
+    Dimension later = next;
+    later.at = array.end();
+    consider(later, next.at_where, "the offset of " + quoted(next), hex(later.at), 2);
+    if (next.at >= array.count * array.stride) {
+        Dimension earlier = array;
+        earlier.at = next.at - array.count * array.stride;
+        consider(earlier, array.at_where, "the offset of " + quoted(array), hex(earlier.at), 2);
+    }
+    std::stable_sort(readings.begin(), readings.end(),
+                     [](const Reading& a, const Reading& b) { return a.rank < b.rank; });
+    std::string question;
+    if (!readings.empty()) {
+        std::vector<std::string> others;
+        for (std::size_t i = 1; i < readings.size(); ++i)
+            others.push_back(readings[i].bound + " " + readings[i].meant);
+        question = ": is " + readings.front().bound + " meant to be " + readings.front().meant +
+                   (others.empty() ? "" : ", or " + listed_in_full(others, ", or ")) + "?";
+    }
+    throw Error(readings.empty() ? array.where : readings.front().where,
+                "the arrays " + quoted(array) + " (" + array.where.text() + ") and " + quoted(next) + " (" +
+                    next.where.text() + ") overlap" + holder + ": " + elements(array.count) + " of " +
+                    hex(array.stride) + " bytes from " + hex(array.at) + " end at " + hex(array.end()) +
+                    ", past " + hex(next.at) + ", where " + quoted(next) + " begins" + question);
+}
+
+/// Whether `inner` is a view of some fields of `outer`: it lies within one element of `outer`, or has its
+/// stride and begins at the start of one of its elements, and ends within it.
+bool is_view(const Dimension& inner, const Dimension& outer) {
+    if (inner.at < outer.at || inner.end() > outer.end()) return false;
+    const bool in_one = (inner.at - outer.at) / outer.stride == (inner.end() - 1 - outer.at) / outer.stride;
+    return in_one || (inner.stride == outer.stride && (inner.at - outer.at) % outer.stride == 0);
+}
+
+/// Whether `a` and `b` may share bytes: where they interleave, with one stride and first elements that
+/// overlap, each a part of every element, or where one is a view of the other.
+bool may_overlap(const Dimension& a, const Dimension& b) {
+    const std::size_t apart = a.at < b.at ? b.at - a.at : a.at - b.at;
+    return (a.stride == b.stride && apart < a.stride) || is_view(a, b) || is_view(b, a);
+}
+
+/// Fails where two arrays that lie side by side, in `envelope` or in an element of one array, share bytes
+/// that they may not. Each is held to the one before it and to the one of those before that ends last.
+void check_arrays_apart(const Arrays& arrays, const std::optional<Range>& envelope) {
+    std::map<std::string, std::vector<const Dimension*>> levels;  // by the array that holds them, if any
+    for (const auto& [name, dimensions] : arrays) {
+        levels[dimensions.size() == 1 ? "" : dimensions[dimensions.size() - 2].name].push_back(
+            &dimensions.back());
+    }
+    for (auto& held : levels) {
+        const std::string& holder = held.first;
+        std::vector<const Dimension*>& level = held.second;
+        std::stable_sort(level.begin(), level.end(),
+                         [](const Dimension* a, const Dimension* b) { return a->at < b->at; });
+        const auto check = [&](const Dimension& earlier, const Dimension& array) {
+            if (array.at >= earlier.end() || may_overlap(earlier, array)) return;
+            Range room = {0, holder.empty() ? pq::kRecordSize : arrays.at(holder).back().stride};
+            // An array in the envelope is meant to stay in it.
+            if (holder.empty() && envelope && envelope->contains({earlier.at, array.end()})) room = *envelope;
+            refuse_overlap(earlier, array, level, room,
+                           holder.empty() ? "" : " in an element of '" + holder + "'");
+        };
+        const Dimension* reaching = nullptr;  // of those before, the one that ends last
+        for (std::size_t i = 1; i < level.size(); ++i) {
+            if (reaching == nullptr || level[i - 1]->end() > reaching->end()) reaching = level[i - 1];
+            check(*level[i - 1], *level[i]);
+            check(*reaching, *level[i]);
+        }
+    }
+}
+
 }  // namespace
 
 std::string writes_at(const std::vector<Location>& writes) {
@@ -528,7 +644,7 @@ Range Range::parse(const Yaml& yaml) {
     return range;
 }
 
-Arrays read_arrays(const Yaml& arrays) {
+Arrays read_arrays(const Yaml& arrays, const std::optional<Range>& envelope) {
     const auto entries = arrays.entries();
     std::map<std::string, int> lines;
     for (const auto& [name, yaml] : entries) lines.emplace(name.text(), name.where().line);
@@ -558,10 +674,12 @@ Arrays read_arrays(const Yaml& arrays) {
                                  read_whole_field(yaml, Entry::kArray, "at"),
                                  read_whole_field(yaml, Entry::kArray, "stride"),
                                  read_whole_field(yaml, Entry::kArray, "count"),
-                                 yaml["count"].where()};
+                                 yaml["count"].where(),
+                                 yaml["at"].where(),
+                                 yaml["stride"].where()};
         const bool is_inner = !dimensions.empty();
         const std::size_t room = is_inner ? dimensions.back().stride : pq::kRecordSize;
-        const std::size_t end = array.at + array.count * array.stride;
+        const std::size_t end = array.end();
         if (end > room) {
             yaml.fail(
                 "the array '" + name.text() + "' overruns what holds it: " + std::to_string(array.count) +
@@ -572,6 +690,7 @@ Arrays read_arrays(const Yaml& arrays) {
         dimensions.push_back(array);
         result.emplace(name.text(), dimensions);
     }
+    check_arrays_apart(result, envelope);
     return result;
 }
 

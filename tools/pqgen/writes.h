@@ -39,7 +39,12 @@ struct Dimension {
     std::size_t at;
     std::size_t stride;
     std::size_t count;
-    Location count_where;  ///< of the line that sets `count`
+    Location count_where;   ///< of the line that sets `count`
+    Location at_where;      ///< of the line that sets `at`
+    Location stride_where;  ///< of the line that sets `stride`
+
+    /// The bytes that its elements span, from the start of what holds it.
+    std::size_t end() const { return at + count * stride; }
 };
 
 /// Bytes that one line of the data puts at one place: fields of `width` bytes.
@@ -107,7 +112,9 @@ std::size_t read_whole_field(const Yaml& entry, Entry kind, std::string_view nam
 /// The range of the field `name` of `entry`, an entry of `kind`, as 0x10..0x20. Fails without the field.
 Range read_range_field(const Yaml& entry, Entry kind, std::string_view name);
 
-Arrays read_arrays(const Yaml& arrays);
+/// The arrays of a block whose envelope is `envelope`, or of the folder outside blocks. Arrays side by side
+/// share no bytes, unless they interleave.
+Arrays read_arrays(const Yaml& arrays, const std::optional<Range>& envelope);
 
 /// The stores of the `writes` of a file in `folder`. `room` is where the elements of its outermost arrays
 /// may lie: the block's envelope, or the record. `hint` ends the message about an array that `arrays` lacks
