@@ -301,7 +301,7 @@ TEST(Parser, WordsEachReasonThatItKnowsTheParserBy) {
         {"block sequence", "a: - b", "a '- ' where no list can begin"},
         {"missing comma in flow mapping", "a: {b: 1 c: 2}", "is a ',' missing between two entries?"},
         {"missing comma in flow sequence", "[a: b: c]", "is a ',' missing between two items?"},
-        {"invalid escape", "a: \"x\\qy\"", "an escape after a '\\' in double quotes that YAML does not know"},
+        {"invalid escape", R"(a: "x\qy")", "an escape after a '\\' in double quotes that YAML does not know"},
         {"plain scalar cannot start with", "a: @b",
          "a value that begins with a character that YAML keeps for itself"},
         {"plain scalar cannot start with '-'", "a: [-]", "'-' is not a number: a hole"},

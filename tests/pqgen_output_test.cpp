@@ -745,7 +745,7 @@ TEST_F(Pqgen, OnlyTheOutputsOwnerMayHoldTheLock) {
     ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
     // Another user, who may read the output folder, opens the lock where a run before left it open to them,
     // and holds it.
-    for (const mode_t mode : {0600, 0644}) {
+    for (const mode_t mode : {mode_t{0600}, mode_t{0644}}) {
         SCOPED_TRACE(mode);
         ASSERT_EQ(chmod((out / ".pqgen.lock").c_str(), mode), 0);
         int ends[2] = {};

@@ -114,6 +114,35 @@ bool is_fit_for_comment(char32_t code) {
 
 }  // namespace
 
+namespace {
+
+/// What `code` is, of the characters that show as nothing or otherwise than they are; nothing for another.
+std::optional<Description> described_unseen(char32_t code) {
+    const auto as = [&](const std::string& what, const std::string& advice) {
+        return Description{code_point(code) + " (" + what + ")", advice};
+    };
+    if (is_direction_mark(code)) {
+        return as(
+            "a mark of the direction of text, which shows as nothing and may show what follows it in "
+            "another order",
+            "delete it");
+    }
+    if (is_noncharacter(code)) return as("a noncharacter, which no text may hold", "delete it");
+    if (is_invisible(code)) return as("a character that shows as nothing, or as a blank", "delete it");
+    if (code == 0xfffc)
+        return as("an object replacement character, which stands for what a text lost", "delete it");
+    if (code == 0xfffd) {
+        return as("a replacement character, which stands where a conversion lost a character",
+                  "write the character that belongs there, or delete it");
+    }
+    if ((code >= 0x2000 && code <= 0x200a) || (code >= 0x2028 && code <= 0x202f) || code == 0x205f) {
+        return as("a space or a line break that shows otherwise than it is", "delete it");
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 Description described(char32_t code) {
     const auto as = [&](const std::string& what, const std::string& advice) {
         return Description{code_point(code) + " (" + what + ")", advice};
@@ -136,23 +165,7 @@ Description described(char32_t code) {
         const std::string ascii(1, static_cast<char>(code - 0xfee0));
         return as("a full-width '" + ascii + "'", "where '" + ascii + "' belongs");
     }
-    if (is_direction_mark(code)) {
-        return as(
-            "a mark of the direction of text, which shows as nothing and may show what follows it in "
-            "another order",
-            "delete it");
-    }
-    if (is_noncharacter(code)) return as("a noncharacter, which no text may hold", "delete it");
-    if (is_invisible(code)) return as("a character that shows as nothing, or as a blank", "delete it");
-    if (code == 0xfffc)
-        return as("an object replacement character, which stands for what a text lost", "delete it");
-    if (code == 0xfffd) {
-        return as("a replacement character, which stands where a conversion lost a character",
-                  "write the character that belongs there, or delete it");
-    }
-    if ((code >= 0x2000 && code <= 0x200a) || (code >= 0x2028 && code <= 0x202f) || code == 0x205f) {
-        return as("a space or a line break that shows otherwise than it is", "delete it");
-    }
+    if (std::optional<Description> unseen = described_unseen(code)) return *unseen;
     return as("a character outside ASCII",
               "the data is written in ASCII, and only comments may hold other characters");
 }

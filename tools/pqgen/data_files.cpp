@@ -271,6 +271,24 @@ Listing list_folder(const fs::path& root, const fs::path& folder) {
     return listing;
 }
 
+namespace {
+
+/// Refuses `file`, a folder in `folder`, which holds none.
+[[noreturn]] void refuse_subfolder(const fs::path& file, const fs::path& folder) {
+    check_name_characters(file);
+    const std::string extension = lower_case(file.extension().string());
+    if (extension == kDataFileEnd || extension == ".yml") {
+        throw Error(top_of(file),
+                    "a folder named like a data file: a data file is a plain "
+                    "file, so rename the folder or move its files out of it");
+    }
+    throw Error(top_of(file), "a folder in " + folder.generic_string() +
+                                  "/, whose files would be passed over: move them into " +
+                                  folder.generic_string() + "/, or the folder out of the data");
+}
+
+}  // namespace
+
 std::vector<fs::path> yaml_files(const fs::path& root, const Listing& listing, Subfolders subfolders) {
     const fs::path& folder = listing.folder;
     std::error_code error;
@@ -298,19 +316,7 @@ std::vector<fs::path> yaml_files(const fs::path& root, const Listing& listing, S
     }
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
-    for (const fs::path& file : folders) {
-        if (subfolders == Subfolders::kAllowed) continue;
-        check_name_characters(file);
-        const std::string extension = lower_case(file.extension().string());
-        if (extension == kDataFileEnd || extension == ".yml") {
-            throw Error(top_of(file),
-                        "a folder named like a data file: a data file is a plain "
-                        "file, so rename the folder or move its files out of it");
-        }
-        throw Error(top_of(file), "a folder in " + folder.generic_string() +
-                                      "/, whose files would be passed over: move them into " +
-                                      folder.generic_string() + "/, or the folder out of the data");
-    }
+    if (subfolders == Subfolders::kRefused && !folders.empty()) refuse_subfolder(folders.front(), folder);
     for (const fs::path& file : files) {
         check_name_characters(file);
         const std::string name = file.filename().string();

@@ -423,7 +423,7 @@ namespace {
 std::string_view last_word(std::string_view before) {
     std::size_t start = before.size();
     while (start > 0 && !is_flow_indicator(before[start - 1]) &&
-           !std::isspace(static_cast<unsigned char>(before[start - 1])))
+           std::isspace(static_cast<unsigned char>(before[start - 1])) == 0)
         --start;
     return before.substr(start);
 }
