@@ -319,6 +319,9 @@ TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
         {kVariant, "writes: [{at: 0x10, u8: [1, ~]}]",
          "'~' reads as nothing in YAML: a hole, which leaves the field as it is, is written _"},
         {kVariant, "writes:\n- at: 0x10\n  u8:\n  - 1\n  - null", "'null' reads as nothing in YAML"},
+        // A '-' for a hole, as some tables write it, in quotes where YAML would read a list's '-'.
+        {kVariant, "writes: [{at: 0x10, u8: [1, '-']}]",
+         "'-' is not a number: a hole, which leaves the field as it is, is written _"},
         {kVariant, "writes: [{at: 0x10, u8: [1,, 2]}]",
          "an empty item in this list: two commas with nothing between them, or a ',' where an item belongs; "
          "a hole, which leaves the field as it is, is written _"},

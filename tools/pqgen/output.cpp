@@ -846,8 +846,6 @@ struct OutputFolder::Held {
 };
 
 OutputFolder::OutputFolder(std::unique_ptr<const Held> held) : held_(std::move(held)) {}
-OutputFolder::OutputFolder(OutputFolder&&) noexcept = default;
-OutputFolder& OutputFolder::operator=(OutputFolder&&) noexcept = default;
 OutputFolder::~OutputFolder() = default;
 
 namespace {

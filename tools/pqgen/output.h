@@ -19,8 +19,6 @@ public:
     struct Held;
 
     explicit OutputFolder(std::unique_ptr<const Held> held);
-    OutputFolder(OutputFolder&& other) noexcept;
-    OutputFolder& operator=(OutputFolder&& other) noexcept;
     ~OutputFolder();
 
     const Held& held() const { return *held_; }

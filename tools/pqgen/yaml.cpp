@@ -206,16 +206,11 @@ std::vector<Yaml> Yaml::items() const {
 }
 
 void Yaml::refuse_empty_item(const YamlNode& item) const {
-    constexpr std::string_view kHole = kHoleIsWritten;
-    // In a list of lines each item begins with its '-', so one that is nothing is a '-' alone, at its line.
-    if (!node_->is_flow) {
-        throw Error(
-            {where_.file, item.line},
-            "a '-' alone, with no item after it: write the item after the '- ', or delete the line; " +
-                std::string(kHole));
-    }
-    fail("an empty item in this list: two commas with nothing between, or a '-' alone; " +
-         std::string(kHole));
+    // The parser refuses an empty item between '[' and ']', and an anchor or a tag with nothing after it, so
+    // an item that is nothing is in a list of lines: a '-' alone, at its line.
+    throw Error({where_.file, item.line},
+                "a '-' alone, with no item after it: write the item after the '- ', or delete the line; " +
+                    std::string(kHoleIsWritten));
 }
 
 void Yaml::refuse_empty_key(const YamlNode& key, const YamlNode& value) const {
