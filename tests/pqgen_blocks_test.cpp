@@ -823,7 +823,7 @@ TEST_F(Pqgen, FoldersAndFilesThatTheBuildCannotReadAreRefusedByName) {
              fs::remove(data / kBase);
              fs::create_symlink("base.yaml", data / kBase);
          },
-         "blocks/blk01/base.yaml:1: a link that leads round in a loop, back to itself or to a link that "
+         "blocks/blk01/base.yaml: a link that leads round in a loop, back to itself or to a link that "
          "leads to "
          "it: link it to a data file, or remove it"},
         {"two block folders that link to each other",
@@ -831,17 +831,17 @@ TEST_F(Pqgen, FoldersAndFilesThatTheBuildCannotReadAreRefusedByName) {
              fs::create_symlink("blk09", data / "blocks/blk08");
              fs::create_symlink("blk08", data / "blocks/blk09");
          },
-         "blocks/blk08:1: a link that leads round in a loop, back to itself or to a link that leads to it: "
+         "blocks/blk08: a link that leads round in a loop, back to itself or to a link that leads to it: "
          "link "
          "it to a folder, or remove it"},
         {"a link to no folder", [&] { fs::create_symlink("blk07", data / "blocks/blk08"); },
-         "blocks/blk08:1: a link to nothing: link it to a folder, or remove it"},
+         "blocks/blk08: a link to nothing: link it to a folder, or remove it"},
         // A hidden folder of blocks/ is no file to pass over, as a hidden file is: its values would be lost.
         {"a hidden folder in blocks/", [&] { fs::create_directory(data / "blocks/.blk02"); },
-         "blocks/.blk02/base.yaml:1: missing: each folder of blocks/ has a base.yaml with its envelope"},
+         "blocks/.blk02/base.yaml: missing: each folder of blocks/ has a base.yaml with its envelope"},
         {"a block folder that the build cannot read",
          [&] { fs::permissions(data / "blocks/blk02", fs::perms::none); },
-         "blocks/blk02:1: cannot read this folder: Permission denied; the build reads every folder and file "
+         "blocks/blk02: cannot read this folder: Permission denied; the build reads every folder and file "
          "of "
          "the data"},
     };

@@ -24,8 +24,12 @@ constexpr const char* kBase = "blocks/blk01/base.yaml";
 constexpr const char* kVariant = "blocks/blk01/tuned.yaml";
 constexpr const char* kOther = "blocks/blk01/other.yaml";
 
+/// The line of a slip whose message tells of a file or a folder as a whole, and so names no line of it.
+constexpr int kNoLine = -1;
+
 /// A file that replaces one of the sound tree, or without `content` is missing from it, and how the check
-/// refuses it: at `file_at_fault` (or else `file`), at `line` (or else the last line of `content`).
+/// refuses it: at `file_at_fault` (or else `file`), at `line` (or else the last line of `content`, or none of
+/// a missing file).
 struct Slip {
     std::string file;
     std::optional<std::string> content;
@@ -77,14 +81,15 @@ protected:
         ASSERT_EQ(error_of({}), "no error");
         for (const Slip& slip : slips) {
             const std::string content = slip.content.value_or("");
-            const auto line =
-                slip.line != 0 ? slip.line : std::count(content.begin(), content.end(), '\n') + 1;
+            const auto line = slip.line != 0  ? slip.line
+                              : !slip.content ? kNoLine
+                                              : std::count(content.begin(), content.end(), '\n') + 1;
             const std::string file = slip.file_at_fault ? slip.file_at_fault : slip.file;
+            const std::string place = line == kNoLine ? file : file + ":" + std::to_string(line);
             Files files = slip.also;
             if (slip.content) files[slip.file] = content;
             const std::string error = error_of(files, slip.content ? fs::path() : fs::path(slip.file));
-            EXPECT_THAT(error, testing::AllOf(testing::StartsWith(file + ":" + std::to_string(line) + ": "),
-                                              HasSubstr(slip.reason)));
+            EXPECT_THAT(error, testing::AllOf(testing::StartsWith(place + ": "), HasSubstr(slip.reason)));
         }
     }
 

@@ -15,44 +15,46 @@ using testing::StartsWith;
 TEST_F(Pqgen, FilesThatWouldBePassedOverOrReadForEverAreRefusedByName) {
     const std::string leaf_set = "- {nodes: [top/leaf], claims: {blk01: tuned}}";
     const Slip cases[] = {
-        {"values/old/sets.yaml", leaf_set, "a folder in values/, whose files would be passed over", 1,
+        {"values/old/sets.yaml", leaf_set, "a folder in values/, whose files would be passed over", kNoLine,
          "values/old"},
-        {"graph/old/nodes.yaml", "side:", "a folder in graph/", 1, "graph/old"},
-        {"blocks/blk01/old/tuned.yaml", "writes: [{at: 0x11, u8: 1}]", "a folder in blocks/blk01/", 1,
+        {"graph/old/nodes.yaml", "side:", "a folder in graph/", kNoLine, "graph/old"},
+        {"blocks/blk01/old/tuned.yaml", "writes: [{at: 0x11, u8: 1}]", "a folder in blocks/blk01/", kNoLine,
          "blocks/blk01/old"},
-        {"values/extra.yaml/sets.yaml", leaf_set, "a folder named like a data file", 1, "values/extra.yaml"},
+        {"values/extra.yaml/sets.yaml", leaf_set, "a folder named like a data file", kNoLine,
+         "values/extra.yaml"},
         {"values/extra.YAML", leaf_set,
          "the name 'extra.YAML' ends in '.YAML', not .yaml in lower case, and the build passes over a file "
          "whose name does not end in .yaml: rename it to 'extra.yaml'",
-         1},
-        {"values/extra.Yaml", leaf_set, "ends in '.Yaml', not .yaml in lower case", 1},
-        {"blocks/blk01/extra.YML", "writes: [{at: 0x11, u8: 1}]", "ends in '.YML', not .yaml", 1},
-        {"values/extra.yml", leaf_set, "ends in '.yml', not .yaml", 1},
+         kNoLine},
+        {"values/extra.Yaml", leaf_set, "ends in '.Yaml', not .yaml in lower case", kNoLine},
+        {"blocks/blk01/extra.YML", "writes: [{at: 0x11, u8: 1}]", "ends in '.YML', not .yaml", kNoLine},
+        {"values/extra.yml", leaf_set, "ends in '.yml', not .yaml", kNoLine},
         // A name near a data file's, in each folder of the data, is named with the name meant.
-        {"values/extra.yam", leaf_set, "the name 'extra.yam' ends in '.yam', not .yaml", 1},
-        {"graph/extra.yaml ", "side:", "the name 'extra.yaml ' ends in a space", 1},
+        {"values/extra.yam", leaf_set, "the name 'extra.yam' ends in '.yam', not .yaml", kNoLine},
+        {"graph/extra.yaml ", "side:", "the name 'extra.yaml ' ends in a space", kNoLine},
         {"graph/ extra.yaml",
-         "side:", "the name ' extra.yaml' begins with a space: rename it to 'extra.yaml'", 1},
+         "side:", "the name ' extra.yaml' begins with a space: rename it to 'extra.yaml'", kNoLine},
         {"blocks/blk01/base.yaml ", "envelope: 0x10..0x20",
          "the name 'base.yaml ' ends in a space, and the build passes over a file whose name does not end in "
          ".yaml: rename it to 'base.yaml'",
-         1},
-        {"blocks/blk01/extra.yaml.", "writes: [{at: 0x11, u8: 1}]", "ends in a '.'", 1},
-        {"values/extra.ymal", leaf_set, "ends in '.ymal', not .yaml", 1},
-        {"values/extra.yamll", leaf_set, "ends in '.yamll', not .yaml", 1},
-        {"values/extrayaml", leaf_set, "does not end in .yaml: rename it to 'extra.yaml'", 1},
-        {"values/extra_yaml", leaf_set, "'extra_yaml' ends in '_yaml', not .yaml", 1},
+         kNoLine},
+        {"blocks/blk01/extra.yaml.", "writes: [{at: 0x11, u8: 1}]", "ends in a '.'", kNoLine},
+        {"values/extra.ymal", leaf_set, "ends in '.ymal', not .yaml", kNoLine},
+        {"values/extra.yamll", leaf_set, "ends in '.yamll', not .yaml", kNoLine},
+        {"values/extrayaml", leaf_set, "does not end in .yaml: rename it to 'extra.yaml'", kNoLine},
+        {"values/extra_yaml", leaf_set, "'extra_yaml' ends in '_yaml', not .yaml", kNoLine},
         {"values/extra.yaml.txt", leaf_set,
          "has '.txt' after its .yaml, and the build passes over a file whose name does not end in .yaml: "
          "rename it to 'extra.yaml'",
-         1},
-        {"blocks/extra.yam", leaf_set, "ends in '.yam'", 1},
-        {"values/extra.yaml\xc2\xa0", leaf_set, "the name holds U+00A0 (a no-break space)", 1,
+         kNoLine},
+        {"blocks/extra.yam", leaf_set, "ends in '.yam'", kNoLine},
+        {"values/extra.yaml\xc2\xa0", leaf_set, "the name holds U+00A0 (a no-break space)", kNoLine,
          "values/extra.yaml<U+00A0>"},
         {"values/s\xd0\xb5ts.yaml", leaf_set,
-         "the name holds U+0435 (a Cyrillic letter), where the Latin 'e'", 1, "values/s<U+0435>ts.yaml"},
+         "the name holds U+0435 (a Cyrillic letter), where the Latin 'e'", kNoLine,
+         "values/s<U+0435>ts.yaml"},
         {kVariant, "writes: [{at: 0x10, u8: 1}]" + std::string(std::size_t{1} << 20, ' '),
-         "the file holds 1048603 bytes, beyond the 1048576 (1 MiB) that a data file may hold", 1},
+         "the file holds 1048603 bytes, beyond the 1048576 (1 MiB) that a data file may hold", kNoLine},
     };
     expect_refused(cases);
 }
@@ -77,32 +79,32 @@ TEST_F(Pqgen, ADataFileThatIsNoPlainFileIsRefusedByName) {
         const char* error;
     } cases[] = {
         {[](const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); },
-         "values/extra.yaml:1: this is a named pipe, not a plain file"},
+         "values/extra.yaml: this is a named pipe, not a plain file"},
         {[](const fs::path& file) { fs::create_symlink("/dev/zero", file); },
-         "values/extra.yaml:1: this is a device, by way of a link, not a plain file"},
+         "values/extra.yaml: this is a device, by way of a link, not a plain file"},
         // Files of /proc show a size of 0 whatever they hold, and one such as /proc/kmsg waits for ever.
         {[](const fs::path& file) { fs::create_symlink("/proc/self/status", file); },
-         "values/extra.yaml:1: this is a file that the kernel makes as it is read, such as one of /proc"},
+         "values/extra.yaml: this is a file that the kernel makes as it is read, such as one of /proc"},
         {[](const fs::path& file) { fs::create_symlink("/proc/version", file); },
-         "values/extra.yaml:1: this is a file that the kernel makes as it is read"},
+         "values/extra.yaml: this is a file that the kernel makes as it is read"},
         {[](const fs::path& file) { fs::create_symlink(file.parent_path() / "gone.txt", file); },
-         "values/extra.yaml:1: a link to nothing"},
+         "values/extra.yaml: a link to nothing"},
         {[](const fs::path& file) { fs::create_symlink(file.filename(), file); },
-         "values/extra.yaml:1: a link that leads round in a loop, back to itself or to a link that leads to "
+         "values/extra.yaml: a link that leads round in a loop, back to itself or to a link that leads to "
          "it: "
          "link it to a data file"},
         {[](const fs::path& file) {
              fs::remove_all(file.parent_path().parent_path() / "graph");
              fs::create_symlink("graph", file.parent_path().parent_path() / "graph");
          },
-         "graph:1: a link that leads round in a loop, back to itself or to a link that leads to it: link it "
+         "graph: a link that leads round in a loop, back to itself or to a link that leads to it: link it "
          "to "
          "a folder"},
         {[](const fs::path& file) {
              fs::remove_all(file.parent_path());
              std::ofstream(file.parent_path()) << "- {nodes: [top], claims: {blk01: tuned}}";
          },
-         "values:1: this is a file, where a folder belongs"},
+         "values: this is a file, where a folder belongs"},
     };
     for (const auto& c : cases) {
         fs::remove_all(data);

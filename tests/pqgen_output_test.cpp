@@ -1091,7 +1091,7 @@ TEST_F(Pqgen, AFolderOfTheDataThatCannotBeSearchedIsToldAsThat) {
         if (!error) GTEST_SKIP() << why;
         EXPECT_EQ(*error,
                   std::string(folder) +
-                      ":1: this folder may be listed but not searched (mode 400), so pqgen cannot open "
+                      ": this folder may be listed but not searched (mode 400), so pqgen cannot open "
                       "what it holds: give the user who runs the build the right to, as with chmod u+x");
     }
 }

@@ -144,7 +144,7 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kVariant, "writes: []\n---\nwrites: []", "a second YAML document", 2},
         {kVariant, "# to do", "the file holds no data"},
         {"blocks/blk02/tuned.yaml", "writes: [{at: 0x0, u8: 1}]",
-         "missing: each folder of blocks/ has a base.yaml", 1, "blocks/blk02/base.yaml"},
+         "missing: each folder of blocks/ has a base.yaml", kNoLine, "blocks/blk02/base.yaml"},
         {kOther, "extends: tuned", "nothing uses the variant 'other'"},
         {kOther, "tables: {t: {shape: [1], values: 1}}", "nothing uses the table blk01/t"},
         {"blocks/blk00/base.yaml", "envelope: 0x0..0x11",
@@ -182,10 +182,34 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
          "the copy takes only part of the 4-byte field at 0x0"},
         {"blocks/outside/base.yaml", "writes: [{at: 0x0, u16: [1, 2]}]\ncopies: [{at: 0x24, from: 0x3..0x8}]",
          "the copy takes only part of the 2-byte field at 0x2"},
+        // A copy takes no bytes that a copy writes, in whichever order they stand: it is told where they come
+        // from, through as many copies as hand them on.
         {"blocks/outside/base.yaml",
          "writes: [{at: 0x0, u16: 1}]\ncopies:\n  - {at: 0x24, from: 0x0..0x2}\n  - {at: 0x31, from: "
          "0x24..0x26}",
-         "the copy moves the 2-byte field at 0x24 (blocks/outside/base.yaml:3) to 0x31"},
+         "the copy reads 0x24..0x26, which the copy at blocks/outside/base.yaml:3 writes, so what it takes "
+         "would hang on the order of the copies: copy from 0x0..0x2, where they come from",
+         4},
+        {"blocks/outside/base.yaml",
+         "writes: [{at: 0x0, u16: [1, 2]}]\ncopies:\n  - {at: 0x50, from: 0x40..0x44}\n"
+         "  - {at: 0x40, from: 0x24..0x28}\n  - {at: 0x24, from: 0x0..0x4}",
+         "which the copy at blocks/outside/base.yaml:4 writes, so what it takes would hang on the order of "
+         "the "
+         "copies: copy from 0x0..0x4, where",
+         3},
+        {"blocks/outside/base.yaml",
+         "writes: [{at: 0x0, u16: [1, 2]}]\ncopies:\n  - {at: 0x24, from: 0x0..0x4}\n"
+         "  - {at: 0x40, from: 0x20..0x26}",
+         "the copy reads 0x20..0x26, of which 0x24..0x26, which the copy at blocks/outside/base.yaml:3 "
+         "writes, so what it takes would hang on the order of the copies: copy those bytes in a copy of "
+         "their own, from 0x0..0x2",
+         4},
+        {"blocks/outside/base.yaml",
+         "writes: [{at: 0x0, u8: 1}]\ncopies:\n  - {at: 0x40, from: 0x50..0x52}\n"
+         "  - {at: 0x50, from: 0x40..0x42}",
+         "the copies hand those bytes on in a ring, which no write gives", 3},
+        {"blocks/outside/base.yaml", "writes: [{at: 0x20, u32: 1}]\ncopies: [{at: 0x24, from: 0x20..0x28}]",
+         "the copy reads 0x24..0x28, where it writes itself"},
         // The fields that the tables of fields say a copy and an array need.
         {"blocks/outside/base.yaml", "writes: [{at: 0x0, u32: 1}]\ncopies:\n  - {at: 0x24}",
          "missing field 'from'", 3},
@@ -254,6 +278,19 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kOther, "extends: [blk01/tuned]", "a variant of blk01 is named without its block, as in 'tuned'"},
         {kOther, "extends: base", "every variant starts from the values of base.yaml, which is no variant"},
         {kOther, "extends: blk02/tuned", "a variant extends only variants of its own block, blk01"},
+        {kOther,
+         "extends: smooth",
+         "unknown variant 'smooth' of blk01: blk02 has a variant of that name, but the 'extends' of a "
+         "variant "
+         "of blk01 names only variants of blk01; what another block's variant writes belongs in that block's "
+         "folder",
+         1,
+         nullptr,
+         {{"blocks/blk02/base.yaml", "envelope: 0x40..0x41"},
+          {"blocks/blk02/smooth.yaml", "writes: [{at: 0x40, u8: 1}]"}}},
+        // A claim written the other way round.
+        {kValues, "- {nodes: [top], claims: {tuned: blk01}}",
+         "a claim names its block first and its variant after the ':': write 'blk01: tuned'"},
         {kValues, "- {nodes: [top, top/leaf, top], claims: {blk01: tuned}}",
          "'top' is named twice in the nodes of this value set: name each node once"},
         {kValues, "- nodes: [top]\n  claims:\n    blk01:",
@@ -307,7 +344,26 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
          "unknown node 'top/*': a value set names each of its nodes by its home path, and a '*' names none"},
         {kValues, "- {nodes: [ghost], claims: {blk01: tuned}}", "unknown node 'ghost'"},
         {kValues, "- {nodes: [top], module: m090, claims: {blk01: tuned}}", "unknown module 'm090'"},
-        {kValues, "- {nodes: [top], same_as: top/leaf}", "no claims of its own"},
+        {kValues, "- {nodes: [top], same_as: top/leaf}",
+         "top/leaf has no claims of its own under m030, and shares none with same_as"},
+        // A same_as that names a node that shares claims itself is told where they are, or where the same_as
+        // that lead on from it end.
+        {kValues,
+         "- {nodes: [.], same_as: top/leaf}\n- {nodes: [top/leaf], same_as: top}\n"
+         "- {nodes: [top], claims: {blk01: tuned}}",
+         "top/leaf has no claims of its own under m030: it shares those of top with same_as at "
+         "values/sets.yaml:2, and a set shares only the claims of a set that holds them: write same_as: top, "
+         "whose claims are at values/sets.yaml:3",
+         1},
+        {kValues, "- {nodes: [.], same_as: top/leaf}\n- {nodes: [top/leaf], same_as: top}",
+         "the same_as that lead on from it end at top, which no value set gives claims under m030", 1},
+        {kValues, "- {nodes: [top], same_as: top/leaf}\n- {nodes: [top/leaf], same_as: top}",
+         "the same_as that lead on from it go round a ring back to top/leaf", 1},
+        {kValues,
+         "- {nodes: [top], module: m060, claims: {blk01: tuned}}\n- {nodes: [top/leaf], same_as: top}",
+         "top has no claims of its own under m030: the claims at values/sets.yaml:1 are for m060 alone: is "
+         "this "
+         "set too, with module: m060?"},
         {kValues, "- nodes: [top]\n  claims: {blk01: tuned}\n  same_as: top/leaf",
          "has claims of its own or shares those of another with same_as, not both"},
         {kValues, "", "the file holds no data"},
@@ -332,7 +388,7 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {"graph/other.yaml", "leaf:\nside: [leaf, top/*]", "repeated key 'leaf'"},
         {kGraph, "top:\ntop/leaf: top", "cycle"},
         {"graph/modules.yaml", std::nullopt, "missing: there is no such file"},
-        {kValues, std::nullopt, "missing: there is no such folder", 1, "values"},
+        {kValues, std::nullopt, "missing: there is no such folder", kNoLine, "values"},
     };
     expect_refused(cases);
 }
@@ -1012,11 +1068,19 @@ TEST_F(Pqgen, AnUnknownNameIsToldTheKnownNamesOfItsKindThatItIsNear) {
         {{{kValues, "- {nodes: [top], claims: {blk02: tuned}}"}},
          "values/sets.yaml:1: unknown variant 'tuned' of blk02: blk02 has no folder in blocks/, and so no "
          "variants but 'empty', did you mean 'blk01'?"},
-        // A block whose digits are swapped, where the block meant has the variant.
+        // A block whose digits are swapped, or any other, where another block has the variant.
         {{{kValues, "- {nodes: [top], claims: {blk10: tuned}}"},
           {"blocks/blk10/base.yaml", "envelope: 0x40..0x41"},
           {"blocks/blk10/other.yaml", "writes: [{at: 0x40, u8: 1}]"}},
-         "values/sets.yaml:1: unknown variant 'tuned' of blk10: a near block has it, did you mean 'blk01'?"},
+         "values/sets.yaml:1: unknown variant 'tuned' of blk10: blk01 has a variant of that name, but a "
+         "claim "
+         "of blk10 names only variants of blk10: is the claim meant for blk01?"},
+        {{{kValues, "- {nodes: [top], claims: {blk40: tuned}}"},
+          {"blocks/blk40/base.yaml", "envelope: 0x40..0x41"},
+          {"blocks/blk40/other.yaml", "writes: [{at: 0x40, u8: 1}]"}},
+         "values/sets.yaml:1: unknown variant 'tuned' of blk40: blk01 has a variant of that name, but a "
+         "claim "
+         "of blk40 names only variants of blk40: is the claim meant for blk01?"},
         {{{kValues, "- {nodes: [top], claims: {blk62: tuned}}"}},
          "values/sets.yaml:1: unknown variant 'tuned' of blk62: blk62 has no folder in blocks/, and so no "
          "variants but 'empty'"},

@@ -180,4 +180,11 @@ std::string variant_spelling_hint(const std::string& name, const std::string& bl
     return "";
 }
 
+std::string variant_of_other_blocks(const std::vector<std::string>& holders, const std::string& block,
+                                    const std::string& naming) {
+    if (holders.empty()) return "";
+    return ": " + listed(holders) + (holders.size() == 1 ? " has a variant" : " have variants") +
+           " of that name, but " + naming + " names only variants of " + block;
+}
+
 }  // namespace pqgen

@@ -46,4 +46,10 @@ bool is_block_name(std::string_view name);
 std::string variant_spelling_hint(const std::string& name, const std::string& block,
                                   const std::function<bool(const std::string&)>& is_variant);
 
+/// ": blk17 has a variant of that name, but `naming` names only variants of `block`", for a name that no
+/// variant of `block` has and the blocks `holders` have, as a variant's `extends` or a claim of `block` may
+/// name it; nothing where no other block has one.
+std::string variant_of_other_blocks(const std::vector<std::string>& holders, const std::string& block,
+                                    const std::string& naming);
+
 }  // namespace pqgen

@@ -150,14 +150,6 @@ public:
         }
     }
 
-    void copy(const Range& from, std::size_t to) {
-        const auto at = [this](std::size_t offset) {
-            return widths_.begin() + static_cast<std::ptrdiff_t>(offset);
-        };
-        const std::vector<std::uint8_t> moved(at(from.begin), at(from.end));
-        std::copy(moved.begin(), moved.end(), at(to));
-    }
-
 private:
     /// " (FILE:LINE)" of the last store that writes `at`, or nothing if none does.
     static std::string author(std::size_t at, const std::vector<Store>& stores) {
@@ -204,6 +196,55 @@ struct BaseWrites {
     std::vector<std::uint32_t> authors = std::vector<std::uint32_t>(pq::kRecordSize);  ///< 1 + an index of
                                                                                        ///< `stores`, or 0
 };
+
+/// Fails at the first copy that reads bytes that a copy writes, itself or another: what it takes would hang
+/// on the order in which the copies, or the bytes of one, are made. The stores of `base` from `first` on are
+/// the copies, and `froms` holds what each of them reads.
+void check_copies_read_no_copy(const BaseWrites& base, std::size_t first, const std::vector<Range>& froms) {
+    // The copy, by its index among the copies, that writes the first byte of `range` that one writes.
+    const auto writer = [&](const Range& range) -> std::optional<std::size_t> {
+        const auto begin = base.authors.begin();
+        const auto end = begin + static_cast<std::ptrdiff_t>(range.end);
+        const auto found = std::find_if(begin + static_cast<std::ptrdiff_t>(range.begin), end,
+                                        [first](std::uint32_t author) { return author > first; });
+        if (found == end) return std::nullopt;
+        return *found - 1 - first;
+    };
+    for (std::size_t i = 0; i < froms.size(); ++i) {
+        const auto other = writer(froms[i]);
+        if (!other) continue;
+        const Location& where = base.stores[first + i].where;
+        const Range written = base.stores[first + *other].range();
+        const Range read = {std::max(froms[i].begin, written.begin), std::min(froms[i].end, written.end)};
+        if (*other == i) {
+            throw Error(where,
+                        "the copy reads " + read.text() +
+                            ", where it writes itself, so what it takes there would hang on the order "
+                            "in which its bytes are copied: choose 'at' so that it lies clear of 'from'");
+        }
+        // Where those bytes come from: the copies that hand them on, followed back to the one that takes them
+        // from bytes that no copy writes. More steps than copies go round a ring.
+        Range origin = read;
+        std::size_t steps = 0;
+        for (auto by = other;
+             by && base.stores[first + *by].range().contains(origin) && steps <= froms.size();
+             by = writer(origin), ++steps) {
+            const std::size_t begin = froms[*by].begin + (origin.begin - base.stores[first + *by].at);
+            origin = {begin, begin + read.size()};
+        }
+        const bool is_whole = read.size() == froms[i].size();
+        const std::string mend =
+            steps > froms.size()
+                ? "; and the copies hand those bytes on in a ring, which no write gives: copy from the bytes "
+                  "that you mean"
+                : ": copy " + std::string(is_whole ? "from " : "those bytes in a copy of their own, from ") +
+                      origin.text() + ", where they come from";
+        throw Error(where, "the copy reads " + (is_whole ? "" : froms[i].text() + ", of which ") +
+                               read.text() + ", which the copy at " +
+                               base.stores[first + *other].where.text() +
+                               " writes, so what it takes would hang on the order of the copies" + mend);
+    }
+}
 
 /// Fails at `given`, a base write, where the writes of several variants of `folder` lie over it in `type`,
 /// and none in its own: its type is then the likelier slip, and following the message at each of them would
@@ -593,6 +634,8 @@ BaseWrites build_base_image(const std::vector<BlockFolder>& folders, Tables& tab
         }
     }
     // Copies come last, when all that they can copy is in place.
+    const std::size_t first_copy = stores.size();
+    std::vector<Range> froms;  // of each copy
     for (const BlockFolder& folder : folders) {
         const auto copies = folder.base.find("copies");
         if (!copies) continue;
@@ -602,10 +645,11 @@ BaseWrites build_base_image(const std::vector<BlockFolder>& folders, Tables& tab
             const std::size_t to = read_whole_field(copy, Entry::kCopy, "at");
             fields.check_copy(from, to, copy, stores);
             add({to, slice(image, from), copy.where(), 1}, folder);
-            fields.copy(from, to);
+            froms.push_back(from);
         }
     }
     check_base_written_once(stores, folders_of);
+    check_copies_read_no_copy(base, first_copy, froms);
     return base;
 }
 
@@ -622,7 +666,7 @@ Block build_block(const BlockFolder& folder, const std::vector<BlockFolder>& fol
         }
         check_written_once(stores.back());
     }
-    block.variants = make_variants(folder, stores, base_image, std::move(shares));
+    block.variants = make_variants(folder, folders, stores, base_image, std::move(shares));
     return block;
 }
 

@@ -330,8 +330,14 @@ std::vector<fs::path> yaml_files(const fs::path& root, const Listing& listing, S
     return files;
 }
 
-Location top_of(const fs::path& file) {
-    return {std::make_shared<const std::string>(file.generic_string()), 1};
+Location top_of(const fs::path& path) {
+    return {std::make_shared<const std::string>(path.generic_string()), 0};
+}
+
+Location first_line_of(const fs::path& file) {
+    Location first = top_of(file);
+    first.line = 1;
+    return first;
 }
 
 }  // namespace pqgen

@@ -68,7 +68,11 @@ std::filesystem::file_status status_of(const std::filesystem::path& root, const 
 [[noreturn]] void refuse_unreadable(const std::filesystem::path& path, const std::error_code& error,
                                     bool is_file);
 
-/// The first line of a file, for what is wrong with it as a whole.
-Location top_of(const std::filesystem::path& file);
+/// A file or a folder of the data as a message names it for what is wrong with it as a whole, as with its
+/// name, its kind or its reading: without a line, as no line of it is meant.
+Location top_of(const std::filesystem::path& path);
+
+/// The first line of a file's text, for what is wrong with the text as a whole, as that it holds no data.
+Location first_line_of(const std::filesystem::path& file);
 
 }  // namespace pqgen

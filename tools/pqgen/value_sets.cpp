@@ -43,10 +43,11 @@ std::string hint_for_variant(const std::string& name, const std::string& block, 
     hint = variant_spelling_hint(
         name, block, [&](const std::string& variant) { return found->second.variants.count(variant) != 0; });
     if (!hint.empty()) return hint;
-    // A block's number with two digits swapped or one wrong names another block that may well have the
-    // variant.
-    hint = did_you_mean(block, holders);
-    return hint.empty() ? hint : ": a near block has it" + hint;
+    // The claim's block may be the slip, as a block's number with two digits swapped or one wrong is, where
+    // one other block has the variant; a name that many have says less of the block meant.
+    const std::vector<std::string> others(holders.begin(), holders.end());
+    hint = variant_of_other_blocks(others, block, "a claim of " + block);
+    return others.size() == 1 ? hint + ": is the claim meant for " + others.front() + "?" : hint;
 }
 
 /// The first word of the comment on the line of `name`, a block that a claim names, where it is a variant of
@@ -64,6 +65,11 @@ std::string variant_in_comment(const Yaml& name, const Blocks& blocks, const Sca
 }
 
 Claim read_claim(const Yaml& name, const Yaml& variant, const Blocks& blocks, const Scan& text) {
+    // "capture: blk65": a claim written the other way round.
+    if (!is_block_name(name.text()) && variant.is_text() && is_block_name(variant.text())) {
+        name.fail("a claim names its block first and its variant after the ':': write '" + variant.text() +
+                  ": " + name.text() + "'");
+    }
     Claim claim = {name.text(), block_number(name.text(), name.where()), ""};
     if (variant.is_list() || variant.is_map()) {
         variant.fail("the claim of " + claim.block + " names one variant, not a list or a map");
@@ -373,17 +379,76 @@ ValueSet read_own_set(const Yaml& entry, const std::string& group, const Blocks&
     return set;
 }
 
-/// Binds the nodes of a set that shares the claims of another, one of `lenders`, with same_as.
-void bind_borrower(const Yaml& entry, const std::string& group, const ValueSets& lenders, const Graph& graph,
-                   const fs::path& root, ValueSets& sets, std::size_t& claims) {
+/// The same_as of `entry`, a set that shares the claims of another.
+Yaml same_as_of(const Yaml& entry) {
     entry.allow_fields(Entry::kValueSetSameAs);
     const Yaml name = entry["same_as"];
     // "_" is a hole of a write, and "~" or "null" is nothing: neither names a node.
     if (name.text() == "_" || name.text().empty())
         name.fail("'same_as' " + std::string(field_of(Entry::kValueSetSameAs, "same_as").none));
+    return name;
+}
+
+/// Of each node of a set that shares the claims of another, by its path from the root under each module:
+/// the path that its same_as names, and where.
+using Shared = std::map<std::string, std::pair<std::string, Location>>;
+
+/// Fails at `name`, the same_as of a set for `module`, which names `path`, a node without claims of its own:
+/// it tells the set at the end of the same_as that lead on from it, which holds claims, or where they end.
+[[noreturn]] void refuse_lender(const Yaml& name, const std::string& module, const std::string& path,
+                                const ValueSets& lenders, const Shared& shared, const Graph& graph) {
+    const auto home = [&](const std::string& node) {
+        return node == module ? std::string(".") : node.substr(module.size() + 1);
+    };
+    const std::string own = name.text() + " has no claims of its own under " + module;
+    const auto first = shared.find(path);
+    if (first == shared.end()) {
+        // Its claims may be those of a set for other modules alone.
+        std::vector<std::string> others;
+        const ValueSet* set = nullptr;
+        for (const std::string& other : graph.modules) {
+            const auto found = lenders.find(name.text() == "." ? other : other + "/" + name.text());
+            if (found == lenders.end()) continue;
+            others.push_back(other);
+            if (set == nullptr) set = &found->second;
+        }
+        if (set != nullptr) {
+            name.fail(own + ": the claims at " + set->where.text() + " are for " + listed_in_full(others) +
+                      " alone" +
+                      (others.size() == 1 ? ": is this set too, with module: " + others.front() + "?" : ""));
+        }
+        name.fail(own + ", and shares none with same_as: name a node that has claims");
+    }
+    const std::string link = own + ": it shares those of " + home(first->second.first) + " with same_as at " +
+                             first->second.second.text() +
+                             ", and a set shares only the claims of a set that holds them";
+    std::set<std::string> seen = {path};
+    std::string end = first->second.first;
+    for (auto next = first; seen.insert(end).second; end = next->second.first) {
+        if (const auto lender = lenders.find(end); lender != lenders.end()) {
+            name.fail(link + ": write same_as: " + home(end) + ", whose claims are at " +
+                      lender->second.where.text());
+        }
+        next = shared.find(end);
+        if (next == shared.end()) {
+            name.fail(link + "; and the same_as that lead on from it end at " + home(end) +
+                      ", which no value set gives claims under " + module);
+        }
+    }
+    name.fail(link + "; and the same_as that lead on from it go round a ring back to " + home(end) +
+              ", with no claims on it");
+}
+
+/// Binds the nodes of a set that shares the claims of another, one of `lenders`, with same_as. `shared` tells
+/// where the nodes of every such set take theirs.
+void bind_borrower(const Yaml& entry, const std::string& group, const ValueSets& lenders,
+                   const Shared& shared, const Graph& graph, const fs::path& root, ValueSets& sets,
+                   std::size_t& claims) {
+    const Yaml name = same_as_of(entry);
     for (const std::string& module : modules_of(entry, graph, root)) {
-        const auto lender = lenders.find(home_path(module, name, graph));
-        if (lender == lenders.end()) name.fail(name.text() + " has no claims of its own under " + module);
+        const std::string path = home_path(module, name, graph);
+        const auto lender = lenders.find(path);
+        if (lender == lenders.end()) refuse_lender(name, module, path, lenders, shared, graph);
         bind_nodes(entry, module, {entry.where(), group, lender->second.claims}, graph, sets, claims);
     }
 }
@@ -448,9 +513,18 @@ ValueSets read_value_sets(const fs::path& root, const Graph& graph, const Blocks
         }
     }
 
+    Shared shared;
+    for (const auto& [entry, group] : borrowers) {
+        const Yaml name = same_as_of(entry);
+        for (const std::string& module : modules_of(entry, graph, root)) {
+            const std::string path = home_path(module, name, graph);
+            for (const Yaml& node : entry["nodes"].items())
+                shared.emplace(home_path(module, node, graph), std::pair{path, name.where()});
+        }
+    }
     const ValueSets lenders = sets;
     for (const auto& [entry, group] : borrowers)
-        bind_borrower(entry, group, lenders, graph, root, sets, claims);
+        bind_borrower(entry, group, lenders, shared, graph, root, sets, claims);
     check_modules_named(graph, named_so_far);
     return sets;
 }

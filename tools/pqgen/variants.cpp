@@ -46,9 +46,10 @@ struct Family {
 /// The way down the parents: each variant on it, with the parents that it names.
 using Way = std::vector<Step<std::size_t, Yaml>>;
 
-/// Fails at `parent`, which no variant of `folder` is, of the variant `heir` of `family`.
+/// Fails at `parent`, which no variant of `folder` is, of the variant `heir` of `family`. `folders` are all
+/// the blocks' folders, which may hold a variant of its name.
 [[noreturn]] void refuse_unknown_parent(const Yaml& parent, const Family& family, std::size_t heir,
-                                        const std::string& folder) {
+                                        const std::string& folder, const std::vector<BlockFolder>& folders) {
     // "[video_common video_fields]": two names that a lost ',' joined.
     if (parent.text().find(' ') != std::string::npos) {
         std::string names;
@@ -76,13 +77,21 @@ using Way = std::vector<Step<std::size_t, Yaml>>;
                     ": every variant starts from the values of base.yaml, which is no variant: leave "
                     "'base' out of 'extends'");
     }
+    const std::string elsewhere = "; what another block's variant writes belongs in that block's folder";
     const std::size_t slash = name.find('/');
     if (slash != std::string::npos && is_block_name(name.substr(0, slash)) &&
         name.substr(0, slash) != folder) {
-        parent.fail(unknown + ": a variant extends only variants of its own block, " + folder +
-                    "; what another block's variant writes belongs in that block's folder");
+        parent.fail(unknown + ": a variant extends only variants of its own block, " + folder + elsewhere);
     }
-    parent.fail(unknown + did_you_mean(name, known));
+    const std::string near = did_you_mean(name, known);
+    if (!near.empty()) parent.fail(unknown + near);
+    std::vector<std::string> holders;
+    for (const BlockFolder& other : folders) {
+        if (other.variants.count(name) != 0) holders.push_back(other.name);
+    }
+    const std::string held =
+        variant_of_other_blocks(holders, folder, "the 'extends' of a variant of " + folder);
+    parent.fail(unknown + held + (held.empty() ? "" : elsewhere));
 }
 
 /// Fails at `parent`, the variant `number` of `family`, which is on the `way` down already.
@@ -96,7 +105,7 @@ using Way = std::vector<Step<std::size_t, Yaml>>;
 
 /// Reads the `extends` of each variant of `folder`. Fails at an unknown parent, or at the link that closes a
 /// cycle.
-Family trace_family(const BlockFolder& folder) {
+Family trace_family(const BlockFolder& folder, const std::vector<BlockFolder>& folders) {
     Family family;
     std::map<std::string, std::size_t> numbers;
     for (const auto& [name, yaml] : folder.variants) {
@@ -112,7 +121,7 @@ Family trace_family(const BlockFolder& folder) {
     const auto follow = [&](std::size_t heir, const Yaml& parent,
                             const Way& way) -> std::optional<std::size_t> {
         const auto found = numbers.find(parent.text());
-        if (found == numbers.end()) refuse_unknown_parent(parent, family, heir, folder.name);
+        if (found == numbers.end()) refuse_unknown_parent(parent, family, heir, folder.name, folders);
         const std::size_t number = found->second;
         family.parents[heir].push_back(number);
         if (marks[number] == Mark::kOnTheWay) refuse_cycle(parent, family, way, number);
@@ -722,9 +731,10 @@ std::vector<Meter::Share> take_variant_memory(const BlockFolder& folder) {
 }
 
 std::map<std::string, Variant> make_variants(const BlockFolder& folder,
+                                             const std::vector<BlockFolder>& folders,
                                              const std::vector<std::vector<Store>>& stores,
                                              const Bytes& base_image, std::vector<Meter::Share> shares) {
-    const Family family = trace_family(folder);
+    const Family family = trace_family(folder, folders);
     VariantMaker maker(family, stores, *folder.envelope, base_image);
     const std::string too_many = too_many_variants(folder);
     for (const std::size_t number : family.elders_first)

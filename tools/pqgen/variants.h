@@ -111,8 +111,9 @@ std::vector<Meter::Share> take_variant_memory(const BlockFolder& folder);
 /// The variants of `folder`, which has an envelope, in `shares`, each laid over the base image's bytes of it
 /// with the writes of its lineage: `stores` holds those of each variant, in the order of folder.variants.
 /// Fails at the variant where two lines that meet in it write one place differently, or where a parent is
-/// unknown or a cycle.
+/// unknown, as it may be a variant of another of `folders`, or a cycle.
 std::map<std::string, Variant> make_variants(const BlockFolder& folder,
+                                             const std::vector<BlockFolder>& folders,
                                              const std::vector<std::vector<Store>>& stores,
                                              const Bytes& base_image, std::vector<Meter::Share> shares);
 

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 std::shared_ptr<const Scan> Yaml::read(const fs::path& root, const fs::path& file) {
     auto scan = std::make_shared<const Scan>(read_text(root, file));
-    check_no_merge_marks(*scan, top_of(file));
+    check_no_merge_marks(*scan, first_line_of(file));
     return scan;
 }
 
@@ -27,7 +27,7 @@ Yaml Yaml::load(const fs::path& root, const fs::path& file) {
 }
 
 Yaml Yaml::load(const fs::path& file, std::shared_ptr<const Scan> scan) {
-    const Location top = top_of(file);
+    const Location top = first_line_of(file);
     // The first character that the data may not hold is told, unless the parser refuses the text before it:
     // a '#' that begins no comment, as in "[20,#note", leaves what follows it no comment. The parser reads no
     // text that holds a byte that is not UTF-8 or a control.
