@@ -101,9 +101,14 @@ TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
         {kGraph,
          kNodes + "side:\n  - top/leaf:", "a child is named by its home path alone, with no ':' after it"},
         {kGraph, kNodes + "side:\n  - top/leaf\n  top/more",
-         "a line below the items of a list, indented: is its '- ' missing?"},
+         "at the indentation of the '- ' of the items of the list above it, and begins with none: is its '- "
+         "' "
+         "missing?"},
         {kGraph, kNodes + "side:\n - top/leaf\n top/more",
-         "a line below the items of a list, indented: is its '- ' missing?", 6},
+         "at the indentation of the '- ' of the items of the list above it, and begins with none: is its '- "
+         "' "
+         "missing?",
+         6},
         {kGraph, kNodes + "side:\n  - top/leaf\n    top/more",
          "YAML reads this line as the rest of the name 'top/leaf' above it: is a '- ' missing in front "
          "of it, or a ',' after 'top/leaf'?"},
@@ -125,7 +130,10 @@ TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
          "'-top/leaf' is no item of the list: an item begins with a '-' and a space, as in '- top/leaf'", 5},
         // A "- " that YAML carries on to the name above is an item to the tuner, as the line below shows.
         {kGraph, kNodes + "side:\n  - top/leaf\n    - top/more\n  top/x",
-         "a line below the items of a list, indented: is its '- ' missing?", 7},
+         "at the indentation of the '- ' of the items of the list above it, and begins with none: is its '- "
+         "' "
+         "missing?",
+         7},
         // An item whose indentation holds a tab after spaces is the layout check's to tell.
         {kGraph, kNodes + "side:\n  \t- top/leaf", "a tab in the indentation: indent with spaces", 5},
         {kGraph, kNodes + "side:\n  - top/leaf\n  \t- top/more", "a tab in the indentation", 6},
@@ -137,6 +145,10 @@ TEST_F(Pqgen, SlipsInTheGraphAreRefusedAtTheirOwnLineWithTheirCause) {
         {kGraph, kNodes + "side: [top/leaf top/more]", "a name holds no space; is a ',' missing?"},
         // A space beside a '/' parts the keys of one path; a ';' where the ',' of a list belongs.
         {kGraph, kNodes + "side: [top/ *]", "a name holds no space: write 'top/*'"},
+        {kGraph, kNodes + "side: [top/leaf *]",
+         "a name holds no space: write 'top/leaf/*' for the children of top/leaf, or 'top/leaf*' for the "
+         "nodes "
+         "whose last key begins with 'leaf'"},
         {kGraph, kNodes + "side: [top/leaf; top/more]", "a ';' where a ',' belongs?"},
         {"graph/modules.yaml", "[m030; m060]", "a ';' where a ',' belongs?"},
         {kGraph, kNodes + "side: ''", "an empty name in the children"},

@@ -363,6 +363,8 @@ TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
         // A quote inside a plain value opens nothing, so the comma below it is as stray.
         {kVariant, "      6 \" #\n,", "a ',' outside"},
         {kVariant, "writes: , [{at: 0x10, u8: 1}]", "a ',' outside"},
+        {kVariant, "--- ,\nwrites: [{at: 0x10, u8: 1}]", "a ',' outside", 1},
+        {kVariant, "--- - ,\nwrites: [{at: 0x10, u8: 1}]", "a ',' outside", 1},
         {"graph/modules.yaml", "[m030, m060],", "a ',' outside"},
         {kValues, "- {nodes: [top], claims: {blk01: tuned}},", "a ',' outside"},
         // The anchor before it is told first, as it is written first.
@@ -376,6 +378,11 @@ TEST_F(Pqgen, YamlThatReadsOtherwiseThanItLooksIsRefusedWithItsCause) {
         {kVariant, "writes:\n- in: rows\n  at: 0\n  u8: {*: 1, &a x: 2}\n, x", "a ',' outside"},
         // A tab that indents a line with more on it.
         {kVariant, "writes:\n  - {at: 0x10, u8: 1}\n \t- {at: 0x11, u8: 2}", "a tab in the indentation"},
+        // A tab that the parser refuses before a character that the data may not hold, as within quotes.
+        {kVariant, "writes:\n  - {at: 0x10, u8: \"1\n\t2\"}\n# \xc2\xa0",
+         "a tab in the indentation: indent with spaces", 3},
+        {kVariant, "writes:\n\t- {at: 0x10, u8: 1}\nx: \xc2\xa0",
+         "a tab in the indentation: indent with spaces", 2},
     };
     expect_refused(cases);
 }
@@ -442,6 +449,16 @@ TEST_F(Pqgen, FormsOfYamlThatTheDataDoesNotUseAreRefusedAtTheirOwnLine) {
         {kGraph, "top:\ntop/leaf:\n...\n# end\n%YAML 1.2\n", 5,
          directive("%YAML", ", which names the version of YAML that the file is written in")},
         {kGraph, "top:\ntop/leaf:\n%YAML 1.2", 3,
+         "a '%' at the start of a line begins a directive of YAML, which stands only above a file's data: "
+         "delete the line, or begin it with '#' to make it a comment"},
+        // Between the lines of the data, where the parser refuses the line below as another slip.
+        {kValues, "- nodes: [top]\n%FOO bar\n  claims: {blk01: tuned}", 2,
+         "a '%' at the start of a line begins a directive of YAML, which stands only above a file's data: "
+         "delete the line, or begin it with '#' to make it a comment"},
+        {kValues,
+         "- {nodes: [top], claims: {blk01: tuned}}\n%FOO bar\n- {nodes: [top/leaf], claims: {blk01: "
+         "tuned}}",
+         2,
          "a '%' at the start of a line begins a directive of YAML, which stands only above a file's data: "
          "delete the line, or begin it with '#' to make it a comment"},
         {"graph/modules.yaml", "[m030, &a m060]", 1, anchor("a")},
@@ -537,7 +554,10 @@ TEST_F(Pqgen, SlipsOfStructureAreToldAtTheirLineInWordsOfTheirMend) {
         // A directive below the data, and a list's line followed by a map's, as the parser tells them.
         {kVariant, "writes: [{at: 0x10, u8: 1}]\n%YAML 1.2",
          "a '%' at the start of a line begins a directive"},
-        {kVariant, "- writes\nextends: [other]", "a line that fits no map or list above it"},
+        {kVariant, "- writes\nextends: [other]",
+         "at the indentation of the '- ' of the items of the list above it, and begins with none: is its '- "
+         "' "
+         "missing, or does it belong to the item above"},
         // A list in other brackets, or with a ':' among its items.
         {kVariant, "writes:\n- at: 0x10\n  u8: (10, 32, 96)",
          "'(10, 32, 96)': a list is written in '[' and ']', as in [10, 32, 96]", 3},

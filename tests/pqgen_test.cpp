@@ -163,7 +163,11 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kBase, "envelope: 0x10 - 0x20", "write 0x10..0x20"},
         {kBase, "envelope: 0x10-0x20", "write 0x10..0x20"},
         {kBase, "envelope: 0x10 to 0x20", "write 0x10..0x20"},
-        {kBase, "envelope: 0x10...0x20", "write two dots, not three"},
+        {kBase, "envelope: 0x10...0x20",
+         "'envelope' is a range, one value: its first offset, '..' and the offset "
+         "past its end: write two dots, not three"},
+        {kBase, "envelope: 0x10..0x2g",
+         "'0x2g' is not a whole number: the end of 'envelope' is a whole number"},
         {kBase, "envelope: 0x10..", "this one has no end"},
         {kBase, "envelope: ..0x20", "this one has no first offset"},
         {kBase, "envelope: 0x10", "such as 0x10..0x20: a range has two ends"},
@@ -333,6 +337,29 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
          3},
         {kValues, "- nodes: [top]\n  module: m030\n  module: m060\n  claims: {blk01: tuned}",
          "repeated key 'module', first at values/sets.yaml:2", 3},
+        // ... or stays at the indentation of its '- ', as an item of its nodes may.
+        {kValues, "- nodes: [top]\n  claims: {blk01: tuned}\nnodes: [top/leaf]\n  claims: {blk01: tuned}",
+         "this line stands at the indentation of the '- ' of the items of the list above it, and begins with "
+         "none: is its '- ' missing?",
+         3},
+        {kValues, "- nodes:\n    - top\n    top/leaf\n  claims: {blk01: tuned}",
+         "at the indentation of the '- ' of the items of the list above it, and begins with none: is its '- "
+         "' "
+         "missing?",
+         3},
+        // A field at the indentation of the '- ' of its set may have lost the set's indentation instead.
+        {kValues, "- nodes: [top]\nclaims: {blk01: tuned}",
+         "is its '- ' missing, or does it belong to the item above, indented as that item's other lines are?",
+         2},
+        // A block claimed twice in one set, though its first claim is the set's first key, is no set without
+        // its '- '.
+        {kValues, "- nodes: [top]\n  claims:\n    blk01: tuned\n    blk01: empty",
+         "blk01 is claimed twice in this set, here and at values/sets.yaml:3: which block was meant in one "
+         "of "
+         "the two claims?",
+         4},
+        {kValues, "- {nodes: [top], claims: {blk01: tuned, blk01: tuned}}",
+         "blk01 is claimed twice in this set, on this line"},
         {kValues, "- {nodes: [top], claims: [blk01: tuned]}",
          "entries of a map in '[' and ']': a map on one line is written in '{' and '}'"},
         // So is a write, or a copy, whose fields stand in '[' and ']'.
@@ -342,6 +369,8 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         // A '*' names children in graph/ alone: the node without it would take its children's claims.
         {kValues, "- {nodes: [top/*], claims: {blk01: tuned}}",
          "unknown node 'top/*': a value set names each of its nodes by its home path, and a '*' names none"},
+        {kValues, "- {nodes: [top *], claims: {blk01: tuned}}",
+         "unknown node 'top *': a value set names each of its nodes by its home path, and a '*' names none"},
         {kValues, "- {nodes: [ghost], claims: {blk01: tuned}}", "unknown node 'ghost'"},
         {kValues, "- {nodes: [top], module: m090, claims: {blk01: tuned}}", "unknown module 'm090'"},
         {kValues, "- {nodes: [top], same_as: top/leaf}",
@@ -391,6 +420,16 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kValues, std::nullopt, "missing: there is no such folder", kNoLine, "values"},
     };
     expect_refused(cases);
+    // Of a block claimed twice, the block that the claim's variant belongs to and the set claims nowhere is
+    // offered as the one meant.
+    const Files blk02 = {{"blocks/blk02/base.yaml", "envelope: 0x20..0x30"},
+                         {"blocks/blk02/tuned.yaml", "writes: [{at: 0x20, u8: 1}]"}};
+    Files claimed_twice = blk02;
+    claimed_twice[kValues] = "- nodes: [top]\n  claims:\n    blk01: tuned\n    blk01: tuned";
+    EXPECT_EQ(
+        error_of(claimed_twice),
+        "values/sets.yaml:4: blk01 is claimed twice in this set, here and at values/sets.yaml:3: 'tuned' "
+        "is a variant of blk02, which this set does not claim: is 'blk02' meant in one of the two claims?");
 }
 
 // Each field of the table of fields, given a value of each shape that it does not take: one name, a list (of
@@ -1258,7 +1297,8 @@ TEST_F(Pqgen, SlipsInNumbersAndSyntaxAreRefusedAtTheirOwnLineWithTheirCause) {
          2},
         {kVariant, "writes:\n  - at: 0x10, u8: 1}", "this '}' closes no bracket: is its '{' missing"},
         {kVariant, "writes:\n  - {at: 0x10, u8: 1}\n  {at: 0x12, u8: 1}",
-         "malformed YAML at or above line 3"},
+         "this line stands at the indentation of the '- ' of the items of the list above it, and begins with "
+         "none: is its '- ' missing?"},
         {kVariant, "writes:\n  - at 0x10\n    u8: 1", "malformed YAML at or above line 3"},
         {kVariant, "# one\rwrites: [{at: 0x10, u8: 1}]\r", "a carriage return alone"},
         {kVariant, "writes:\n\t- {at: 0x10, u8: 1}", "a tab in the indentation"},

@@ -8,6 +8,7 @@
 #include "tools/pqgen/characters.h"
 #include "tools/pqgen/data_names.h"
 #include "tools/pqgen/depth_first.h"
+#include "tools/pqgen/layout.h"
 #include "tools/pqgen/names.h"
 #include "tools/pqgen/yaml.h"
 
@@ -52,8 +53,16 @@ std::string joined_names_hint(const std::string& name) {
     if (name.find(';') != std::string::npos)
         return ": a ';' where a ',' belongs? The items of a list are parted by ','";
     if (name.find(',') != std::string::npos) return ": write a list in [ and ]";
-    if (name.find(' ') == std::string::npos) return "";
+    const std::size_t space = name.find(' ');
+    if (space == std::string::npos) return "";
     if (const auto path = path_without_spaces(name)) return ": a name holds no space: write '" + *path + "'";
+    // "capture/standard *": a '*' apart from its key, where a '/' may be missing or a space too many.
+    if (name.find_first_not_of(' ', space) + 1 == name.size() && name.back() == '*') {
+        const std::string path = name.substr(0, space);
+        return ": a name holds no space: write '" + path + "/*' for the children of " + path + ", or '" +
+               path + "*' for the nodes whose last key begins with '" + path.substr(path.rfind('/') + 1) +
+               "'";
+    }
     return ": a name holds no space; is a ',' missing?";
 }
 
@@ -124,20 +133,13 @@ constexpr const char* kIndented =
 constexpr const char* kBraces =
     "a list of children in '{' and '}': write the list in '[' and ']', as in [capture/standard/*]";
 
-/// What is wrong with an indented line `number`, if it is one: a line below the items of a list has lost
-/// its "- ", and any other begins no node.
+/// What is wrong with an indented line `number`, if it is one: a line at the indentation of the items of a
+/// list above it has lost its "- ", and any other begins no node.
 std::optional<std::string> indentation_slip(const Scan& text, int number) {
     const std::vector<Piece> pieces = text.pieces(number);
     if (pieces.empty() || !is_indented(text, number, pieces.front()) || is_item(pieces.front()))
         return std::nullopt;
-    for (int above = number - 1; above >= 1; --above) {
-        const std::vector<Piece> before = text.pieces(above);
-        if (before.empty()) continue;
-        if (is_item(before.front()))
-            return std::string("a line below the items of a list, indented: is its '- ' missing?");
-        break;
-    }
-    return kIndented;
+    return missing_dash(text, number).value_or(kIndented);
 }
 
 /// What is wrong with line `number` if it begins with a '-' and no space, such as "  -video/a": no item of

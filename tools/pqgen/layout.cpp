@@ -317,6 +317,75 @@ const Scan::Token* key_alone(const Scan& scan, int number) {
 
 }  // namespace
 
+namespace {
+
+/// The key that `pieces`, those of a line, begin with, if a ':' ends it there: a plain or quoted value.
+std::optional<std::string_view> key_of(const std::vector<Scan::Piece>& pieces, std::size_t at) {
+    const bool is_key = at + 1 < pieces.size() && pieces[at + 1].kind == Kind::kColon &&
+                        (pieces[at].kind == Kind::kPlain || pieces[at].kind == Kind::kQuoted);
+    return is_key ? std::optional(pieces[at].text) : std::nullopt;
+}
+
+/// Whether the item of a list whose '- ' stands on line `dash` at `column` has `key` among the keys of its
+/// map, on the lines from there to `last`.
+bool item_has_key(const Scan& scan, int dash, std::size_t column, int last, std::string_view key) {
+    const std::vector<Scan::Piece> first = scan.pieces(dash);
+    std::size_t at = 0;
+    while (at < first.size() && scan.column_at(first[at].offset) != column) ++at;
+    if (at + 1 >= first.size()) return false;
+    if (key_of(first, at + 1) == key) return true;
+    column = scan.column_at(first[at + 1].offset);
+    for (int number = dash + 1; number <= last; ++number) {
+        const std::vector<Scan::Piece> pieces = scan.pieces(number);
+        if (!pieces.empty() && scan.column_at(pieces[0].offset) == column && key_of(pieces, 0) == key)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string> missing_dash(const Scan& scan, int number) {
+    const std::vector<Scan::Piece> pieces = scan.pieces(number);
+    // A value begins the line; lines within brackets, and the rest of a value begun above, stand where they
+    // like.
+    const auto begins_value = [&] {
+        const Kind kind = pieces[0].kind;
+        return (kind == Kind::kPlain || kind == Kind::kQuoted || kind == Kind::kOpen) &&
+               scan.depth_at(scan.line_start(number)) == 0 && !scan.tokens_on(number).empty() &&
+               scan.tokens_on(number).begin()->offset == pieces[0].offset;
+    };
+    if (pieces.empty() || !begins_value()) return std::nullopt;
+    const std::size_t column = scan.column_at(pieces[0].offset);
+    // Up past the lines of the items, which stand further right, to the '- ' of the last at this column;
+    // then past the items above it to what holds the list, which stands further left, or holds it on the
+    // line of its first '- ', as "- - a" does. A line that holds a key or a value at this column, as
+    // "nodes:" does in "nodes:\n- a", may hold this line too.
+    std::optional<int> dash;
+    for (int above = number - 1; above >= 1; --above) {
+        const std::vector<Scan::Piece> before = scan.pieces(above);
+        if (before.empty() || scan.depth_at(scan.line_start(above)) != 0 ||
+            scan.column_at(before[0].offset) > column)
+            continue;
+        const auto at_column = std::find_if(before.begin(), before.end(), [&](const Scan::Piece& piece) {
+            return scan.column_at(piece.offset) == column;
+        });
+        if (at_column != before.end() && at_column->kind != Kind::kDash) return std::nullopt;
+        if (at_column != before.end()) dash = dash.value_or(above);
+        if (at_column != before.begin()) break;
+    }
+    if (!dash) return std::nullopt;
+    std::string slip =
+        "this line stands at the indentation of the '- ' of the items of the list above it, "
+        "and begins with none: is its '- ' missing?";
+    const auto key = key_of(pieces, 0);
+    if (key && !item_has_key(scan, *dash, column, number - 1, *key)) {
+        slip.pop_back();
+        slip += ", or does it belong to the item above, indented as that item's other lines are?";
+    }
+    return slip;
+}
+
 void check_no_merge_marks(const Scan& scan, const Location& top) {
     std::optional<int> first;
     for (int number = 1; number <= scan.line_count(); ++number) {
@@ -369,9 +438,8 @@ bool share_line(const Scan& scan, const Scan::Token& before, const Scan::Token& 
 
 /// Whether `comma`, a ',' that the lexer reads as a token outside brackets, stands where an item or a
 /// value of the lines begins, or right after a list or map in brackets: at the start of its line, or after
-/// ': ', with nothing between but '- ', '? ', properties and values in quotes. Elsewhere, as after a '|', a
-/// '---' or words after a bracket, what stands before it is the slip that the other checks or the parser
-/// tell.
+/// ': ' or '---', with nothing between but '- ', '? ', properties and values in quotes. Elsewhere, as after a
+/// '|' or words after a bracket, what stands before it is the slip that the other checks or the parser tell.
 bool stands_where_item_begins(const Scan& scan, const Scan::Token& comma) {
     const Scan::Token* const first = scan.tokens().data();
     const Scan::Token* token = &comma;
@@ -380,7 +448,7 @@ bool stands_where_item_begins(const Scan& scan, const Scan::Token& comma) {
     if (token != first && share_line(scan, token[-1], *token) && token[-1].kind == Kind::kClose) return true;
     for (; token != first && share_line(scan, token[-1], *token); --token) {
         const Kind before = token[-1].kind;
-        if (before == Kind::kColon) return true;
+        if (before == Kind::kColon || before == Kind::kDocumentStart) return true;
         if (before != Kind::kDash && before != Kind::kQuestion && before != Kind::kProperty &&
             before != Kind::kQuoted)
             return false;

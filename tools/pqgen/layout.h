@@ -2,6 +2,7 @@
 // indentation, a carriage return alone, a ',' that no value holds, a '#' that cuts a list.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "tools/pqgen/error.h"
@@ -22,6 +23,12 @@ std::string check_layout(const Scan& scan, const Location& top);
 /// The text of `scan` for the parser, as check_layout() gives it, without its checks: for a reading that
 /// comes before them.
 std::string text_for_parser(const Scan& scan);
+
+/// Where line `number` of `scan` stands below the items of a list of lines, at the column of their '- ', and
+/// begins with none, as an item that lost its '- ' does: what to say. YAML reads no such line, as the list
+/// ends there and what holds it stands further left. A line that begins with a key may belong to the item
+/// above, unless the item has that key already.
+std::optional<std::string> missing_dash(const Scan& scan, int number);
 
 /// Fails at a ',' that no value holds, as in "[1]," or "&a," or at the start of a line: YAML has no reading
 /// for it, and the parser would run on without end at the top of a file.

@@ -357,14 +357,60 @@ void bind_nodes(const Yaml& entry, const std::string& module, ValueSet set, cons
 }
 
 /// Fails at a name of the nodes of `entry` that holds a space, which YAML makes of two names on two lines
-/// where a '- ' is missing: `text`, the file as scanned, shows which line.
+/// where a '- ' is missing: `text`, the file as scanned, shows which line. A name with a '*' names no node
+/// of a set, and is told so where it is read.
 void check_node_names(const Yaml& entry, const Scan& text) {
     const auto names = entry.find("nodes");
     if (!names) return;
     for (const Yaml& name : names->items()) {
         if (name.is_text() && name.text().find(' ') != std::string::npos &&
-            name.text().find(',') == std::string::npos)
+            name.text().find_first_of(",*") == std::string::npos)
             refuse_joined_name(name, text);
+    }
+}
+
+/// What to ask of a block that `claims`, those of one set, name twice, at `first` and `again`: which block
+/// was meant, where the variant of either line is one of blocks that the set claims nowhere.
+std::string meant_block(const std::vector<std::pair<Yaml, Yaml>>& claims, std::size_t first,
+                        std::size_t again, const Blocks& blocks) {
+    std::set<std::string_view> claimed;
+    for (const auto& [block, variant] : claims) claimed.insert(block.text());
+    std::vector<std::string> asked;
+    for (const std::size_t k : {first, again}) {
+        const Yaml& variant = claims[k].second;
+        if (!variant.is_text() || variant.text() == "empty") continue;
+        if (k == again && claims[first].second.is_text() && claims[first].second.text() == variant.text())
+            continue;
+        std::vector<std::string> holders;
+        for (const auto& [block, content] : blocks.named) {
+            if (content.variants.count(variant.text()) != 0 && claimed.count(block) == 0)
+                holders.push_back(block);
+        }
+        if (holders.empty()) continue;
+        const bool is_both = claims[first].second.is_text() && claims[first].second.text() == variant.text();
+        asked.push_back("'" + variant.text() + "' is a variant of " + listed_in_full(holders, " and ") +
+                        ", which this set does not claim: is " +
+                        (holders.size() == 1 ? "'" + holders[0] + "'" : "one of them") + " meant " +
+                        (is_both ? "in one of the two claims" : "in the claim of '" + variant.text() + "'") +
+                        "?");
+    }
+    if (asked.empty()) return ": which block was meant in one of the two claims?";
+    std::string words = ": " + asked[0];
+    for (std::size_t k = 1; k < asked.size(); ++k) words += " Or " + asked[k];
+    return words;
+}
+
+/// Fails at the second claim of a block that `claims`, those of one set as written, claim twice.
+void check_each_block_once(const std::vector<std::pair<Yaml, Yaml>>& claims, const Blocks& blocks) {
+    std::map<std::string_view, std::size_t> seen;
+    for (std::size_t k = 0; k < claims.size(); ++k) {
+        const Yaml& block = claims[k].first;
+        const auto [first, is_new] = seen.emplace(block.text(), k);
+        if (is_new) continue;
+        const Location& before = claims[first->second].first.where();
+        block.fail(block.text() + " is claimed twice in this set, " +
+                   (before.line == block.where().line ? "on this line" : "here and at " + before.text()) +
+                   meant_block(claims, first->second, k, blocks));
     }
 }
 
@@ -372,7 +418,9 @@ void check_node_names(const Yaml& entry, const Scan& text) {
 ValueSet read_own_set(const Yaml& entry, const std::string& group, const Blocks& blocks, const Scan& text) {
     entry.allow_fields(Entry::kValueSetOwnClaims);
     ValueSet set = {entry.where(), group, {}};
-    for (const auto& [block, variant] : entry["claims"].entries()) {
+    const auto claims = entry["claims"].entries(Yaml::Repeats::kKept);
+    check_each_block_once(claims, blocks);
+    for (const auto& [block, variant] : claims) {
         set.claims.push_back(read_claim(block, variant, blocks, text));
     }
     if (set.claims.empty()) entry.fail("a value set needs a claim");

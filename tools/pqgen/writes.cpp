@@ -607,11 +607,12 @@ std::size_t read_whole_field(const Yaml& entry, Entry kind, std::string_view nam
 Range read_range_field(const Yaml& entry, Entry kind, std::string_view name) {
     const auto value = field_value(entry, kind, name);
     if (!value) entry.fail(missing_field(name));
-    return Range::parse(*value);
+    return Range::parse(*value, name);
 }
 
-Range Range::parse(const Yaml& yaml) {
-    const std::string form = "a range is one value, its first offset, '..' and the offset past its end";
+Range Range::parse(const Yaml& yaml, std::string_view field) {
+    const std::string form = "'" + std::string(field) +
+                             "' is a range, one value: its first offset, '..' and the offset past its end";
     // A list, a map or nothing Yaml::allow_fields has refused, by the one rule of a value's shape.
     const std::string_view text = yaml.text();
     const std::size_t dots = text.find("..");
@@ -632,8 +633,9 @@ Range Range::parse(const Yaml& yaml) {
         yaml.fail(form + ", such as 0x10..0x20: this one has no " + (from.empty() ? "first offset" : "end"));
     }
     if (to.find("..") != std::string_view::npos) yaml.fail(form + ": a range has two ends, and one '..'");
-    const Range range = {parse_size(from, yaml.where(), "an offset", Base::kHexadecimal),
-                         parse_size(to, yaml.where(), "an offset", Base::kHexadecimal)};
+    const std::string quoted = "'" + std::string(field) + "'";
+    const Range range = {parse_size(from, yaml.where(), "the first offset of " + quoted, Base::kHexadecimal),
+                         parse_size(to, yaml.where(), "the end of " + quoted, Base::kHexadecimal)};
     check_hexadecimal(from, range.begin, yaml);
     check_hexadecimal(to, range.end, yaml);
     if (range.begin > range.end) {

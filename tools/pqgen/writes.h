@@ -19,8 +19,8 @@ struct Range {
     std::size_t begin = 0;
     std::size_t end = 0;
 
-    /// Reads "0x14..0xe644".
-    static Range parse(const Yaml& yaml);
+    /// Reads "0x14..0xe644", the value of the field `field`.
+    static Range parse(const Yaml& yaml, std::string_view field);
 
     std::size_t size() const { return end - begin; }
     bool contains(const Range& other) const { return begin <= other.begin && other.end <= end; }

@@ -128,13 +128,18 @@ std::string not_a_map(const YamlTree& tree, const YamlNode& node) {
 }
 
 /// Whether `key`, which a map in lines repeats after `entries`, is its first key, on an indented line of
-/// `scan`: the first field of an item of a list, whose "- " the item below lacks, so that it runs on into
-/// this one.
+/// `scan`, and the map an item of a list, after its '- ': the first field of an item, whose "- " the item
+/// below lacks, so that it runs on into this one.
 bool begins_item_without_dash(const Scan& scan, const YamlNode& map, const YamlNode& key,
                               const std::vector<std::pair<Yaml, Yaml>>& entries) {
     const std::size_t column = key.offset - scan.line_start(scan.line_at(key.offset));
-    return !map.is_flow && column > 0 && !entries.empty() && key.text == entries.front().first.text() &&
-           is_name(key.text);
+    const std::vector<Scan::Token>& tokens = scan.tokens();
+    const auto first =
+        std::lower_bound(tokens.begin(), tokens.end(), map.offset,
+                         [](const Scan::Token& token, std::size_t at) { return token.offset < at; });
+    const bool is_item = first != tokens.begin() && first[-1].kind == Scan::Token::Kind::kDash;
+    return !map.is_flow && is_item && column > 0 && !entries.empty() &&
+           key.text == entries.front().first.text() && is_name(key.text);
 }
 
 /// Whether a key with no value in braces, `key`, may be an item of a list that a ',' cut from a field's
@@ -244,7 +249,7 @@ void Yaml::check_no_thousands_split(bool decimal) const {
     if (cut_count_) fail(cut_count(*cut_count_));
 }
 
-std::vector<std::pair<Yaml, Yaml>> Yaml::entries() const {
+std::vector<std::pair<Yaml, Yaml>> Yaml::entries(Repeats repeats) const {
     if (node_->kind == YamlNode::Kind::kText && node_->style == YamlNode::Style::kLines) refuse_lines();
     if (!is_map()) fail(not_a_map(*tree_, *node_));
     std::vector<std::pair<Yaml, Yaml>> entries;
@@ -257,7 +262,7 @@ std::vector<std::pair<Yaml, Yaml>> Yaml::entries() const {
             refuse_empty_key(written_key, written_value);
         const Yaml key = child(written_key);
         const auto [first, is_new] = seen.emplace(key.text(), key.where());
-        if (!is_new) {
+        if (!is_new && repeats == Repeats::kRefused) {
             key.fail("repeated key '" + key.text() + "', first at " + first->second.text() +
                      (begins_item_without_dash(*source_, *node_, written_key, entries)
                           ? ": does a new item of the list begin here, without its '- '?"

@@ -64,8 +64,11 @@ public:
     /// Whether this value is the first part of a number with a thousands separator that ended its entry, as
     /// the 1 of {0: 1,536}: read as a number or a text, it is refused.
     bool is_cut_number() const { return entry_split_ != nullptr; }
-    /// The keys and values of a map, in the order written. No key may repeat.
-    std::vector<std::pair<Yaml, Yaml>> entries() const;
+    /// Whether entries() refuses a key that a map repeats, or gives it again, for a reader that tells it in
+    /// words of its own.
+    enum class Repeats : bool { kRefused, kKept };
+    /// The keys and values of a map, in the order written. No key may repeat, unless `repeats` keeps it.
+    std::vector<std::pair<Yaml, Yaml>> entries(Repeats repeats = Repeats::kRefused) const;
 
     /// Fails unless this is a map with no other fields than an entry of `kind` has.
     void allow_fields(Entry kind) const;

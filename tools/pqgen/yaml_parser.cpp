@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "tools/pqgen/layout.h"
 #include "tools/pqgen/spellings.h"
 
 #if defined(__has_feature)
@@ -122,9 +123,6 @@ std::string plain_words(const std::string& reason) {
         {"plain scalar cannot start with",
          "a value that begins with a character that YAML keeps for itself: a value is a number, '_' or a "
          "name"},
-        {"missing explicit document end marker before directive",
-         "a '%' at the start of a line begins a directive of YAML, which stands only above a file's data: "
-         "delete the line, or begin it with '#' to make it a comment"},
         {"invalid content after document end marker",
          "'...' ends the document, and nothing but a comment may follow it on its line"},
         {"block scalar no linebreak found", kLinesMarkWords},
@@ -196,14 +194,32 @@ std::string_view directive_of(const Scan& scan, const Scan::Token& token) {
                                                        : std::string_view();
 }
 
+/// What a directive that stands below what the file holds is told.
+constexpr std::string_view kDirectiveBelowData =
+    "a '%' at the start of a line begins a directive of YAML, which stands only above a file's data: delete "
+    "the line, or begin it with '#' to make it a comment";
+
+/// The first directive at or above `line` that stands below what the file holds but comments, in a document
+/// that no "..." has ended: the parser refuses at it, or on a line below, as a '%' there begins no value.
+const Scan::Token* directive_below_data(const Scan& scan, int line) {
+    using Kind = Scan::Token::Kind;
+    bool has_data = false;
+    for (const Scan::Token& token : scan.tokens()) {
+        if (token.line > line) break;
+        const bool is_directive = token.kind == Kind::kDirective;
+        if (is_directive && has_data) return &token;
+        has_data =
+            token.kind != Kind::kDocumentEnd && (has_data || (!is_directive && token.kind != Kind::kComment));
+    }
+    return nullptr;
+}
+
 /// The directive that a refusal of the parser at `line` names, if it names one: the first at or above it,
 /// which the data holds no more than the others, as the parser may give up at a later one, such as a second
-/// "%YAML", or below it. A directive below the values is told as one that stands only above them.
+/// "%YAML", or below it.
 const Scan::Token* refused_directive(const Scan& scan, const std::string& reason, int line) {
     const auto has = [&](std::string_view words) { return reason.find(words) != std::string::npos; };
-    if (has("missing explicit document end marker before directive") ||
-        !(has("directive") || has("TAG") || has("version")))
-        return nullptr;
+    if (!(has("directive") || has("TAG") || has("version"))) return nullptr;
     for (const Scan::Token& token : scan.tokens()) {
         if (token.line > line) break;
         if (!directive_of(scan, token).empty()) return &token;
@@ -227,11 +243,11 @@ std::optional<std::string> form_words(const std::string& reason) {
 
 /// Fails where the parser's `reason` names one of YAML's forms that the data does not use, if it does.
 void refuse_form(const Scan& scan, const std::string& reason, const Location& where) {
+    if (const Scan::Token* directive = directive_below_data(scan, where.line))
+        throw UnusedForm({where.file, directive->line}, std::string(kDirectiveBelowData));
     if (const Scan::Token* directive = refused_directive(scan, reason, where.line))
         throw UnusedForm({where.file, directive->line}, directive_words(directive_of(scan, *directive)));
     if (const auto words = form_words(reason)) throw UnusedForm(where, *words);
-    if (reason.rfind("missing explicit document end marker before directive", 0) == 0)
-        throw UnusedForm(where, plain_words(reason));
     if (reason.find("alias") != std::string::npos) {
         throw Error(
             where,
@@ -326,6 +342,9 @@ void check_words_after_lines_mark(const Scan& scan, const Location& where) {
     const auto bracket = unbalanced_bracket(scan);
     const bool is_empty_item = is_comma || (!bracket && reason == "did not find expected node content");
     refuse_form(scan, reason, where);
+    // A tab that the parser refuses as indentation, as it may within a value in quotes over lines, is the
+    // layout check's to tell, where the parser reads the text before it.
+    if (reason.find("tab") != std::string::npos) check_layout(scan, top);
     if (reason.rfind("invalid comment", 0) == 0) refuse_comment_unspaced(scan, refusal, where);
     if (reason.rfind("plain scalar cannot start with '-'", 0) == 0)
         throw Error(where, "'-' is not a number: " + std::string(kHole));
@@ -367,6 +386,7 @@ void check_words_after_lines_mark(const Scan& scan, const Location& where) {
     }
     check_document_start(scan, where.line, top);
     if (reason.rfind("block scalar no linebreak found", 0) == 0) check_words_after_lines_mark(scan, where);
+    if (const auto slip = missing_dash(scan, where.line)) throw Error(where, *slip);
     // A plain key that runs over lines ends at the ':' below.
     const bool is_multiline_key = reason == "invalid multiline plain key";
     const Location below = {top.file, std::min(where.line + 1, std::max(scan.line_count(), 1))};
