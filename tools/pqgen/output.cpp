@@ -377,7 +377,10 @@ std::optional<uid_t> holder_of(const struct stat& lock) {
         // "1: FLOCK  ADVISORY  WRITE 2217 08:02:1316 0 EOF"; a run that waits for it has "->" before its
         // kind.
         std::istringstream fields(line);
-        std::string number, kind, advisory, access;
+        std::string number;
+        std::string kind;
+        std::string advisory;
+        std::string access;
         long pid = 0;
         if (!(fields >> number >> kind >> advisory >> access >> pid) || kind != "FLOCK" ||
             line.find(inode) == std::string::npos || pid <= 0) {
@@ -404,18 +407,9 @@ public:
         // opens it again.
         constexpr int kMostOpenings = 8;
         for (int opening = 0; opening < kMostOpenings; ++opening) {
-            descriptor_ = folder.open_plain_file(kLockFile, O_RDWR | O_CREAT);
-            const int error = errno;
-            const bool is_read_only = descriptor_ < 0 && (error == EROFS || error == EACCES);
-            if (is_read_only) descriptor_ = folder.open_plain_file(kLockFile);
-            const std::optional<struct stat> found = folder.status_of(kLockFile);
-            if (descriptor_ < 0 && found && !S_ISREG(found->st_mode)) {
-                fail(lock, "this is no plain file, where pqgen keeps its lock: remove it");
-            }
             // Where no lock can be made, no file can be written, and a run that needs to write names the
             // file.
-            if (descriptor_ < 0 && is_read_only) return;
-            if (descriptor_ < 0) fail(lock, "cannot make pqgen's lock: " + cause(error));
+            if (!open_file(folder, lock)) return;
             struct stat status = {};
             fstat(descriptor_, &status);
             if ((status.st_mode & 077) != 0) fchmod(descriptor_, status.st_mode & 0700);
@@ -440,6 +434,22 @@ public:
     }
 
 private:
+    /// Opens the lock file of `folder`, at `lock`, and makes it where it is missing. False where neither can
+    /// be done, as in a folder that may only be read.
+    bool open_file(const Folder& folder, const fs::path& lock) {
+        descriptor_ = folder.open_plain_file(kLockFile, O_RDWR | O_CREAT);
+        const int error = errno;
+        const bool is_read_only = descriptor_ < 0 && (error == EROFS || error == EACCES);
+        if (is_read_only) descriptor_ = folder.open_plain_file(kLockFile);
+        const std::optional<struct stat> found = folder.status_of(kLockFile);
+        if (descriptor_ < 0 && found && !S_ISREG(found->st_mode)) {
+            fail(lock, "this is no plain file, where pqgen keeps its lock: remove it");
+        }
+        if (descriptor_ < 0 && is_read_only) return false;
+        if (descriptor_ < 0) fail(lock, "cannot make pqgen's lock: " + cause(error));
+        return true;
+    }
+
     /// Waits while another run holds the lock, saying so.
     void wait_for(const Folder& folder) {
         std::cerr << shown_plainly(folder.path_in_messages().string())

@@ -57,7 +57,7 @@ std::string variant_in_comment(const Yaml& name, const Blocks& blocks, const Sca
     for (const Scan::Token& token : text.tokens_on(name.where().line)) {
         if (token.kind != Scan::Token::Kind::kComment) continue;
         const std::string_view comment = trimmed(text.text_of(token).substr(1));
-        const std::string word(comment.substr(0, comment.find_first_of(" \t,")));
+        std::string word(comment.substr(0, comment.find_first_of(" \t,")));
         if (word == "empty" || (block != blocks.named.end() && block->second.variants.count(word) != 0))
             return word;
     }
@@ -430,7 +430,7 @@ ValueSet read_own_set(const Yaml& entry, const std::string& group, const Blocks&
 /// The same_as of `entry`, a set that shares the claims of another.
 Yaml same_as_of(const Yaml& entry) {
     entry.allow_fields(Entry::kValueSetSameAs);
-    const Yaml name = entry["same_as"];
+    Yaml name = entry["same_as"];
     // "_" is a hole of a write, and "~" or "null" is nothing: neither names a node.
     if (name.text() == "_" || name.text().empty())
         name.fail("'same_as' " + std::string(field_of(Entry::kValueSetSameAs, "same_as").none));

@@ -545,12 +545,12 @@ void check_arrays_apart(const Arrays& arrays, const std::optional<Range>& envelo
         std::vector<const Dimension*>& level = held.second;
         std::stable_sort(level.begin(), level.end(),
                          [](const Dimension* a, const Dimension* b) { return a->at < b->at; });
-        const auto check = [&](const Dimension& earlier, const Dimension& array) {
-            if (array.at >= earlier.end() || may_overlap(earlier, array)) return;
+        const auto check = [&](const Dimension& array, const Dimension& next) {
+            if (next.at >= array.end() || may_overlap(array, next)) return;
             Range room = {0, holder.empty() ? pq::kRecordSize : arrays.at(holder).back().stride};
             // An array in the envelope is meant to stay in it.
-            if (holder.empty() && envelope && envelope->contains({earlier.at, array.end()})) room = *envelope;
-            refuse_overlap(earlier, array, level, room,
+            if (holder.empty() && envelope && envelope->contains({array.at, next.end()})) room = *envelope;
+            refuse_overlap(array, next, level, room,
                            holder.empty() ? "" : " in an element of '" + holder + "'");
         };
         const Dimension* reaching = nullptr;  // of those before, the one that ends last

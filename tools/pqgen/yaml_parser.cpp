@@ -679,7 +679,8 @@ private:
         tree_->items.insert(tree_->items.end(), items.begin(), items.end());
         // A map that a ':' makes of an item between '[' and ']' begins where its key does.
         const Scan::Mark* bracket = scan_.bracket_at(node.offset);
-        node.is_pair = node.is_flow && node.kind == YamlNode::Kind::kMap && !(bracket && bracket->c == '{');
+        node.is_pair =
+            node.is_flow && node.kind == YamlNode::Kind::kMap && !(bracket != nullptr && bracket->c == '{');
         if (end != nullptr && end->line >= 0) node.end = end->input_pos;
         if (node.is_pair && node.count > 0) {
             const YamlNode& key = tree_->nodes[items[0]];
