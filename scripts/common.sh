@@ -1,8 +1,11 @@
 # Sourced by the other scripts: stops at the first failure and works from the top of the tree.
 set -euo pipefail
-# The system's programs, whatever the caller's PATH holds: an empty or relative entry of it would have a command
-# looked for in the working folder. Python keeps no cache of what it imports beside the scripts, in the tree.
+# The system's programs and libraries, whatever the caller's PATH and the loader's settings (LD_LIBRARY_PATH,
+# LD_PRELOAD and the rest) hold: an empty or relative entry of PATH would have a command looked for in the working
+# folder, and a folder of the loader's would have its libraries loaded into the compiler, the linker and the check,
+# and into the tests in place of those built. Python keeps no cache of what it imports beside the scripts, in the tree.
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin PYTHONDONTWRITEBYTECODE=1
+unset "${!LD_@}"
 unset CDPATH
 # A path that a script is given is taken from the folder that it was called from, as with any command: see in_caller.
 caller=$PWD

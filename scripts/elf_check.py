@@ -68,9 +68,9 @@ elf_check.py --trees FOLDER LABEL [FOLDER LABEL]... judges, by the same rule, wh
 and folder below each FOLDER (a source tree with its build trees, an installed copy), each named as LABEL followed by
 its path there, and the way to each FOLDER; a folder that others may write to counts with the sticky bit or without,
 and what a folder at fault holds is not told again. A link counts by the way to what it leads to. Then each file
-outside the FOLDERs that a build tree's build.ninja, CTestTestfile.cmake or cmake_install.cmake names by its absolute
-path, or that ninja found the compiler to read (ninja -t deps): the way to it, and it. The .git folder at the top of a
-FOLDER is left out, as the build reads nothing there.
+outside the FOLDERs that a build tree's build.ninja, rules.ninja, CTestTestfile.cmake or cmake_install.cmake names by
+its absolute path (after an option's letters too, as "-I/x"), or that ninja found the compiler to read (ninja -t
+deps): the way to it, and it. The .git folder at the top of a FOLDER is left out, as the build reads nothing there.
 
 It reads each file by ranges, as it needs them, and never whole, so that a sparse library of many GiB gets a verdict
 in little memory; an ELF file with pyelftools, from its program headers, and each fact from its own field: a flag
@@ -391,9 +391,11 @@ def exposed_way(head, what, folders):
 
 
 # The files of a build tree that name, by their absolute paths, what the build runs and reads besides the files of the
-# trees: the build's own commands and its sources (build.ninja), and what CTest and an install run.
-RUN_LISTS = (b"build.ninja", b"CTestTestfile.cmake", b"cmake_install.cmake")
-ABSOLUTE = re.compile(rb"(?<![^\s\"'(=:;])/[^\s\"';:$)]+")
+# trees: the build's own commands and its sources (build.ninja, and the rules that it includes, with the compiler and
+# a launcher before it), and what CTest and an install run. A path may follow the letters of an option, as a folder
+# of headers ("-I/x") or of the compiler's own programs ("-B/x") does, or a comma ("-Wl,-rpath,/x").
+RUN_LISTS = (b"build.ninja", b"rules.ninja", b"CTestTestfile.cmake", b"cmake_install.cmake")
+ABSOLUTE = re.compile(rb"(?<![^\s\"'(=:;,])(?:-[A-Za-z]+)?(/[^\s\"';:$),]+)")
 
 
 def tree_writers(roots):
