@@ -246,6 +246,14 @@ TEST_F(Pqgen, SlipsInValuesTablesAndFormulasAreRefusedWithTheirCause) {
          "the shape gives the table 2 columns, but the rows at blocks/blk01/tuned.yaml:6 and "
          "blocks/blk01/tuned.yaml:7 give 3 each: is it meant to be [2, 3]?",
          4},
+        // A shape written the other way round, whose rows a key passes too.
+        {kVariant, table + "\n    shape: [2, 3]\n    values:\n      0: [1, 2]\n      1-2: [4, 5]",
+         "the shape gives the table 3 columns, but the rows at blocks/blk01/tuned.yaml:6 and "
+         "blocks/blk01/tuned.yaml:7 give 2 each: is it meant to be [3, 2]?",
+         4},
+        // A row that no key chooses is named.
+        {kVariant, table + "{shape: [4, 1], values: {0: 1, 2: 3}}",
+         "wrong shape: 2 rows where 4 belong: no key chooses rows 1 and 3", 3},
         {kVariant, table + "\n    shape: [3, 2]\n    values:\n      0: [1, 2]\n      1-2: [4, 5, 6]",
          "wrong shape: 3 numbers where 2 belong, as the shape at blocks/blk01/tuned.yaml:4 gives 2 columns",
          7},

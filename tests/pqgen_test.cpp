@@ -105,6 +105,16 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
          "0x20 is outside blk01 (0x10..0x20, the envelope at blocks/blk01/base.yaml:1)"},
         {kVariant, "writes:\n- {at: 0x10, i32: 1}\n- {at: 0x13, u8: 1}",
          "0x13 is written twice, here and at blocks/blk01/tuned.yaml:2"},
+        // A write that an array's element reaches is told with the array's line, whose bounds may have moved;
+        // two writes in one element are not the array's slip.
+        {kVariant, "writes:\n- {at: 0x18, u8: 1}\n- {in: rows, at: 0, u8: [1, 2]}",
+         "0x18 is written twice, here, in element 1 of the array 'rows' (blocks/blk01/base.yaml:2), and at "
+         "blocks/blk01/tuned.yaml:2"},
+        {kVariant, "writes:\n- {in: rows, at: 0, u16: [1, 2]}\n- {at: 0x19, u8: 1}",
+         "0x19 is written twice, here and at blocks/blk01/tuned.yaml:2, in element 1 of the array 'rows' "
+         "(blocks/blk01/base.yaml:2)"},
+        {kVariant, "writes:\n- {in: rows, at: 0, u8: [1, 2]}\n- {in: rows, at: 0, u8: {1: 3}}",
+         "0x18 is written twice, here and at blocks/blk01/tuned.yaml:2"},
         {kVariant, "writes: [{at: 0x10, u8: ghost}]", "unknown table 'ghost'"},
         {kVariant,
          "writes: [{at: 0x10, u8: far}]",

@@ -111,9 +111,7 @@ void check_inside(const Store& store, const Range& range, const std::string& nam
                                           hex(array->stride) + " or its offset " + hex(array->at) +
                                           " amiss?");
         }
-        throw Error(store.where, hex(stray) + " is outside " + outside + ", in element " +
-                                     std::to_string(index) + " of the array '" + array->name + "' (" +
-                                     array->where.text() + ")");
+        throw Error(store.where, hex(stray) + " is outside " + outside + ", " + element_of(store));
     }
     throw Error(store.where, hex(stray) + " is outside " + outside + why);
 }

@@ -517,7 +517,13 @@ void Tables::lay_values(const Table& table, const Yaml& values, const Shape& sha
     }
 
     std::map<std::size_t, Location> given;
-    check_rows_in_shape(values, shape);
+    try {
+        check_rows_in_shape(values, shape);
+    } catch (const Error&) {
+        // A shape written the other way round is the slip: its columns are what every row has too few of.
+        check_columns_of_rows(table.folder, values, shape);
+        throw;
+    }
     for (const auto& [key, value] : values.entries()) {
         const std::vector<std::size_t> indices =
             parse_indices(key.text(), key.where(), shape.rows, "a row's index");
@@ -538,8 +544,13 @@ void Tables::lay_values(const Table& table, const Yaml& values, const Shape& sha
         }
     }
     if (!yaml.find("extends") && !yaml.find("formula") && given.size() != shape.rows) {
+        std::vector<std::string> missing;
+        for (std::size_t row = 0; row < shape.rows; ++row) {
+            if (given.count(row) == 0) missing.push_back(std::to_string(row));
+        }
         throw Error(table.where, "wrong shape: " + std::to_string(given.size()) + " rows where " +
-                                     std::to_string(shape.rows) + " belong");
+                                     std::to_string(shape.rows) + " belong: no key chooses " +
+                                     (missing.size() == 1 ? "row " : "rows ") + listed(missing));
     }
 }
 
@@ -554,10 +565,14 @@ void Tables::check_columns_of_rows(const std::string& folder, const Yaml& values
         }
         for (const Yaml& item : items) rows.push_back(item);
     };
-    // A map of rows keeps the shape's rows; a list of rows gives the table as many as it holds.
+    // A map of rows keeps the shape's rows, or those its keys choose; a list of rows gives the table as many
+    // as it holds.
     std::size_t height = shape.rows;
     if (values.is_map()) {
         for (const auto& [key, value] : values.entries()) {
+            std::optional<std::size_t> beyond;
+            parse_indices(key.text(), key.where(), shape.rows, "a row's index", &beyond);
+            if (beyond) height = std::max(height, *beyond + 1);
             if (!value.is_map()) add(value);
         }
     } else if (const auto items = values.items();

@@ -749,11 +749,25 @@ std::optional<std::pair<const Store*, const Store*>> first_overlap(const std::ve
     return std::nullopt;
 }
 
+std::string element_of(const Store& store) {
+    const Dimension* array = store.array;
+    if (array == nullptr) return "";
+    return "in element " + std::to_string((store.at - array->at) / array->stride) + " of the array '" +
+           array->name + "' (" + array->where.text() + ")";
+}
+
 void check_written_once(const std::vector<Store>& stores) {
     const auto overlap = first_overlap(stores);
     if (!overlap) return;
     const auto& [later, earlier] = *overlap;
-    throw Error(later->where, hex(later->at) + " is written twice, here and at " + earlier->where.text());
+    // Two writes in one array lie in one element, as each lies within an element: its bounds are not the
+    // slip.
+    const bool by_arrays = later->array != earlier->array;
+    const std::string here = by_arrays ? element_of(*later) : "";
+    const std::string there = by_arrays ? element_of(*earlier) : "";
+    throw Error(later->where, hex(later->at) + " is written twice, here" +
+                                  (here.empty() ? "" : ", " + here + ",") + " and at " +
+                                  earlier->where.text() + (there.empty() ? "" : ", " + there));
 }
 
 void lay(const Store& store, std::size_t origin, Bytes& content) {

@@ -125,7 +125,12 @@ std::vector<Store> read_writes(const Yaml& writes, const std::string& folder, co
 /// The first two stores, in the order of their offsets, that share a byte: the later one, then the earlier.
 std::optional<std::pair<const Store*, const Store*>> first_overlap(const std::vector<Store>& stores);
 
-/// Fails if two stores share a byte.
+/// "in element 2 of the array 'curves' (FILE:LINE)", of the outermost array that `store` writes in, whose
+/// offset, stride or count may have moved it; nothing for a store of no array.
+std::string element_of(const Store& store);
+
+/// Fails if two stores share a byte. Where they lie in different arrays, or one in an array, each array's
+/// line is named beside its write, as the array's bounds may be what moved one onto the other.
 void check_written_once(const std::vector<Store>& stores);
 
 }  // namespace pqgen
