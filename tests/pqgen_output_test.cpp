@@ -597,29 +597,40 @@ bool is_awaited(ino_t inode) {
     return false;
 }
 
-TEST_F(Pqgen, ARunWaitsWhileAnotherWritesIntoItsOutputFolder) {
-    if (!fs::exists("/proc/locks")) GTEST_SKIP() << "no list of locks to see a run wait";
-    const fs::path out = folder_ / "out";
-    const Files files = pqgen::emit(read({}));
+/// Holds the lock of the output folder `out`, with a lock file of `mode`, while `writing` runs in a thread of
+/// its own; calls `while_waiting` once that run waits for the lock, or is done, as it is told, then lets the
+/// lock go and waits for the run to end.
+void run_while_locked(const fs::path& out, mode_t mode, const std::function<void()>& writing,
+                      const std::function<void(bool is_done)>& while_waiting) {
     fs::create_directories(out);
-    const int held = open((out / ".pqgen.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int held = open((out / ".pqgen.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     struct stat lock = {};
     ASSERT_EQ(fstat(held, &lock), 0);
-
-    testing::internal::CaptureStderr();
     std::atomic<bool> is_done = false;
-    std::string error;
     std::thread other([&] {
-        error = error_of_writing(out, files);
+        writing();
         is_done = true;
     });
     while (!is_done && !is_awaited(lock.st_ino)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_FALSE(is_done) << "the run did not wait for the lock";
-    EXPECT_FALSE(fs::exists(out / "graph.cpp"));
+    while_waiting(is_done);
     close(held);
     other.join();
+}
+
+TEST_F(Pqgen, ARunWaitsWhileAnotherWritesIntoItsOutputFolder) {
+    if (!fs::exists("/proc/locks")) GTEST_SKIP() << "no list of locks to see a run wait";
+    const fs::path out = folder_ / "out";
+    const Files files = pqgen::emit(read({}));
+    testing::internal::CaptureStderr();
+    std::string error;
+    run_while_locked(
+        out, 0666, [&] { error = error_of_writing(out, files); },
+        [&](bool is_done) {
+            EXPECT_FALSE(is_done) << "the run did not wait for the lock";
+            EXPECT_FALSE(fs::exists(out / "graph.cpp"));
+        });
 
     EXPECT_THAT(
         testing::internal::GetCapturedStderr(),
@@ -635,24 +646,10 @@ TEST_F(Pqgen, AnOutputFolderMovedWhileARunWaitsIsRefused) {
     const fs::path data = folder_ / "data";
     const fs::path out = folder_ / "out";
     pqgen::write_files(data, kSoundData);
-    fs::create_directories(out);
-    const int held = open((out / ".pqgen.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(flock(held, LOCK_EX), 0);
-    struct stat lock = {};
-    ASSERT_EQ(fstat(held, &lock), 0);
-
     testing::internal::CaptureStderr();
-    std::atomic<bool> is_done = false;
     std::string error;
-    std::thread other([&] {
-        error = run(data, out);
-        is_done = true;
-    });
-    while (!is_done && !is_awaited(lock.st_ino)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    fs::rename(out, folder_ / "moved");
-    close(held);
-    other.join();
+    run_while_locked(
+        out, 0600, [&] { error = run(data, out); }, [&](bool) { fs::rename(out, folder_ / "moved"); });
     testing::internal::GetCapturedStderr();
 
     EXPECT_THAT(error, StartsWith(out.string() + ": this folder was moved, removed or replaced by another"));
