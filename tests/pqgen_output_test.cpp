@@ -773,6 +773,34 @@ TEST_F(Pqgen, OnlyTheOutputsOwnerMayHoldTheLock) {
         EXPECT_EQ(lock.st_mode & 07777, 0600U);
         EXPECT_TRUE(fs::exists(out / "graph.cpp"));
     }
+
+    // The output's owner, who may not open a lock file of root's that root holds, replaces it: the run
+    // neither waits for it nor writes without a lock.
+    for (const fs::path& path : {out, fs::path(out / "graph"), fs::path(out / "values")}) {
+        ASSERT_EQ(chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(out)) {
+        ASSERT_EQ(lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    ASSERT_EQ(chmod((out / ".pqgen.lock").c_str(), 0600), 0);
+    ASSERT_EQ(chown((out / ".pqgen.lock").c_str(), 0, 0), 0);
+    const int held = open((out / ".pqgen.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const pid_t owner = fork();
+    if (owner == 0) {
+        alarm(20);
+        const bool is_nobody = setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0;
+        const std::string said = is_nobody ? run(data, out) : "cannot become nobody";
+        if (said != "no error") std::cerr << said << "\n";
+        _exit(said == "no error" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(owner, &status, 0), owner);
+    close(held);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the owner's run did not write";
+    ASSERT_EQ(stat((out / ".pqgen.lock").c_str(), &lock), 0);
+    EXPECT_EQ(lock.st_uid, nobody->pw_uid);
 }
 
 #if defined(__has_feature)

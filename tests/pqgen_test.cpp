@@ -73,6 +73,10 @@ TEST_F(Pqgen, BadDataIsRefusedWithFileLineAndReason) {
         {kVariant, "writes: [{in: rows, at: 0, u8: {1-2: 1}}]",
          "'2' is too large: an index of 'rows' is a whole number from 0 to 1, as the count at "
          "blocks/blk01/base.yaml:2 gives the array 2 elements"},
+        // Indices that no count within the record could hold ask for none.
+        {kVariant,
+         "writes: [{in: rows, at: 0, u8: {18446744073709551615: 1}}, {in: rows, at: 1, u8: {5000000000: 1}}]",
+         "'18446744073709551615' is too large: an index of 'rows' is a whole number from 0 to 1"},
         {kBase,
          "envelope: 0x10..0x20\narrays: {rows: {at: 0x10, stride: 8, count: 1}}\n"
          "writes: [{in: rows, at: 0, u8: {0-1: 1}}]",
@@ -1254,6 +1258,10 @@ TEST_F(Pqgen, SlipsInNumbersAndSyntaxAreRefusedAtTheirOwnLineWithTheirCause) {
          "the shape gives the table 3 columns, but the rows at blocks/blk01/tuned.yaml:6, "
          "blocks/blk01/tuned.yaml:7 and blocks/blk01/tuned.yaml:8 give 2 each: is it meant to be [3, 2]?",
          4},
+        // Rows on one line are one place, which is told with the shape's line.
+        {kVariant, table + "\n    shape: [2, 3]\n    values: [[1, 2], [3, 4], [5, 6]]",
+         "wrong shape: 2 numbers where 3 belong, as the shape at blocks/blk01/tuned.yaml:4 gives 3 columns",
+         5},
         // A plus sign, wherever a number stands.
         {kVariant, "writes: [{at: 0x10, u8: +5}]", "'+5' has a plus sign: write the number without it"},
         {kVariant, "writes: [{at: 0x10, f32: +05}]", "'+05' has a plus sign"},
@@ -1630,6 +1638,7 @@ TEST_F(Pqgen, FormulasFillTheirTablesAndRefuseBadParameters) {
         {"polyline, points: {0: 1, 2: 1}",
          "the last index is 2, and the points end at the table's last entry, as the shape at "
          "blocks/blk01/tuned.yaml:2 gives 4 entries, from 0 to 3"},
+        {"polyline, points: {}", "'points' holds none: give one at index 0 and one at the last"},
         // Far past the shape: refused before the table is filled up to it.
         {"polyline, points: {0: 1, 3000000: 1}",
          "the index 3000000 is past the table, as the shape at blocks/blk01/tuned.yaml:2 gives 4 entries, "

@@ -221,7 +221,7 @@ std::optional<std::string> near_name(const std::string& name) {
     } else if (lower.size() > yaml.size() && ends_in(lower, yaml) && lower != kDataFileEnd) {
         // The '.' lost, as in "videoyaml", or another character typed in its place, as in "video_yaml".
         std::size_t cut = lower.size() - yaml.size();
-        if (std::string_view("_-, ").find(core[cut - 1]) != std::string_view::npos) --cut;
+        if (cut > 1 && std::string_view("_-, ").find(core[cut - 1]) != std::string_view::npos) --cut;
         slip = "ends in '" + core.substr(cut) + "', not .yaml";
         meant = core.substr(0, cut) + std::string(kDataFileEnd);
     } else if (inner != std::string::npos && inner != 0) {

@@ -91,6 +91,8 @@ Numbers polyline(const Yaml& formula, const Shape& shape, bool whole) {
         }
         last = key;
     }
+    if (values.empty())
+        formula["points"].fail("'points' holds none: give one at index 0 and one at the last");
     if (values.size() != shape.size()) {
         (last ? *last : formula["points"])
             .fail("the last index is " + std::to_string(values.size() - 1) +

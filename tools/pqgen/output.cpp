@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -372,7 +375,10 @@ private:
 /// none where it does not tell.
 std::optional<uid_t> holder_of(const struct stat& lock) {
     std::ifstream locks("/proc/locks");
-    const std::string inode = ":" + std::to_string(lock.st_ino) + " ";
+    // The file as the list names it: its device's major and minor number in hexadecimal, and its inode.
+    char file[64];
+    std::snprintf(file, sizeof file, " %02x:%02x:%ju ", major(lock.st_dev), minor(lock.st_dev),
+                  static_cast<std::uintmax_t>(lock.st_ino));
     for (std::string line; std::getline(locks, line);) {
         // "1: FLOCK  ADVISORY  WRITE 2217 08:02:1316 0 EOF"; a run that waits for it has "->" before its
         // kind.
@@ -383,7 +389,7 @@ std::optional<uid_t> holder_of(const struct stat& lock) {
         std::string access;
         long pid = 0;
         if (!(fields >> number >> kind >> advisory >> access >> pid) || kind != "FLOCK" ||
-            line.find(inode) == std::string::npos || pid <= 0) {
+            line.find(file) == std::string::npos || pid <= 0) {
             continue;
         }
         struct stat process = {};
@@ -403,8 +409,8 @@ public:
         const fs::path lock = folder.path_in_messages() / kLockFile;
         const uid_t owner = folder.status().st_uid;
         const auto is_ours = [&](uid_t user) { return user == geteuid() || user == owner || user == 0; };
-        // A lock file is replaced at most once by each run, and a run that finds it replaced while it waited
-        // opens it again.
+        // A run replaces a lock file that is another's, and opens it again where another run replaced it
+        // while this one waited: a few times at most.
         constexpr int kMostOpenings = 8;
         for (int opening = 0; opening < kMostOpenings; ++opening) {
             // Where no lock can be made, no file can be written, and a run that needs to write names the
@@ -439,6 +445,15 @@ private:
     bool open_file(const Folder& folder, const fs::path& lock) {
         descriptor_ = folder.open_plain_file(kLockFile, O_RDWR | O_CREAT);
         const int error = errno;
+        // A lock file that this user may not open, in a folder that they may write in, is another's: it is
+        // replaced, and so no one may hold it against the run, nor the run write without it.
+        const bool is_folder_writable = faccessat(folder.descriptor(), ".", W_OK, AT_EACCESS) == 0;
+        if (descriptor_ < 0 && error == EACCES && is_folder_writable) {
+            replace(folder, lock);
+            descriptor_ = folder.open_plain_file(kLockFile, O_RDWR | O_CREAT);
+            if (descriptor_ < 0) fail(lock, "cannot open pqgen's lock: " + cause(errno));
+            return true;
+        }
         const bool is_read_only = descriptor_ < 0 && (error == EROFS || error == EACCES);
         if (is_read_only) descriptor_ = folder.open_plain_file(kLockFile);
         const std::optional<struct stat> found = folder.status_of(kLockFile);
@@ -473,7 +488,9 @@ private:
 
     /// Puts a new lock file, which only its owner may open, in place of the one at `lock` in `folder`.
     static void replace(const Folder& folder, const fs::path& lock) {
-        const std::string draft = std::string(kLockFile) + std::string(kDraftEnd);
+        // A name of this run's own, so that two runs that replace it at once take no draft of the other.
+        const std::string draft =
+            std::string(kLockFile) + "." + std::to_string(getpid()) + std::string(kDraftEnd);
         unlinkat(folder.descriptor(), draft.c_str(), 0);
         const int made = openat(folder.descriptor(), draft.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

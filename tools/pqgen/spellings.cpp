@@ -191,13 +191,12 @@ std::vector<std::size_t> parse_indices(const std::string& text, const Location& 
     std::vector<std::size_t> indices;
     // An index named twice is a slip, and a key that named a long range many times would take gigabytes.
     std::vector<bool> named(count);
-    // With `beyond`, an index past the count is the caller's to tell; one that fails otherwise is told with
-    // the count as its bound.
+    // With `beyond`, an index past the count is the caller's to tell, as far as a count that held it could
+    // lie in the record; one that fails otherwise is told with the count as its bound.
     const auto index_of = [&](std::string_view number) {
         if (beyond != nullptr) {
             try {
-                return parse_size(number, where, what, Base::kDecimal, 0,
-                                  std::numeric_limits<std::size_t>::max());
+                return parse_size(number, where, what, Base::kDecimal, 0, pq::kRecordSize - 1);
             } catch (const Error&) {
             }
         }

@@ -554,8 +554,12 @@ void Tables::lay_values(const Table& table, const Yaml& values, const Shape& sha
     }
 }
 
-void Tables::check_columns_of_rows(const std::string& folder, const Yaml& values, const Shape& shape) {
-    // Each row as written: an entry of the map of rows, or a row of a list of rows.
+namespace {
+
+/// The rows of `values` as written: each entry of a map of rows, or each row of a list of rows. Sets `height`
+/// to the rows that the table then has: a map of rows keeps the shape's, or those its keys choose; a list of
+/// rows gives the table as many as it holds.
+std::vector<Yaml> rows_as_written(const Yaml& values, const Shape& shape, std::size_t& height) {
     std::vector<Yaml> rows;
     const auto add = [&](const Yaml& value) {
         const auto items = value.items();
@@ -565,9 +569,7 @@ void Tables::check_columns_of_rows(const std::string& folder, const Yaml& values
         }
         for (const Yaml& item : items) rows.push_back(item);
     };
-    // A map of rows keeps the shape's rows, or those its keys choose; a list of rows gives the table as many
-    // as it holds.
-    std::size_t height = shape.rows;
+    height = shape.rows;
     if (values.is_map()) {
         for (const auto& [key, value] : values.entries()) {
             std::optional<std::size_t> beyond;
@@ -580,6 +582,14 @@ void Tables::check_columns_of_rows(const std::string& folder, const Yaml& values
         add(values);
         height = rows.size();
     }
+    return rows;
+}
+
+}  // namespace
+
+void Tables::check_columns_of_rows(const std::string& folder, const Yaml& values, const Shape& shape) {
+    std::size_t height = 0;
+    const std::vector<Yaml> rows = rows_as_written(values, shape, height);
     std::vector<std::string> places;
     std::optional<std::size_t> columns;
     for (const Yaml& row : rows) {
@@ -591,7 +601,7 @@ void Tables::check_columns_of_rows(const std::string& folder, const Yaml& values
         }
         if (length == shape.columns || (columns && length != *columns)) return;
         columns = length;
-        places.push_back(row.where().text());
+        if (places.empty() || places.back() != row.where().text()) places.push_back(row.where().text());
     }
     if (places.size() < 2) return;
     throw Error(shape.where, "the shape gives the table " + std::to_string(shape.columns) +
