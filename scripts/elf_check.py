@@ -467,8 +467,12 @@ def tree_writers(roots):
                                     outside.setdefault(os.path.normpath(named_path), shown_path)
                     if entry.name == b"build.ninja":
                         listed = subprocess.run(["ninja", "-C", folder, "-t", "deps"], capture_output=True,
-                                                check=False).stdout
-                        for line in listed.splitlines():
+                                                check=False)
+                        if listed.returncode != 0:
+                            why = (listed.stderr.strip().splitlines() or [b"no reason given"])[-1]
+                            faults.append((shown_path, "ninja cannot list the headers that its build read, so who"
+                                                       f" else may write to them is not known: {plainly(why)}"))
+                        for line in listed.stdout.splitlines():
                             if line.startswith(b"    /") and not inside(line.strip()):
                                 outside.setdefault(line.strip(), shown_path)
     for path, named in sorted(outside.items()):
@@ -815,6 +819,10 @@ class Check:
         to), is handed before the script: each must be an option on its list (LINE_OPTIONS). Perl reads the options
         on the script's first line as well, as it runs the script (see perl_line)."""
         family = interpreter_family(names)
+        if family is None:
+            self.fault(f"names {plainly(os.path.basename(names[-1]))}, an interpreter whose reading of a script the"
+                       " check does not know, which may take up files of the working folder: name sh, bash, python3,"
+                       " perl or node")
         letters, long_options = LINE_OPTIONS.get(family, (b"", ()))
         words = [piece for word in arguments for piece in (word.split() if family == b"perl" else [word])]
         if family == b"perl":
